@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs a Windows executable under Wine for CTest. The prefix lives in the
+# build tree next to the executable's bin/ folder unless WINEPREFIX is set.
+exe=$1
+shift
+bindir=$(cd "$(dirname "$exe")" && pwd)
+export WINEPREFIX=${WINEPREFIX:-$(dirname "$bindir")/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+# Tests run in parallel; only one of them may create the prefix.
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+) 9>"$WINEPREFIX.lock"
+
+# Output goes through files, not pipes: the Wine services that the first
+# program starts inherit its handles and would hold a pipe open long after
+# the test ends. Windows text-mode output ends lines with CR LF; CTest and
+# GoogleTest's test discovery expect plain LF.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+wine "$exe" "$@" >"$out" 2>"$err" </dev/null
+status=$?
+tr -d '\r' <"$out"
+tr -d '\r' <"$err" >&2
+exit $status

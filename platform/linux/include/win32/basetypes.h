@@ -1,0 +1,71 @@
+#pragma once
+
+// Win32's integer, string and handle types with their Windows sizes (LONG
+// and ULONG are 32 bits, as on 64-bit Windows, not 64 as Linux's long).
+
+#include <cstddef>
+#include <cstdint>
+
+#define WINAPI
+#define CALLBACK
+#define APIENTRY
+
+typedef int BOOL;
+#define TRUE 1
+#define FALSE 0
+
+typedef std::uint8_t BYTE;
+typedef std::uint16_t WORD;
+typedef std::uint32_t DWORD;
+typedef int INT;
+typedef unsigned int UINT;
+typedef std::int32_t LONG;
+typedef std::uint32_t ULONG;
+typedef std::int64_t LONGLONG;
+typedef std::uint64_t ULONGLONG;
+typedef std::int64_t INT64;
+typedef std::uint64_t UINT64;
+typedef float FLOAT;
+typedef std::size_t SIZE_T;
+typedef std::uintptr_t UINT_PTR;
+typedef std::intptr_t INT_PTR;
+typedef std::intptr_t LONG_PTR;
+typedef std::uintptr_t ULONG_PTR;
+
+typedef char CHAR;
+typedef wchar_t WCHAR;
+typedef CHAR* LPSTR;
+typedef const CHAR* LPCSTR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+typedef void* LPVOID;
+typedef const void* LPCVOID;
+
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
+
+typedef void* HANDLE;
+
+// Distinct handle types, so that passing one kind where another is expected
+// fails to compile as it does with the SDK's strict handles.
+#define ENGINE_DECLARE_HANDLE(name) \
+  struct name##__ {                 \
+    int unused;                     \
+  };                                \
+  typedef struct name##__* name
+
+ENGINE_DECLARE_HANDLE(HWND);
+ENGINE_DECLARE_HANDLE(HINSTANCE);
+typedef HINSTANCE HMODULE;
+
+typedef union _LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  };
+  LONGLONG QuadPart;
+} LARGE_INTEGER;
+
+static_assert(sizeof(LONG) == 4, "LONG is 32 bits on Windows");
+static_assert(sizeof(LARGE_INTEGER) == 8, "LARGE_INTEGER is 64 bits");
