@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building (and, with --tests, testing)
+# the viewer needs. Does nothing when they are all there already.
+set -euo pipefail
+
+packages=(cmake ninja-build g++)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(
+    googletest libgtest-dev
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+    wine wine64
+    xvfb
+  )
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

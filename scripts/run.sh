@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Linux viewer and starts it in the
+# folder that holds its shader sources.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset linux >/dev/null
+cmake --build --preset linux
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "engine: no display to open a window on (DISPLAY is not set)." >&2
+  echo "Run it from a desktop session, or start a virtual one first:" >&2
+  echo "  Xvfb :99 & DISPLAY=:99 $0" >&2
+  exit 1
+fi
+
+if [ ! -x build/linux/bin/engine ]; then
+  echo "engine: this version builds the libraries and tests only; the viewer itself is not there yet." >&2
+  exit 1
+fi
+
+cd build/linux/bin
+exec ./engine
