@@ -2,16 +2,13 @@
 
 #include <windows.h>
 
-// The clock behind QueryPerformanceCounter: CLOCK_MONOTONIC in nanoseconds,
-// unless a test has put a fake counter in its place.
+// The clock behind QueryPerformanceCounter: CLOCK_MONOTONIC in nanoseconds.
+// A test seam may answer the queries in its place.
 class PerformanceCounter {
 public:
-  static LONGLONG Frequency();
-  static LONGLONG Now();
+  // Answers a frequency or a counter query, or returns false to let the
+  // real clock answer.
+  typedef bool (*Override)(bool frequency, LARGE_INTEGER* value);
 
-  // Test seam: a counter that stands still until advanced.
-  static void Fake(LONGLONG frequency, LONGLONG start);
-  static void Advance(LONGLONG counts);
-  static void Restore();
-  static int Queries();
+  static void SetOverride(Override override);
 };

@@ -1,0 +1,7 @@
+#include "fakeclock.h"
+
+#include "../../linux/src/performancecounter.h"
+
+void FakeClock::Install() {
+  PerformanceCounter::SetOverride(FakeClock::Answer);
+}
