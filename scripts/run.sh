@@ -11,7 +11,7 @@ cmake --build --preset linux
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "engine: no display to open a window on (DISPLAY is not set)." >&2
   echo "Run it from a desktop session, or start a virtual one first:" >&2
-  echo "  Xvfb :99 & DISPLAY=:99 $0" >&2
+  echo "  Xvfb :99 & DISPLAY=:99 bash $0" >&2
   exit 1
 fi
 
