@@ -6,16 +6,16 @@ namespace {
 
 constexpr LONGLONG nanosecondsPerSecond = 1000000000;
 
-PerformanceCounter::Override override = nullptr;
+PerformanceCounter::Answer testAnswer = nullptr;
 
 }  // namespace
 
-void PerformanceCounter::SetOverride(Override function) {
-  override = function;
+void PerformanceCounter::SetAnswer(Answer answer) {
+  testAnswer = answer;
 }
 
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
-  if (override == nullptr || !override(true, frequency)) {
+  if (testAnswer == nullptr || !testAnswer(true, frequency)) {
     frequency->QuadPart = nanosecondsPerSecond;
   }
   // Windows reports failure only when there is no counter.
@@ -23,7 +23,7 @@ BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 }
 
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
-  if (override == nullptr || !override(false, count)) {
+  if (testAnswer == nullptr || !testAnswer(false, count)) {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     count->QuadPart = static_cast<LONGLONG>(now.tv_sec) * nanosecondsPerSecond + now.tv_nsec;

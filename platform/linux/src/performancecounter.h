@@ -8,7 +8,7 @@ class PerformanceCounter {
 public:
   // Answers a frequency or a counter query, or returns false to let the
   // real clock answer.
-  typedef bool (*Override)(bool frequency, LARGE_INTEGER* value);
+  typedef bool (*Answer)(bool frequency, LARGE_INTEGER* value);
 
-  static void SetOverride(Override override);
+  static void SetAnswer(Answer answer);
 };

@@ -3,5 +3,5 @@
 #include "../../linux/src/performancecounter.h"
 
 void FakeClock::Install() {
-  PerformanceCounter::SetOverride(FakeClock::Answer);
+  PerformanceCounter::SetAnswer(FakeClock::Answer);
 }
