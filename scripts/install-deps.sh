@@ -3,13 +3,20 @@
 # the viewer needs. Does nothing when they are all there already.
 set -euo pipefail
 
-packages=(cmake ninja-build g++)
+packages=(
+  cmake ninja-build g++
+  # Window layer, Vulkan device (lavapipe where no GPU driver is present),
+  # HLSL compiler, and the X core fonts SDL's message boxes draw with.
+  libsdl2-dev libvulkan-dev mesa-vulkan-drivers libshaderc-dev spirv-headers
+  xfonts-base
+)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(
     googletest libgtest-dev
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     wine wine64
-    xvfb
+    xvfb xdotool imagemagick
+    vulkan-validationlayers
   )
 fi
 

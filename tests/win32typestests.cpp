@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <d3dcommon.h>
 #include <gtest/gtest.h>
 
 // The same checks run against the Windows SDK's headers in the Windows build,
@@ -53,3 +54,14 @@ TEST(Win32Types, ResultCodesAndTheirTests) {
 }
 
 }  // namespace
+
+// The interface identities must carry the SDK's numbers: on Windows this
+// compares ours with the SDK's own.
+TEST(Win32Types, InterfaceIdsCarryTheDocumentedNumbers) {
+  const GUID unknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  const GUID blob = {0x8BA5FB08, 0x5195, 0x40E2, {0xAC, 0x58, 0x0D, 0x98, 0x9C, 0x3A, 0x01, 0x02}};
+  EXPECT_TRUE(IsEqualGUID(__uuidof(IUnknown), unknown));
+  EXPECT_TRUE(IsEqualGUID(__uuidof(ID3D10Blob), blob));
+  EXPECT_FALSE(IsEqualGUID(__uuidof(ID3D10Blob), unknown));
+  EXPECT_EQ(sizeof(GUID), 16u);
+}

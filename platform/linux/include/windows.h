@@ -6,3 +6,4 @@
 #include "win32/basetypes.h"
 #include "win32/errors.h"
 #include "win32/kernel32.h"
+#include "win32/com.h"
