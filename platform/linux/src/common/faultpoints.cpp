@@ -1,0 +1,7 @@
+#include "faultpoints.h"
+
+#include "faultregistry.h"
+
+HRESULT FaultPoints::Check(const char* operation) {
+  return FaultRegistry::Instance().Check(operation);
+}

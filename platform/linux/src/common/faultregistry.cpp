@@ -1,0 +1,43 @@
+#include "faultregistry.h"
+
+FaultRegistry& FaultRegistry::Instance() {
+  static FaultRegistry registry;
+  return registry;
+}
+
+HRESULT FaultRegistry::Check(const char* operation) {
+  // The viewer never arms a fault or records, so its calls cost one test and
+  // allocate nothing.
+  if (faults.empty() && !recording) {
+    return S_OK;
+  }
+  if (recording) {
+    calls.emplace_back(operation);
+  }
+  HRESULT answer = S_OK;
+  for (auto it = faults.begin(); it != faults.end();) {
+    if (it->operation.empty() || it->operation == operation) {
+      if (--it->remaining == 0) {
+        if (answer == S_OK) {
+          answer = it->result;
+        }
+        it = faults.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
+  return answer;
+}
+
+void FaultRegistry::Fail(const std::string& operation, int nth, HRESULT result) {
+  faults.push_back(Fault{operation, nth < 1 ? 1 : nth, result});
+}
+
+void FaultRegistry::FailAny(int nth, HRESULT result) { Fail(std::string(), nth, result); }
+
+void FaultRegistry::Reset() {
+  faults.clear();
+  calls.clear();
+  recording = false;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+// The state behind FaultPoints: which calls fail, and a record of the calls
+// made since the last reset. Only the test seams change it.
+class FaultRegistry {
+public:
+  static FaultRegistry& Instance();
+
+  HRESULT Check(const char* operation);
+
+  // Fails the nth call (1 = the next) of operation, counted from now.
+  void Fail(const std::string& operation, int nth, HRESULT result);
+  // Fails the nth checked call of any operation, counted from now.
+  void FailAny(int nth, HRESULT result);
+  // Clears the faults and the record; Record(true) starts keeping one.
+  void Reset();
+  void Record(bool on) { recording = on; }
+  const std::vector<std::string>& Calls() const { return calls; }
+
+private:
+  struct Fault {
+    std::string operation;  // empty: any operation
+    int remaining;
+    HRESULT result;
+  };
+  std::vector<Fault> faults;
+  std::vector<std::string> calls;
+  bool recording = false;
+};

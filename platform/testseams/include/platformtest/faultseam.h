@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+// Makes named platform operations fail, and counts the platform's live COM
+// objects. Linux build only: on Windows the platform is the system's own.
+namespace platformtest {
+
+// Fails the nth call (1 = the next) of operation, for instance
+// "ID3D11Device::CreateBuffer", with result.
+void FailCall(const std::string& operation, HRESULT result, int nth = 1);
+// Fails the nth call of any operation that has a fault point.
+void FailAnyCall(HRESULT result, int nth = 1);
+// Disarms every fault and forgets the record.
+void ClearFaults();
+// From now on, names every operation with a fault point as it is called.
+void RecordCalls();
+std::vector<std::string> RecordedCalls();
+
+// COM objects created by the platform and not yet destroyed.
+long LiveObjectCount();
+
+}  // namespace platformtest

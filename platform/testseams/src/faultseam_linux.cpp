@@ -1,0 +1,22 @@
+#include <platformtest/faultseam.h>
+
+#include "../../linux/src/common/faultregistry.h"
+#include "../../linux/src/common/liveobjects.h"
+
+namespace platformtest {
+
+void FailCall(const std::string& operation, HRESULT result, int nth) {
+  FaultRegistry::Instance().Fail(operation, nth, result);
+}
+
+void FailAnyCall(HRESULT result, int nth) { FaultRegistry::Instance().FailAny(nth, result); }
+
+void ClearFaults() { FaultRegistry::Instance().Reset(); }
+
+void RecordCalls() { FaultRegistry::Instance().Record(true); }
+
+std::vector<std::string> RecordedCalls() { return FaultRegistry::Instance().Calls(); }
+
+long LiveObjectCount() { return LiveObjects::Count(); }
+
+}  // namespace platformtest
