@@ -1,0 +1,194 @@
+#include "d3d11buffer.h"
+
+#include <cstring>
+
+#include "../common/faultpoints.h"
+#include "../vulkan/gpubuffer.h"
+#include "../vulkan/gpucommands.h"
+#include "d3d11devicecontext.h"
+
+namespace {
+
+HRESULT Validate(const D3D11_BUFFER_DESC& desc, const D3D11_SUBRESOURCE_DATA* initialData) {
+  if (desc.ByteWidth == 0) {
+    return E_INVALIDARG;
+  }
+  if (initialData != nullptr && initialData->pSysMem == nullptr) {
+    return E_INVALIDARG;
+  }
+  const UINT known = D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_INDEX_BUFFER |
+                     D3D11_BIND_CONSTANT_BUFFER | D3D11_BIND_SHADER_RESOURCE |
+                     D3D11_BIND_STREAM_OUTPUT | D3D11_BIND_RENDER_TARGET |
+                     D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_UNORDERED_ACCESS;
+  if ((desc.BindFlags & ~known) != 0 || (desc.BindFlags & D3D11_BIND_DEPTH_STENCIL)) {
+    return E_INVALIDARG;
+  }
+  const UINT cpu = desc.CPUAccessFlags;
+  if ((cpu & ~(D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE)) != 0) {
+    return E_INVALIDARG;
+  }
+  if (desc.BindFlags & D3D11_BIND_CONSTANT_BUFFER) {
+    // A constant buffer is bound as nothing else, in whole 16-byte registers.
+    if (desc.BindFlags != D3D11_BIND_CONSTANT_BUFFER || desc.ByteWidth % 16 != 0 ||
+        desc.ByteWidth > D3D11_REQ_CONSTANT_BUFFER_ELEMENT_COUNT * 16) {
+      return E_INVALIDARG;
+    }
+  }
+  switch (desc.Usage) {
+    case D3D11_USAGE_DEFAULT:
+      if (cpu != 0) {
+        return E_INVALIDARG;
+      }
+      break;
+    case D3D11_USAGE_IMMUTABLE:
+      if (cpu != 0 || initialData == nullptr) {
+        return E_INVALIDARG;
+      }
+      break;
+    case D3D11_USAGE_DYNAMIC:
+      if (cpu != D3D11_CPU_ACCESS_WRITE ||
+          (desc.BindFlags & (D3D11_BIND_STREAM_OUTPUT | D3D11_BIND_UNORDERED_ACCESS |
+                             D3D11_BIND_RENDER_TARGET))) {
+        return E_INVALIDARG;
+      }
+      break;
+    case D3D11_USAGE_STAGING:
+      if (desc.BindFlags != 0 || cpu == 0) {
+        return E_INVALIDARG;
+      }
+      break;
+    default:
+      return E_INVALIDARG;
+  }
+  // Valid in Direct3D but beyond what this platform does.
+  if (desc.MiscFlags != 0 ||
+      (desc.BindFlags & (D3D11_BIND_STREAM_OUTPUT | D3D11_BIND_RENDER_TARGET |
+                         D3D11_BIND_UNORDERED_ACCESS))) {
+    return E_NOTIMPL;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT D3D11Buffer::Create(D3D11Device* device, const D3D11_BUFFER_DESC& desc,
+                            const D3D11_SUBRESOURCE_DATA* initialData, D3D11Buffer** result) {
+  HRESULT hr = Validate(desc, initialData);
+  if (FAILED(hr) || result == nullptr) {
+    return FAILED(hr) ? hr : S_FALSE;
+  }
+  D3D11Buffer* buffer = new D3D11Buffer(device);
+  buffer->desc = desc;
+  const void* data = initialData != nullptr ? initialData->pSysMem : nullptr;
+  VkResult made = VK_SUCCESS;
+  if (buffer->Dynamic()) {
+    made = device->Ring().Allocate(desc.ByteWidth, &buffer->current);
+    if (made == VK_SUCCESS) {
+      if (data != nullptr) {
+        std::memcpy(buffer->current.data, data, desc.ByteWidth);
+      } else {
+        std::memset(buffer->current.data, 0, desc.ByteWidth);
+      }
+    }
+  } else {
+    VkBufferUsageFlags usage =
+        VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    if (desc.BindFlags & D3D11_BIND_VERTEX_BUFFER) usage |= VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
+    if (desc.BindFlags & D3D11_BIND_INDEX_BUFFER) usage |= VK_BUFFER_USAGE_INDEX_BUFFER_BIT;
+    if (desc.BindFlags & D3D11_BIND_CONSTANT_BUFFER) usage |= VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT;
+    made = GpuBuffer::Create(device->Gpu(), desc.ByteWidth, usage, buffer->Staging(),
+                             &buffer->storage);
+    if (made == VK_SUCCESS) {
+      if (buffer->storage->Mapped() != nullptr) {
+        // Nothing on the GPU can use a buffer that is only now being made.
+        if (data != nullptr) {
+          std::memcpy(buffer->storage->Mapped(), data, desc.ByteWidth);
+        } else {
+          std::memset(buffer->storage->Mapped(), 0, desc.ByteWidth);
+        }
+      } else {
+        made = device->Context().UploadBuffer(buffer->storage, data, desc.ByteWidth);
+      }
+    }
+  }
+  if (made != VK_SUCCESS) {
+    buffer->Release();
+    return FromVulkan(made);
+  }
+  *result = buffer;
+  return S_OK;
+}
+
+D3D11Buffer::~D3D11Buffer() { Owner()->Context().Forget(this); }
+
+HRESULT STDMETHODCALLTYPE D3D11Buffer::QueryInterface(REFIID riid, void** object) {
+  if (object == nullptr) {
+    return E_POINTER;
+  }
+  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
+      riid == __uuidof(ID3D11Resource) || riid == __uuidof(ID3D11Buffer)) {
+    AddRef();
+    *object = static_cast<ID3D11Buffer*>(this);
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+void STDMETHODCALLTYPE D3D11Buffer::GetType(D3D11_RESOURCE_DIMENSION* dimension) {
+  if (dimension != nullptr) {
+    *dimension = D3D11_RESOURCE_DIMENSION_BUFFER;
+  }
+}
+
+void STDMETHODCALLTYPE D3D11Buffer::GetDesc(D3D11_BUFFER_DESC* result) {
+  if (result != nullptr) {
+    *result = desc;
+  }
+}
+
+VkBuffer D3D11Buffer::Handle() const {
+  return Dynamic() ? current.buffer : storage->Handle();
+}
+
+VkDeviceSize D3D11Buffer::Offset() const { return Dynamic() ? current.offset : 0; }
+
+void D3D11Buffer::Use() {
+  GpuCommands& commands = Owner()->Commands();
+  if (Dynamic()) {
+    Owner()->Ring().MarkUsed(current);
+  } else if (storage->keptIn != commands.RecordingSerial()) {
+    storage->keptIn = commands.RecordingSerial();
+    commands.Keep(storage);
+  }
+}
+
+HRESULT D3D11Buffer::Map(D3D11_MAP type, D3D11_MAPPED_SUBRESOURCE* mapped) {
+  if (Dynamic()) {
+    if (type == D3D11_MAP_WRITE_DISCARD) {
+      // Fresh memory: draws recorded earlier keep reading the old contents.
+      GpuUploadRing::Allocation fresh;
+      VkResult made = Owner()->Ring().Allocate(desc.ByteWidth, &fresh);
+      if (made != VK_SUCCESS) {
+        return FromVulkan(made);
+      }
+      current = std::move(fresh);
+    } else if (type != D3D11_MAP_WRITE_NO_OVERWRITE) {
+      return E_INVALIDARG;
+    }
+    mapped->pData = current.data;
+  } else if (Staging()) {
+    const bool reads = type == D3D11_MAP_READ || type == D3D11_MAP_READ_WRITE;
+    const bool writes = type == D3D11_MAP_WRITE || type == D3D11_MAP_READ_WRITE;
+    if ((!reads && !writes) || (reads && !(desc.CPUAccessFlags & D3D11_CPU_ACCESS_READ)) ||
+        (writes && !(desc.CPUAccessFlags & D3D11_CPU_ACCESS_WRITE))) {
+      return E_INVALIDARG;
+    }
+    mapped->pData = storage->Mapped();
+  } else {
+    return E_INVALIDARG;
+  }
+  mapped->RowPitch = desc.ByteWidth;
+  mapped->DepthPitch = desc.ByteWidth;
+  return S_OK;
+}

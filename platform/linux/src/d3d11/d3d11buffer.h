@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include <vulkan/vulkan.h>
+
+#include "../vulkan/gpuuploadring.h"
+#include "devicechild.h"
+
+class GpuBuffer;
+
+// A Direct3D buffer. Default and immutable buffers own device memory;
+// dynamic ones live in the device's upload ring and move to fresh memory on
+// every discard-map; staging ones own host memory the CPU maps directly.
+class D3D11Buffer : public DeviceChild<ID3D11Buffer> {
+public:
+  static HRESULT Create(D3D11Device* device, const D3D11_BUFFER_DESC& desc,
+                        const D3D11_SUBRESOURCE_DATA* initialData, D3D11Buffer** buffer);
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+  void STDMETHODCALLTYPE GetType(D3D11_RESOURCE_DIMENSION* dimension) override;
+  void STDMETHODCALLTYPE GetDesc(D3D11_BUFFER_DESC* desc) override;
+
+  const D3D11_BUFFER_DESC& Desc() const { return desc; }
+  bool Dynamic() const { return desc.Usage == D3D11_USAGE_DYNAMIC; }
+  bool Staging() const { return desc.Usage == D3D11_USAGE_STAGING; }
+
+  // Where the contents are now. Use() first keeps that memory alive for
+  // the open recording.
+  VkBuffer Handle() const;
+  VkDeviceSize Offset() const;
+  void Use();
+
+  // Map for the context, which has already waited where the type needs it.
+  HRESULT Map(D3D11_MAP type, D3D11_MAPPED_SUBRESOURCE* mapped);
+
+private:
+  using DeviceChild::DeviceChild;
+  ~D3D11Buffer() override;
+
+  D3D11_BUFFER_DESC desc{};
+  std::shared_ptr<GpuBuffer> storage;
+  GpuUploadRing::Allocation current;
+};

@@ -1,0 +1,82 @@
+#include <d3d11.h>
+
+#include "../common/faultpoints.h"
+#include "d3d11device.h"
+
+namespace {
+
+bool KnownLevel(D3D_FEATURE_LEVEL level) {
+  switch (level) {
+    case D3D_FEATURE_LEVEL_9_1:
+    case D3D_FEATURE_LEVEL_9_2:
+    case D3D_FEATURE_LEVEL_9_3:
+    case D3D_FEATURE_LEVEL_10_0:
+    case D3D_FEATURE_LEVEL_10_1:
+    case D3D_FEATURE_LEVEL_11_0:
+    case D3D_FEATURE_LEVEL_11_1:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType,
+                                 HMODULE software, UINT flags,
+                                 const D3D_FEATURE_LEVEL* featureLevels, UINT numFeatureLevels,
+                                 UINT sdkVersion, ID3D11Device** device,
+                                 D3D_FEATURE_LEVEL* featureLevel,
+                                 ID3D11DeviceContext** immediateContext) {
+  if (device != nullptr) *device = nullptr;
+  if (immediateContext != nullptr) *immediateContext = nullptr;
+  HRESULT hr = FaultPoints::Check("D3D11CreateDevice");
+  if (FAILED(hr)) return hr;
+  if (sdkVersion != D3D11_SDK_VERSION) return E_INVALIDARG;
+
+  // An adapter comes with the unknown driver type, and only then.
+  if ((adapter != nullptr) != (driverType == D3D_DRIVER_TYPE_UNKNOWN)) return E_INVALIDARG;
+  if ((driverType == D3D_DRIVER_TYPE_SOFTWARE) != (software != nullptr)) return E_INVALIDARG;
+  // Adapters arrive with DXGI; the other driver types are not offered.
+  if (adapter != nullptr || driverType != D3D_DRIVER_TYPE_HARDWARE) return E_NOTIMPL;
+
+  const UINT knownFlags = D3D11_CREATE_DEVICE_SINGLETHREADED | D3D11_CREATE_DEVICE_DEBUG |
+                          D3D11_CREATE_DEVICE_SWITCH_TO_REF |
+                          D3D11_CREATE_DEVICE_PREVENT_INTERNAL_THREADING_OPTIMIZATIONS |
+                          D3D11_CREATE_DEVICE_BGRA_SUPPORT;
+  if ((flags & ~knownFlags) != 0) return E_INVALIDARG;
+
+  static const D3D_FEATURE_LEVEL defaults[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1,
+                                               D3D_FEATURE_LEVEL_10_0, D3D_FEATURE_LEVEL_9_3,
+                                               D3D_FEATURE_LEVEL_9_2, D3D_FEATURE_LEVEL_9_1};
+  if (featureLevels == nullptr) {
+    featureLevels = defaults;
+    numFeatureLevels = sizeof(defaults) / sizeof(defaults[0]);
+  } else if (numFeatureLevels == 0) {
+    return E_INVALIDARG;
+  }
+  // The first level asked for that the device reaches: it reaches 11_0.
+  D3D_FEATURE_LEVEL chosen = D3D_FEATURE_LEVEL_9_1;
+  bool found = false;
+  for (UINT i = 0; i < numFeatureLevels; ++i) {
+    if (!KnownLevel(featureLevels[i])) return E_INVALIDARG;
+    if (!found && featureLevels[i] <= D3D_FEATURE_LEVEL_11_0) {
+      chosen = featureLevels[i];
+      found = true;
+    }
+  }
+  if (!found) return DXGI_ERROR_UNSUPPORTED;
+
+  D3D11Device* made = nullptr;
+  hr = D3D11Device::Create(flags, chosen, nullptr, &made);
+  if (FAILED(hr)) return hr;
+  if (featureLevel != nullptr) *featureLevel = chosen;
+  if (immediateContext != nullptr) made->GetImmediateContext(immediateContext);
+  if (device != nullptr) {
+    *device = made;
+  } else {
+    made->Release();
+  }
+  // Asked only which level would be reached.
+  return device == nullptr && immediateContext == nullptr ? S_FALSE : S_OK;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <d3d11.h>
+
+#include "../common/comobject.h"
+
+class GpuBuffer;
+class GpuCommands;
+class GpuDevice;
+class GpuPipelines;
+class GpuUploadRing;
+class D3D11DeviceContext;
+class D3D11DepthStencilState;
+class D3D11RasterizerState;
+
+// The Direct3D device over one Vulkan device. Owns the backend (command
+// stream, upload ring, pipeline cache) and the immediate context; every
+// object it makes holds a reference to it.
+class D3D11Device : public ComObject<ID3D11Device> {
+public:
+  // deviceUuid selects the Vulkan physical device (null: the first usable).
+  static HRESULT Create(UINT flags, D3D_FEATURE_LEVEL level, const std::uint8_t* deviceUuid,
+                        D3D11Device** device);
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+
+  HRESULT STDMETHODCALLTYPE CreateBuffer(const D3D11_BUFFER_DESC* desc,
+                                         const D3D11_SUBRESOURCE_DATA* initialData,
+                                         ID3D11Buffer** buffer) override;
+  HRESULT STDMETHODCALLTYPE CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc,
+                                            const D3D11_SUBRESOURCE_DATA* initialData,
+                                            ID3D11Texture2D** texture) override;
+  HRESULT STDMETHODCALLTYPE CreateRenderTargetView(ID3D11Resource* resource,
+                                                   const D3D11_RENDER_TARGET_VIEW_DESC* desc,
+                                                   ID3D11RenderTargetView** view) override;
+  HRESULT STDMETHODCALLTYPE CreateDepthStencilView(ID3D11Resource* resource,
+                                                   const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
+                                                   ID3D11DepthStencilView** view) override;
+  HRESULT STDMETHODCALLTYPE CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements,
+                                              UINT numElements, const void* bytecode,
+                                              SIZE_T bytecodeLength,
+                                              ID3D11InputLayout** layout) override;
+  HRESULT STDMETHODCALLTYPE CreateVertexShader(const void* bytecode, SIZE_T bytecodeLength,
+                                               ID3D11ClassLinkage* classLinkage,
+                                               ID3D11VertexShader** shader) override;
+  HRESULT STDMETHODCALLTYPE CreatePixelShader(const void* bytecode, SIZE_T bytecodeLength,
+                                              ID3D11ClassLinkage* classLinkage,
+                                              ID3D11PixelShader** shader) override;
+  HRESULT STDMETHODCALLTYPE CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc,
+                                                    ID3D11DepthStencilState** state) override;
+  HRESULT STDMETHODCALLTYPE CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,
+                                                  ID3D11RasterizerState** state) override;
+  HRESULT STDMETHODCALLTYPE CreateDeferredContext(UINT, ID3D11DeviceContext** context) override;
+  HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT, UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CheckMultisampleQualityLevels(DXGI_FORMAT, UINT, UINT*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override {
+    return E_NOTIMPL;
+  }
+  D3D_FEATURE_LEVEL STDMETHODCALLTYPE GetFeatureLevel() override { return featureLevel; }
+  UINT STDMETHODCALLTYPE GetCreationFlags() override { return creationFlags; }
+  HRESULT STDMETHODCALLTYPE GetDeviceRemovedReason() override { return S_OK; }
+  void STDMETHODCALLTYPE GetImmediateContext(ID3D11DeviceContext** context) override;
+  HRESULT STDMETHODCALLTYPE SetExceptionMode(UINT) override { return E_NOTIMPL; }
+
+  GpuDevice& Gpu() const { return *gpu; }
+  GpuCommands& Commands() const { return *commands; }
+  GpuUploadRing& Ring() const { return *ring; }
+  GpuPipelines& Pipelines() const { return *pipelines; }
+  // Zeros, read where Direct3D reads an unbound buffer.
+  GpuBuffer& ZeroBuffer() const { return *zeroBuffer; }
+  D3D11DeviceContext& Context() const { return *context; }
+
+  // State objects with equal descriptions are one object, as in Direct3D.
+  void Forget(D3D11DepthStencilState* state);
+  void Forget(D3D11RasterizerState* state);
+
+private:
+  D3D11Device() = default;
+  ~D3D11Device() override;
+
+  UINT creationFlags = 0;
+  D3D_FEATURE_LEVEL featureLevel = D3D_FEATURE_LEVEL_11_0;
+  std::unique_ptr<GpuDevice> gpu;
+  std::unique_ptr<GpuCommands> commands;
+  std::unique_ptr<GpuUploadRing> ring;
+  std::unique_ptr<GpuPipelines> pipelines;
+  std::shared_ptr<GpuBuffer> zeroBuffer;
+  D3D11DeviceContext* context = nullptr;
+  std::vector<D3D11DepthStencilState*> depthStencilStates;
+  std::vector<D3D11RasterizerState*> rasterizerStates;
+};
+
+// Turns a Vulkan failure into the HRESULT the API returns.
+HRESULT FromVulkan(int result);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "devicechild.h"
+
+// A vertex input layout: the elements with their offsets resolved. They are
+// matched to a vertex program's inputs by semantic name and index when a
+// draw builds its pipeline.
+class D3D11InputLayout : public DeviceChild<ID3D11InputLayout> {
+public:
+  struct Element {
+    std::string semanticName;
+    UINT semanticIndex;
+    DXGI_FORMAT format;
+    UINT slot;
+    UINT offset;
+    bool perInstance;
+  };
+
+  static HRESULT Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* elements,
+                        UINT count, const void* bytecode, SIZE_T length,
+                        D3D11InputLayout** layout);
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+
+  const std::vector<Element>& Elements() const { return elements; }
+  // The element for a semantic, or null.
+  const Element* Find(const std::string& name, UINT index) const;
+
+private:
+  using DeviceChild::DeviceChild;
+  ~D3D11InputLayout() override;
+
+  std::vector<Element> elements;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "../vulkan/spirvmodule.h"
+#include "devicechild.h"
+
+class GpuShader;
+
+// A pixel program: SPIR-V whose constant buffers are renumbered past the
+// vertex stage's, so both stages share one descriptor set.
+class D3D11PixelShader : public DeviceChild<ID3D11PixelShader> {
+public:
+  static HRESULT Create(D3D11Device* device, const void* bytecode, SIZE_T length,
+                        D3D11PixelShader** shader);
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+
+  const SpirvModule& Module() const { return module; }
+  const std::shared_ptr<GpuShader>& Shader() const { return shader; }
+
+private:
+  using DeviceChild::DeviceChild;
+  ~D3D11PixelShader() override;
+
+  SpirvModule module;
+  std::shared_ptr<GpuShader> shader;
+};

@@ -1,0 +1,369 @@
+#include "d3d11texture2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "../vulkan/gpubuffer.h"
+#include "../vulkan/gpucommands.h"
+#include "../vulkan/gpudevice.h"
+#include "../vulkan/gpuimage.h"
+#include "d3d11devicecontext.h"
+#include "formattable.h"
+
+namespace {
+
+UINT FullMipChain(UINT width, UINT height) {
+  UINT levels = 1;
+  while (width > 1 || height > 1) {
+    width = width > 1 ? width / 2 : 1;
+    height = height > 1 ? height / 2 : 1;
+    ++levels;
+  }
+  return levels;
+}
+
+HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                 const FormatInfo** format) {
+  if (desc.Width == 0 || desc.Height == 0 || desc.Width > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION ||
+      desc.Height > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION || desc.ArraySize == 0 ||
+      desc.ArraySize > D3D11_REQ_TEXTURE2D_ARRAY_AXIS_DIMENSION) {
+    return E_INVALIDARG;
+  }
+  const UINT fullChain = FullMipChain(desc.Width, desc.Height);
+  if (desc.MipLevels > fullChain) {
+    return E_INVALIDARG;
+  }
+  if (desc.SampleDesc.Count == 0 || (desc.SampleDesc.Count == 1 && desc.SampleDesc.Quality != 0)) {
+    return E_INVALIDARG;
+  }
+  if (desc.Format == DXGI_FORMAT_UNKNOWN || desc.Format > DXGI_FORMAT_BC7_UNORM_SRGB) {
+    return E_INVALIDARG;
+  }
+  const UINT cpu = desc.CPUAccessFlags;
+  if ((cpu & ~(D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE)) != 0) {
+    return E_INVALIDARG;
+  }
+  switch (desc.Usage) {
+    case D3D11_USAGE_DEFAULT:
+      if (cpu != 0) return E_INVALIDARG;
+      break;
+    case D3D11_USAGE_IMMUTABLE:
+      if (cpu != 0 || initialData == nullptr) return E_INVALIDARG;
+      break;
+    case D3D11_USAGE_DYNAMIC:
+      if (cpu != D3D11_CPU_ACCESS_WRITE) return E_INVALIDARG;
+      break;
+    case D3D11_USAGE_STAGING:
+      if (desc.BindFlags != 0 || cpu == 0) return E_INVALIDARG;
+      break;
+    default:
+      return E_INVALIDARG;
+  }
+  if (desc.BindFlags & (D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_INDEX_BUFFER |
+                        D3D11_BIND_CONSTANT_BUFFER | D3D11_BIND_STREAM_OUTPUT)) {
+    return E_INVALIDARG;
+  }
+  if (initialData != nullptr && initialData->pSysMem == nullptr) {
+    return E_INVALIDARG;
+  }
+  *format = LookupFormat(desc.Format);
+  if (*format == nullptr) {
+    return E_NOTIMPL;
+  }
+  const bool depth = (*format)->depth;
+  if ((desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) && !depth) return E_INVALIDARG;
+  if ((desc.BindFlags & D3D11_BIND_RENDER_TARGET) && (depth || !(*format)->colorTarget)) {
+    return E_INVALIDARG;
+  }
+  if (desc.Usage != D3D11_USAGE_STAGING && depth && !(desc.BindFlags & D3D11_BIND_DEPTH_STENCIL)) {
+    // A depth format only makes sense as a depth-stencil target.
+    return E_INVALIDARG;
+  }
+  if ((desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) && (desc.BindFlags & D3D11_BIND_RENDER_TARGET)) {
+    return E_INVALIDARG;
+  }
+  // Valid in Direct3D but beyond what this platform does.
+  if (desc.SampleDesc.Count != 1 || desc.Usage == D3D11_USAGE_DYNAMIC || desc.MiscFlags != 0 ||
+      (desc.BindFlags & D3D11_BIND_UNORDERED_ACCESS) || (depth && initialData != nullptr) ||
+      (!depth && !(*format)->colorTarget)) {
+    return E_NOTIMPL;
+  }
+  if (desc.MipLevels == 0) {
+    desc.MipLevels = fullChain;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& requested,
+                               const D3D11_SUBRESOURCE_DATA* initialData,
+                               D3D11Texture2D** result) {
+  D3D11_TEXTURE2D_DESC desc = requested;
+  const FormatInfo* format = nullptr;
+  HRESULT hr = Validate(desc, initialData, &format);
+  if (FAILED(hr) || result == nullptr) {
+    return FAILED(hr) ? hr : S_FALSE;
+  }
+  GpuDevice& gpu = device->Gpu();
+  VkFormat imageFormat = format->vulkan;
+  if (desc.Format == DXGI_FORMAT_D24_UNORM_S8_UINT) {
+    imageFormat = gpu.DepthStencilFormat();
+  }
+
+  D3D11Texture2D* texture = new D3D11Texture2D(device);
+  texture->desc = desc;
+  texture->format = format;
+  texture->imageFormat = imageFormat;
+  VkResult made = VK_SUCCESS;
+  if (desc.Usage == D3D11_USAGE_STAGING) {
+    VkDeviceSize size = 0;
+    // Packed Direct3D layout first, then room for raw depth and stencil.
+    for (UINT layer = 0; layer < desc.ArraySize; ++layer) {
+      for (UINT mip = 0; mip < desc.MipLevels; ++mip) {
+        Layout layout{};
+        layout.width = MipSize(desc.Width, mip);
+        layout.height = MipSize(desc.Height, mip);
+        layout.rowPitch = layout.width * format->bytes;
+        layout.offset = size;
+        size += VkDeviceSize(layout.rowPitch) * layout.height;
+        size = (size + 15) / 16 * 16;
+        texture->layouts.push_back(layout);
+      }
+    }
+    if (texture->SplitsDepthStencil()) {
+      for (Layout& layout : texture->layouts) {
+        const VkDeviceSize texels = VkDeviceSize(layout.width) * layout.height;
+        layout.depthOffset = size;
+        size += (texels * 4 + 15) / 16 * 16;
+        layout.stencilOffset = size;
+        size += (texels + 15) / 16 * 16;
+      }
+    }
+    texture->unpacked.assign(texture->layouts.size(), false);
+    made = GpuBuffer::Create(gpu, size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT |
+                                            VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                             true, &texture->staging);
+    if (made == VK_SUCCESS) {
+      std::memset(texture->staging->Mapped(), 0, size);
+    }
+  } else {
+    GpuImageDesc imageDesc;
+    imageDesc.format = imageFormat;
+    imageDesc.width = desc.Width;
+    imageDesc.height = desc.Height;
+    imageDesc.mipLevels = desc.MipLevels;
+    imageDesc.arrayLayers = desc.ArraySize;
+    imageDesc.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    imageDesc.aspects = format->depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
+    if (format->stencil) imageDesc.aspects |= VK_IMAGE_ASPECT_STENCIL_BIT;
+    if (desc.BindFlags & D3D11_BIND_RENDER_TARGET) {
+      imageDesc.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    }
+    if (desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) {
+      imageDesc.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+    }
+    if (desc.BindFlags & D3D11_BIND_SHADER_RESOURCE) {
+      imageDesc.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
+    }
+    VkFormatFeatureFlags needed = VK_FORMAT_FEATURE_TRANSFER_SRC_BIT | VK_FORMAT_FEATURE_TRANSFER_DST_BIT;
+    if (desc.BindFlags & D3D11_BIND_RENDER_TARGET) needed |= VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT;
+    if (desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) {
+      needed |= VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT;
+    }
+    if (!gpu.SupportsOptimal(imageFormat, needed)) {
+      texture->Release();
+      return E_NOTIMPL;
+    }
+    made = GpuImage::Create(gpu, imageDesc, &texture->image);
+    if (made == VK_SUCCESS) {
+      // New textures read as zeros, as Direct3D's drivers give them.
+      made = initialData != nullptr ? device->Context().UploadImage(*texture, initialData)
+                                    : device->Context().ZeroImage(texture->image);
+    }
+  }
+  if (made != VK_SUCCESS) {
+    texture->Release();
+    return FromVulkan(made);
+  }
+  *result = texture;
+  return S_OK;
+}
+
+D3D11Texture2D::~D3D11Texture2D() { Owner()->Context().Forget(this); }
+
+HRESULT STDMETHODCALLTYPE D3D11Texture2D::QueryInterface(REFIID riid, void** object) {
+  if (object == nullptr) {
+    return E_POINTER;
+  }
+  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
+      riid == __uuidof(ID3D11Resource) || riid == __uuidof(ID3D11Texture2D)) {
+    AddRef();
+    *object = static_cast<ID3D11Texture2D*>(this);
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+void STDMETHODCALLTYPE D3D11Texture2D::GetType(D3D11_RESOURCE_DIMENSION* dimension) {
+  if (dimension != nullptr) {
+    *dimension = D3D11_RESOURCE_DIMENSION_TEXTURE2D;
+  }
+}
+
+void STDMETHODCALLTYPE D3D11Texture2D::GetDesc(D3D11_TEXTURE2D_DESC* result) {
+  if (result != nullptr) {
+    *result = desc;
+  }
+}
+
+bool D3D11Texture2D::SplitsDepthStencil() const { return format->depth && format->stencil; }
+
+void D3D11Texture2D::CopyTo(D3D11Texture2D& destination, VkCommandBuffer commands) {
+  GpuCommands& stream = Owner()->Commands();
+  if (!Staging() && destination.Staging()) {
+    stream.Keep(image);
+    stream.Keep(destination.staging);
+    CopyImageToStaging(destination, commands);
+  } else if (Staging() && !destination.Staging()) {
+    stream.Keep(staging);
+    stream.Keep(destination.image);
+    CopyStagingToImage(destination, commands);
+  } else if (!Staging() && !destination.Staging()) {
+    stream.Keep(image);
+    stream.Keep(destination.image);
+    image->Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    destination.image->Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    std::vector<VkImageCopy> regions;
+    for (UINT mip = 0; mip < desc.MipLevels; ++mip) {
+      VkImageCopy region{};
+      region.srcSubresource = {image->Desc().aspects, mip, 0, desc.ArraySize};
+      region.dstSubresource = region.srcSubresource;
+      region.extent = {MipSize(desc.Width, mip), MipSize(desc.Height, mip), 1};
+      regions.push_back(region);
+    }
+    vkCmdCopyImage(commands, image->Handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                   destination.image->Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                   static_cast<uint32_t>(regions.size()), regions.data());
+  } else {
+    std::memcpy(destination.staging->Mapped(), staging->Mapped(), staging->Size());
+  }
+}
+
+void D3D11Texture2D::CopyImageToStaging(D3D11Texture2D& target, VkCommandBuffer commands) {
+  image->Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+  std::vector<VkBufferImageCopy> regions;
+  for (UINT layer = 0; layer < desc.ArraySize; ++layer) {
+    for (UINT mip = 0; mip < desc.MipLevels; ++mip) {
+      const UINT index = mip + layer * desc.MipLevels;
+      const Layout& layout = target.layouts[index];
+      VkBufferImageCopy region{};
+      region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, mip, layer, 1};
+      region.imageExtent = {layout.width, layout.height, 1};
+      if (target.SplitsDepthStencil()) {
+        region.bufferOffset = layout.depthOffset;
+        region.imageSubresource.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
+        regions.push_back(region);
+        region.bufferOffset = layout.stencilOffset;
+        region.imageSubresource.aspectMask = VK_IMAGE_ASPECT_STENCIL_BIT;
+        regions.push_back(region);
+        target.unpacked[index] = true;
+      } else {
+        region.bufferOffset = layout.offset;
+        region.imageSubresource.aspectMask = image->Desc().aspects;
+        regions.push_back(region);
+      }
+    }
+  }
+  vkCmdCopyImageToBuffer(commands, image->Handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                         target.staging->Handle(), static_cast<uint32_t>(regions.size()),
+                         regions.data());
+  VkBufferMemoryBarrier barrier{};
+  barrier.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
+  barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+  barrier.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+  barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.buffer = target.staging->Handle();
+  barrier.size = VK_WHOLE_SIZE;
+  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0,
+                       nullptr, 1, &barrier, 0, nullptr);
+}
+
+void D3D11Texture2D::CopyStagingToImage(D3D11Texture2D& target, VkCommandBuffer commands) {
+  // Depth and stencil go up packed the other way only in Direct3D's layout,
+  // which Vulkan cannot copy from; colour formats copy as they are.
+  if (format->depth) {
+    return;
+  }
+  target.image->Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  std::vector<VkBufferImageCopy> regions;
+  for (UINT layer = 0; layer < desc.ArraySize; ++layer) {
+    for (UINT mip = 0; mip < desc.MipLevels; ++mip) {
+      const Layout& layout = layouts[mip + layer * desc.MipLevels];
+      VkBufferImageCopy region{};
+      region.bufferOffset = layout.offset;
+      region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, mip, layer, 1};
+      region.imageExtent = {layout.width, layout.height, 1};
+      regions.push_back(region);
+    }
+  }
+  vkCmdCopyBufferToImage(commands, staging->Handle(), target.image->Handle(),
+                         VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                         static_cast<uint32_t>(regions.size()), regions.data());
+}
+
+void D3D11Texture2D::Pack(UINT subresource) {
+  const Layout& layout = layouts[subresource];
+  std::uint8_t* base = staging->Mapped();
+  const std::uint8_t* depth = base + layout.depthOffset;
+  const std::uint8_t* stencil = base + layout.stencilOffset;
+  // Raw depth is 32 bits a texel: D24 in the low bits, or a float for the
+  // D32S8 stand-in.
+  const bool floatDepth = imageFormat == VK_FORMAT_D32_SFLOAT_S8_UINT;
+  const UINT texels = layout.width * layout.height;
+  for (UINT i = 0; i < texels; ++i) {
+    std::uint32_t raw = 0;
+    std::memcpy(&raw, depth + 4 * i, 4);
+    const std::uint32_t s = stencil[i];
+    std::uint8_t* out = base + layout.offset + VkDeviceSize(i) * format->bytes;
+    if (desc.Format == DXGI_FORMAT_D24_UNORM_S8_UINT) {
+      std::uint32_t d = raw & 0xffffff;
+      if (floatDepth) {
+        float value = 0;
+        std::memcpy(&value, &raw, 4);
+        value = std::min(1.0f, std::max(0.0f, value));
+        d = static_cast<std::uint32_t>(std::lround(value * 16777215.0));
+      }
+      const std::uint32_t packed = d | (s << 24);
+      std::memcpy(out, &packed, 4);
+    } else {
+      // D32_FLOAT_S8X24_UINT: the float, then the stencil in the next word.
+      std::memcpy(out, &raw, 4);
+      std::memcpy(out + 4, &s, 4);
+    }
+  }
+  unpacked[subresource] = false;
+}
+
+HRESULT D3D11Texture2D::Map(UINT subresource, D3D11_MAP type, D3D11_MAPPED_SUBRESOURCE* mapped) {
+  if (!Staging() || subresource >= Subresources()) {
+    return E_INVALIDARG;
+  }
+  const bool reads = type == D3D11_MAP_READ || type == D3D11_MAP_READ_WRITE;
+  const bool writes = type == D3D11_MAP_WRITE || type == D3D11_MAP_READ_WRITE;
+  if ((!reads && !writes) || (reads && !(desc.CPUAccessFlags & D3D11_CPU_ACCESS_READ)) ||
+      (writes && !(desc.CPUAccessFlags & D3D11_CPU_ACCESS_WRITE))) {
+    return E_INVALIDARG;
+  }
+  if (unpacked[subresource]) {
+    Pack(subresource);
+  }
+  const Layout& layout = layouts[subresource];
+  mapped->pData = staging->Mapped() + layout.offset;
+  mapped->RowPitch = layout.rowPitch;
+  mapped->DepthPitch = layout.rowPitch * layout.height;
+  return S_OK;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include <vulkan/vulkan.h>
+
+class GpuDevice;
+
+// Semaphores that a submission waits on and signals: what presenting a
+// swap-chain image needs around the frame's commands.
+struct GpuSubmitSync {
+  VkSemaphore wait = VK_NULL_HANDLE;
+  VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+  VkSemaphore signal = VK_NULL_HANDLE;
+};
+
+// The command stream of one queue: a recording that opens on demand, and the
+// submissions still running on the GPU. Each recording has a serial; objects
+// it uses are kept alive until its fence has signalled.
+class GpuCommands {
+public:
+  static VkResult Create(const GpuDevice& device, std::unique_ptr<GpuCommands>* commands);
+  ~GpuCommands();
+  GpuCommands(const GpuCommands&) = delete;
+  GpuCommands& operator=(const GpuCommands&) = delete;
+
+  // The open recording, begun if there is none; null when Vulkan fails.
+  VkCommandBuffer Current();
+  bool Recording() const { return current != VK_NULL_HANDLE; }
+  // Keeps object alive until the open recording has run.
+  void Keep(std::shared_ptr<void> object);
+
+  // Ends and submits the open recording (an empty one when none is open and
+  // sync asks for semaphores).
+  VkResult Submit(const GpuSubmitSync* sync = nullptr);
+  // Submits, then waits until the GPU has run everything.
+  VkResult Finish();
+  // Retires the submissions whose fences have signalled.
+  void Poll();
+
+  std::uint64_t RecordingSerial() const { return nextSerial; }
+  std::uint64_t CompletedSerial() const { return completedSerial; }
+
+private:
+  explicit GpuCommands(const GpuDevice& device) : device(device) {}
+
+  struct Submission {
+    std::uint64_t serial;
+    VkCommandBuffer commands;
+    VkFence fence;
+    std::vector<std::shared_ptr<void>> kept;
+  };
+
+  void Retire(Submission& submission);
+
+  const GpuDevice& device;
+  VkCommandPool pool = VK_NULL_HANDLE;
+  VkCommandBuffer current = VK_NULL_HANDLE;
+  std::vector<std::shared_ptr<void>> kept;
+  std::deque<Submission> running;
+  std::vector<VkCommandBuffer> spareCommands;
+  std::vector<VkFence> spareFences;
+  std::uint64_t nextSerial = 1;
+  std::uint64_t completedSerial = 0;
+};

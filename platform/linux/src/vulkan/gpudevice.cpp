@@ -1,0 +1,305 @@
+#include "gpudevice.h"
+
+#include <cstring>
+#include <vector>
+
+#include "validationlog.h"
+
+namespace {
+
+const char* const ValidationLayer = "VK_LAYER_KHRONOS_validation";
+
+bool HasLayer(const char* name) {
+  uint32_t count = 0;
+  vkEnumerateInstanceLayerProperties(&count, nullptr);
+  std::vector<VkLayerProperties> layers(count);
+  vkEnumerateInstanceLayerProperties(&count, layers.data());
+  for (const VkLayerProperties& layer : layers) {
+    if (std::strcmp(layer.layerName, name) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<VkExtensionProperties> InstanceExtensions() {
+  uint32_t count = 0;
+  vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr);
+  std::vector<VkExtensionProperties> extensions(count);
+  vkEnumerateInstanceExtensionProperties(nullptr, &count, extensions.data());
+  return extensions;
+}
+
+std::vector<VkExtensionProperties> DeviceExtensions(VkPhysicalDevice physicalDevice) {
+  uint32_t count = 0;
+  vkEnumerateDeviceExtensionProperties(physicalDevice, nullptr, &count, nullptr);
+  std::vector<VkExtensionProperties> extensions(count);
+  vkEnumerateDeviceExtensionProperties(physicalDevice, nullptr, &count, extensions.data());
+  return extensions;
+}
+
+bool Has(const std::vector<VkExtensionProperties>& extensions, const char* name) {
+  for (const VkExtensionProperties& extension : extensions) {
+    if (std::strcmp(extension.extensionName, name) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool GraphicsQueueFamily(VkPhysicalDevice physicalDevice, uint32_t* family) {
+  uint32_t count = 0;
+  vkGetPhysicalDeviceQueueFamilyProperties(physicalDevice, &count, nullptr);
+  std::vector<VkQueueFamilyProperties> families(count);
+  vkGetPhysicalDeviceQueueFamilyProperties(physicalDevice, &count, families.data());
+  for (uint32_t i = 0; i < count; ++i) {
+    if (families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) {
+      *family = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+VkResult GpuDevice::Create(const GpuDeviceOptions& options, std::unique_ptr<GpuDevice>* device) {
+  device->reset();
+  std::unique_ptr<GpuDevice> made(new GpuDevice());
+  VkResult result = made->Init(options);
+  if (result != VK_SUCCESS) {
+    return result;
+  }
+  *device = std::move(made);
+  return VK_SUCCESS;
+}
+
+VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
+  uint32_t instanceVersion = VK_API_VERSION_1_0;
+  vkEnumerateInstanceVersion(&instanceVersion);
+  if (instanceVersion < VK_API_VERSION_1_1) {
+    return VK_ERROR_INCOMPATIBLE_DRIVER;
+  }
+
+  const bool validation = options.validation && HasLayer(ValidationLayer);
+  std::vector<const char*> layers;
+  std::vector<const char*> extensions;
+  const std::vector<VkExtensionProperties> available = InstanceExtensions();
+  if (validation && Has(available, VK_EXT_DEBUG_UTILS_EXTENSION_NAME)) {
+    layers.push_back(ValidationLayer);
+    extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+  }
+  // Whatever window system the swap chain will meet.
+  for (const char* name : {"VK_KHR_surface", "VK_KHR_xlib_surface", "VK_KHR_xcb_surface",
+                           "VK_KHR_wayland_surface"}) {
+    if (Has(available, name)) {
+      extensions.push_back(name);
+    }
+  }
+
+  VkApplicationInfo application{};
+  application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
+  application.pApplicationName = "Engine";
+  application.pEngineName = "Engine";
+  application.apiVersion = instanceVersion < VK_API_VERSION_1_3 ? instanceVersion
+                                                                : VK_API_VERSION_1_3;
+
+  VkDebugUtilsMessengerCreateInfoEXT messengerInfo{};
+  messengerInfo.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
+  messengerInfo.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT |
+                                  VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+  messengerInfo.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT |
+                              VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
+                              VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
+  messengerInfo.pfnUserCallback = ValidationLog::Callback;
+
+  VkInstanceCreateInfo instanceInfo{};
+  instanceInfo.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
+  instanceInfo.pApplicationInfo = &application;
+  instanceInfo.enabledLayerCount = static_cast<uint32_t>(layers.size());
+  instanceInfo.ppEnabledLayerNames = layers.data();
+  instanceInfo.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
+  instanceInfo.ppEnabledExtensionNames = extensions.data();
+  if (!layers.empty()) {
+    // Also hears what instance creation itself has to say.
+    instanceInfo.pNext = &messengerInfo;
+  }
+  VkResult result = vkCreateInstance(&instanceInfo, nullptr, &instance);
+  if (result != VK_SUCCESS) {
+    instance = VK_NULL_HANDLE;
+    return result;
+  }
+  if (!layers.empty()) {
+    auto createMessenger = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
+        vkGetInstanceProcAddr(instance, "vkCreateDebugUtilsMessengerEXT"));
+    if (createMessenger != nullptr) {
+      createMessenger(instance, &messengerInfo, nullptr, &messenger);
+    }
+  }
+
+  uint32_t count = 0;
+  vkEnumeratePhysicalDevices(instance, &count, nullptr);
+  std::vector<VkPhysicalDevice> devices(count);
+  vkEnumeratePhysicalDevices(instance, &count, devices.data());
+  bool needDynamicRenderingExtension = false;
+  for (VkPhysicalDevice candidate : devices) {
+    VkPhysicalDeviceIDProperties ids{};
+    ids.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ID_PROPERTIES;
+    VkPhysicalDeviceProperties2 candidateProperties{};
+    candidateProperties.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2;
+    candidateProperties.pNext = &ids;
+    vkGetPhysicalDeviceProperties2(candidate, &candidateProperties);
+    if (candidateProperties.properties.apiVersion < VK_API_VERSION_1_1) {
+      continue;
+    }
+    if (options.deviceUuid != nullptr &&
+        std::memcmp(ids.deviceUUID, options.deviceUuid, VK_UUID_SIZE) != 0) {
+      continue;
+    }
+    const std::vector<VkExtensionProperties> deviceExtensions = DeviceExtensions(candidate);
+    const bool core13 = candidateProperties.properties.apiVersion >= VK_API_VERSION_1_3;
+    if (!Has(deviceExtensions, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME) ||
+        (!core13 && !Has(deviceExtensions, VK_KHR_DYNAMIC_RENDERING_EXTENSION_NAME))) {
+      continue;
+    }
+    uint32_t family = 0;
+    if (!GraphicsQueueFamily(candidate, &family)) {
+      continue;
+    }
+    physicalDevice = candidate;
+    queueFamily = family;
+    properties = candidateProperties.properties;
+    needDynamicRenderingExtension = !core13;
+    swapchainSupported = Has(deviceExtensions, VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+    break;
+  }
+  if (physicalDevice == VK_NULL_HANDLE) {
+    return VK_ERROR_INCOMPATIBLE_DRIVER;
+  }
+  vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memoryProperties);
+
+  VkPhysicalDeviceFeatures supported{};
+  vkGetPhysicalDeviceFeatures(physicalDevice, &supported);
+  VkPhysicalDeviceFeatures enabled{};
+  // Out-of-range reads of constant and vertex buffers give zeros, as in Direct3D.
+  enabled.robustBufferAccess = supported.robustBufferAccess;
+  enabled.depthClamp = supported.depthClamp;
+  enabled.fillModeNonSolid = supported.fillModeNonSolid;
+  depthClamp = supported.depthClamp == VK_TRUE;
+  fillModeNonSolid = supported.fillModeNonSolid == VK_TRUE;
+
+  VkPhysicalDeviceDynamicRenderingFeatures dynamicRendering{};
+  dynamicRendering.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DYNAMIC_RENDERING_FEATURES;
+  dynamicRendering.dynamicRendering = VK_TRUE;
+
+  std::vector<const char*> deviceExtensions = {VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME};
+  if (needDynamicRenderingExtension) {
+    deviceExtensions.push_back(VK_KHR_CREATE_RENDERPASS_2_EXTENSION_NAME);
+    deviceExtensions.push_back(VK_KHR_DEPTH_STENCIL_RESOLVE_EXTENSION_NAME);
+    deviceExtensions.push_back(VK_KHR_DYNAMIC_RENDERING_EXTENSION_NAME);
+  }
+  if (swapchainSupported) {
+    deviceExtensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+  }
+
+  const float priority = 1.0f;
+  VkDeviceQueueCreateInfo queueInfo{};
+  queueInfo.sType = VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO;
+  queueInfo.queueFamilyIndex = queueFamily;
+  queueInfo.queueCount = 1;
+  queueInfo.pQueuePriorities = &priority;
+
+  VkDeviceCreateInfo deviceInfo{};
+  deviceInfo.sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO;
+  deviceInfo.pNext = &dynamicRendering;
+  deviceInfo.queueCreateInfoCount = 1;
+  deviceInfo.pQueueCreateInfos = &queueInfo;
+  deviceInfo.enabledExtensionCount = static_cast<uint32_t>(deviceExtensions.size());
+  deviceInfo.ppEnabledExtensionNames = deviceExtensions.data();
+  deviceInfo.pEnabledFeatures = &enabled;
+  result = vkCreateDevice(physicalDevice, &deviceInfo, nullptr, &device);
+  if (result != VK_SUCCESS) {
+    device = VK_NULL_HANDLE;
+    return result;
+  }
+  vkGetDeviceQueue(device, queueFamily, 0, &queue);
+
+  CmdPushDescriptorSet = reinterpret_cast<PFN_vkCmdPushDescriptorSetKHR>(
+      vkGetDeviceProcAddr(device, "vkCmdPushDescriptorSetKHR"));
+  const char* begin = needDynamicRenderingExtension ? "vkCmdBeginRenderingKHR" : "vkCmdBeginRendering";
+  const char* end = needDynamicRenderingExtension ? "vkCmdEndRenderingKHR" : "vkCmdEndRendering";
+  CmdBeginRendering = reinterpret_cast<PFN_vkCmdBeginRendering>(vkGetDeviceProcAddr(device, begin));
+  CmdEndRendering = reinterpret_cast<PFN_vkCmdEndRendering>(vkGetDeviceProcAddr(device, end));
+  if (CmdPushDescriptorSet == nullptr || CmdBeginRendering == nullptr ||
+      CmdEndRendering == nullptr) {
+    return VK_ERROR_EXTENSION_NOT_PRESENT;
+  }
+
+  const VkFormatFeatureFlags depthFeatures = VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT |
+                                             VK_FORMAT_FEATURE_TRANSFER_SRC_BIT |
+                                             VK_FORMAT_FEATURE_TRANSFER_DST_BIT;
+  if (SupportsOptimal(VK_FORMAT_D24_UNORM_S8_UINT, depthFeatures)) {
+    depthStencilFormat = VK_FORMAT_D24_UNORM_S8_UINT;
+  } else if (SupportsOptimal(VK_FORMAT_D32_SFLOAT_S8_UINT, depthFeatures)) {
+    depthStencilFormat = VK_FORMAT_D32_SFLOAT_S8_UINT;
+  } else {
+    return VK_ERROR_FORMAT_NOT_SUPPORTED;
+  }
+  return VK_SUCCESS;
+}
+
+GpuDevice::~GpuDevice() {
+  if (device != VK_NULL_HANDLE) {
+    vkDeviceWaitIdle(device);
+    vkDestroyDevice(device, nullptr);
+  }
+  if (messenger != VK_NULL_HANDLE) {
+    auto destroyMessenger = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(
+        vkGetInstanceProcAddr(instance, "vkDestroyDebugUtilsMessengerEXT"));
+    if (destroyMessenger != nullptr) {
+      destroyMessenger(instance, messenger, nullptr);
+    }
+  }
+  if (instance != VK_NULL_HANDLE) {
+    vkDestroyInstance(instance, nullptr);
+  }
+}
+
+VkResult GpuDevice::Allocate(const VkMemoryRequirements& requirements,
+                             VkMemoryPropertyFlags required, VkMemoryPropertyFlags preferred,
+                             VkDeviceMemory* memory, VkMemoryPropertyFlags* got) const {
+  int chosen = -1;
+  for (int pass = 0; pass < 2 && chosen < 0; ++pass) {
+    const VkMemoryPropertyFlags wanted = pass == 0 ? (required | preferred) : required;
+    for (uint32_t i = 0; i < memoryProperties.memoryTypeCount; ++i) {
+      const VkMemoryPropertyFlags flags = memoryProperties.memoryTypes[i].propertyFlags;
+      if ((requirements.memoryTypeBits & (1u << i)) && (flags & wanted) == wanted) {
+        chosen = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+  if (chosen < 0) {
+    return VK_ERROR_OUT_OF_DEVICE_MEMORY;
+  }
+  VkMemoryAllocateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+  info.allocationSize = requirements.size;
+  info.memoryTypeIndex = static_cast<uint32_t>(chosen);
+  if (got != nullptr) {
+    *got = memoryProperties.memoryTypes[chosen].propertyFlags;
+  }
+  return vkAllocateMemory(device, &info, nullptr, memory);
+}
+
+bool GpuDevice::SupportsOptimal(VkFormat format, VkFormatFeatureFlags features) const {
+  VkFormatProperties formatProperties{};
+  vkGetPhysicalDeviceFormatProperties(physicalDevice, format, &formatProperties);
+  return (formatProperties.optimalTilingFeatures & features) == features;
+}
+
+bool GpuDevice::SupportsBuffer(VkFormat format, VkFormatFeatureFlags features) const {
+  VkFormatProperties formatProperties{};
+  vkGetPhysicalDeviceFormatProperties(physicalDevice, format, &formatProperties);
+  return (formatProperties.bufferFeatures & features) == features;
+}

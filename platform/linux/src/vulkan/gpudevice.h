@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <vulkan/vulkan.h>
+
+struct GpuDeviceOptions {
+  // Turns on VK_LAYER_KHRONOS_validation when it is installed.
+  bool validation = false;
+  // Picks the physical device with this VkPhysicalDeviceIDProperties::deviceUUID;
+  // null picks the first one that can render.
+  const std::uint8_t* deviceUuid = nullptr;
+};
+
+// One Vulkan instance, physical device, logical device and graphics queue: the
+// machine that a Direct3D device runs on. The instance carries the surface
+// extensions and the device the swap-chain extension when they exist, so that
+// a window can later be presented to from the same device.
+class GpuDevice {
+public:
+  static VkResult Create(const GpuDeviceOptions& options, std::unique_ptr<GpuDevice>* device);
+  ~GpuDevice();
+  GpuDevice(const GpuDevice&) = delete;
+  GpuDevice& operator=(const GpuDevice&) = delete;
+
+  VkInstance Instance() const { return instance; }
+  VkPhysicalDevice PhysicalDevice() const { return physicalDevice; }
+  VkDevice Device() const { return device; }
+  VkQueue Queue() const { return queue; }
+  std::uint32_t QueueFamily() const { return queueFamily; }
+  const VkPhysicalDeviceProperties& Properties() const { return properties; }
+  bool ValidationEnabled() const { return messenger != VK_NULL_HANDLE; }
+  bool SwapchainSupported() const { return swapchainSupported; }
+
+  // Allocates memory for the requirements, of a type with every required
+  // property and, where there is one, every preferred property too.
+  VkResult Allocate(const VkMemoryRequirements& requirements, VkMemoryPropertyFlags required,
+                    VkMemoryPropertyFlags preferred, VkDeviceMemory* memory,
+                    VkMemoryPropertyFlags* properties) const;
+  bool SupportsOptimal(VkFormat format, VkFormatFeatureFlags features) const;
+  bool SupportsBuffer(VkFormat format, VkFormatFeatureFlags features) const;
+  // D24_UNORM_S8_UINT where the device renders to it, else D32_SFLOAT_S8_UINT.
+  VkFormat DepthStencilFormat() const { return depthStencilFormat; }
+  bool DepthClampSupported() const { return depthClamp; }
+  bool FillModeNonSolidSupported() const { return fillModeNonSolid; }
+
+  PFN_vkCmdPushDescriptorSetKHR CmdPushDescriptorSet = nullptr;
+  PFN_vkCmdBeginRendering CmdBeginRendering = nullptr;
+  PFN_vkCmdEndRendering CmdEndRendering = nullptr;
+
+private:
+  GpuDevice() = default;
+  VkResult Init(const GpuDeviceOptions& options);
+
+  VkInstance instance = VK_NULL_HANDLE;
+  VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
+  VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
+  VkDevice device = VK_NULL_HANDLE;
+  VkQueue queue = VK_NULL_HANDLE;
+  std::uint32_t queueFamily = 0;
+  VkPhysicalDeviceProperties properties{};
+  VkPhysicalDeviceMemoryProperties memoryProperties{};
+  VkFormat depthStencilFormat = VK_FORMAT_UNDEFINED;
+  bool swapchainSupported = false;
+  bool depthClamp = false;
+  bool fillModeNonSolid = false;
+};

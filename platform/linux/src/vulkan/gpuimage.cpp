@@ -1,0 +1,115 @@
+#include "gpuimage.h"
+
+#include <algorithm>
+
+#include "gpudevice.h"
+
+VkResult GpuImage::Create(const GpuDevice& device, const GpuImageDesc& desc,
+                          std::shared_ptr<GpuImage>* image) {
+  image->reset();
+  std::shared_ptr<GpuImage> made(new GpuImage(device, desc));
+  VkImageCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+  info.imageType = VK_IMAGE_TYPE_2D;
+  info.format = desc.format;
+  info.extent = {desc.width, desc.height, 1};
+  info.mipLevels = desc.mipLevels;
+  info.arrayLayers = desc.arrayLayers;
+  info.samples = VK_SAMPLE_COUNT_1_BIT;
+  info.tiling = VK_IMAGE_TILING_OPTIMAL;
+  info.usage = desc.usage;
+  info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+  info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+  VkResult result = vkCreateImage(device.Device(), &info, nullptr, &made->image);
+  if (result != VK_SUCCESS) {
+    made->image = VK_NULL_HANDLE;
+    return result;
+  }
+  VkMemoryRequirements requirements{};
+  vkGetImageMemoryRequirements(device.Device(), made->image, &requirements);
+  result = device.Allocate(requirements, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, &made->memory,
+                           nullptr);
+  if (result != VK_SUCCESS) {
+    made->memory = VK_NULL_HANDLE;
+    return result;
+  }
+  result = vkBindImageMemory(device.Device(), made->image, made->memory, 0);
+  if (result != VK_SUCCESS) {
+    return result;
+  }
+  *image = std::move(made);
+  return VK_SUCCESS;
+}
+
+std::shared_ptr<GpuImage> GpuImage::Wrap(const GpuDevice& device, const GpuImageDesc& desc,
+                                         VkImage handle, VkImageLayout layout) {
+  std::shared_ptr<GpuImage> made(new GpuImage(device, desc));
+  made->image = handle;
+  made->layout = layout;
+  made->owned = false;
+  return made;
+}
+
+GpuImage::~GpuImage() {
+  if (owned && image != VK_NULL_HANDLE) {
+    vkDestroyImage(device.Device(), image, nullptr);
+  }
+  if (memory != VK_NULL_HANDLE) {
+    vkFreeMemory(device.Device(), memory, nullptr);
+  }
+}
+
+void GpuImage::Transition(VkCommandBuffer commands, VkImageLayout newLayout) {
+  // One heavy barrier per transition keeps the rules simple; the few images
+  // of a frame make its cost negligible.
+  VkImageMemoryBarrier barrier{};
+  barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+  barrier.srcAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.oldLayout = layout;
+  barrier.newLayout = newLayout;
+  barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.image = image;
+  barrier.subresourceRange = {desc.aspects, 0, desc.mipLevels, 0, desc.arrayLayers};
+  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
+                       VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1,
+                       &barrier);
+  layout = newLayout;
+}
+
+VkResult GpuImageView::Create(const GpuDevice& device, std::shared_ptr<GpuImage> image,
+                              VkFormat format, std::uint32_t mipLevel, std::uint32_t firstLayer,
+                              std::uint32_t layers, std::shared_ptr<GpuImageView>* view) {
+  view->reset();
+  std::shared_ptr<GpuImageView> made(new GpuImageView(device, std::move(image)));
+  made->format = format;
+  made->range = {made->image->Desc().aspects, mipLevel, 1, firstLayer, layers};
+  VkImageViewCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+  info.image = made->image->Handle();
+  info.viewType = layers > 1 ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D;
+  info.format = format;
+  info.subresourceRange = made->range;
+  VkResult result = vkCreateImageView(device.Device(), &info, nullptr, &made->view);
+  if (result != VK_SUCCESS) {
+    made->view = VK_NULL_HANDLE;
+    return result;
+  }
+  *view = std::move(made);
+  return VK_SUCCESS;
+}
+
+GpuImageView::~GpuImageView() {
+  if (view != VK_NULL_HANDLE) {
+    vkDestroyImageView(device.Device(), view, nullptr);
+  }
+}
+
+std::uint32_t GpuImageView::Width() const {
+  return std::max(1u, image->Desc().width >> range.baseMipLevel);
+}
+
+std::uint32_t GpuImageView::Height() const {
+  return std::max(1u, image->Desc().height >> range.baseMipLevel);
+}

@@ -1,0 +1,197 @@
+#include "gpupipelines.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "gpudevice.h"
+
+namespace {
+std::atomic<std::uint64_t> nextShaderId{1};
+}
+
+VkResult GpuShader::Create(const GpuDevice& device, const std::vector<std::uint32_t>& words,
+                           const std::string& entryPoint, std::shared_ptr<GpuShader>* shader) {
+  shader->reset();
+  std::shared_ptr<GpuShader> made(new GpuShader(device));
+  VkShaderModuleCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
+  info.codeSize = words.size() * sizeof(std::uint32_t);
+  info.pCode = words.data();
+  VkResult result = vkCreateShaderModule(device.Device(), &info, nullptr, &made->module);
+  if (result != VK_SUCCESS) {
+    made->module = VK_NULL_HANDLE;
+    return result;
+  }
+  made->entryPoint = entryPoint;
+  made->id = nextShaderId++;
+  *shader = std::move(made);
+  return VK_SUCCESS;
+}
+
+GpuShader::~GpuShader() {
+  if (module != VK_NULL_HANDLE) {
+    vkDestroyShaderModule(device.Device(), module, nullptr);
+  }
+}
+
+VkResult GpuPipelines::Create(const GpuDevice& device, std::unique_ptr<GpuPipelines>* pipelines) {
+  pipelines->reset();
+  std::unique_ptr<GpuPipelines> made(new GpuPipelines(device));
+  VkDescriptorSetLayoutBinding bindings[2 * GpuUniformSlotsPerStage]{};
+  for (std::uint32_t i = 0; i < 2 * GpuUniformSlotsPerStage; ++i) {
+    bindings[i].binding = i;
+    bindings[i].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+    bindings[i].descriptorCount = 1;
+    bindings[i].stageFlags =
+        i < GpuFragmentUniformBase ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT;
+  }
+  VkDescriptorSetLayoutCreateInfo setInfo{};
+  setInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+  setInfo.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR;
+  setInfo.bindingCount = 2 * GpuUniformSlotsPerStage;
+  setInfo.pBindings = bindings;
+  VkResult result =
+      vkCreateDescriptorSetLayout(device.Device(), &setInfo, nullptr, &made->setLayout);
+  if (result != VK_SUCCESS) {
+    made->setLayout = VK_NULL_HANDLE;
+    return result;
+  }
+  VkPipelineLayoutCreateInfo layoutInfo{};
+  layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
+  layoutInfo.setLayoutCount = 1;
+  layoutInfo.pSetLayouts = &made->setLayout;
+  result = vkCreatePipelineLayout(device.Device(), &layoutInfo, nullptr, &made->layout);
+  if (result != VK_SUCCESS) {
+    made->layout = VK_NULL_HANDLE;
+    return result;
+  }
+  *pipelines = std::move(made);
+  return VK_SUCCESS;
+}
+
+GpuPipelines::~GpuPipelines() {
+  for (auto& entry : pipelines) {
+    vkDestroyPipeline(device.Device(), entry.second, nullptr);
+  }
+  if (layout != VK_NULL_HANDLE) {
+    vkDestroyPipelineLayout(device.Device(), layout, nullptr);
+  }
+  if (setLayout != VK_NULL_HANDLE) {
+    vkDestroyDescriptorSetLayout(device.Device(), setLayout, nullptr);
+  }
+}
+
+VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
+                           const GpuShader* fragment, VkPipeline* pipeline) {
+  std::string bytes(reinterpret_cast<const char*>(&key), sizeof(key));
+  auto found = pipelines.find(bytes);
+  if (found != pipelines.end()) {
+    *pipeline = found->second;
+    return VK_SUCCESS;
+  }
+
+  VkPipelineShaderStageCreateInfo stages[2]{};
+  stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+  stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
+  stages[0].module = vertex.Module();
+  stages[0].pName = vertex.EntryPoint().c_str();
+  if (fragment != nullptr) {
+    stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
+    stages[1].module = fragment->Module();
+    stages[1].pName = fragment->EntryPoint().c_str();
+  }
+
+  VkPipelineVertexInputStateCreateInfo vertexInput{};
+  vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
+  vertexInput.vertexBindingDescriptionCount = key.bindingCount;
+  vertexInput.pVertexBindingDescriptions = key.bindings;
+  vertexInput.vertexAttributeDescriptionCount = key.attributeCount;
+  vertexInput.pVertexAttributeDescriptions = key.attributes;
+
+  VkPipelineInputAssemblyStateCreateInfo assembly{};
+  assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
+  assembly.topology = key.topology;
+  assembly.primitiveRestartEnable = key.primitiveRestart;
+
+  VkPipelineViewportStateCreateInfo viewport{};
+  viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
+  viewport.viewportCount = 1;
+  viewport.scissorCount = 1;
+
+  VkPipelineRasterizationStateCreateInfo raster{};
+  raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
+  raster.depthClampEnable = key.depthClamp;
+  raster.polygonMode = key.polygonMode;
+  raster.cullMode = key.cullMode;
+  raster.frontFace = key.frontFace;
+  raster.depthBiasEnable = key.depthBias;
+  raster.depthBiasConstantFactor = key.depthBiasConstant;
+  raster.depthBiasClamp = key.depthBiasClamp;
+  raster.depthBiasSlopeFactor = key.depthBiasSlope;
+  raster.lineWidth = 1.0f;
+
+  VkPipelineMultisampleStateCreateInfo multisample{};
+  multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
+  multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+
+  VkPipelineDepthStencilStateCreateInfo depthStencil{};
+  depthStencil.sType = VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO;
+  depthStencil.depthTestEnable = key.depthTest;
+  depthStencil.depthWriteEnable = key.depthWrite;
+  depthStencil.depthCompareOp = key.depthCompare;
+  depthStencil.stencilTestEnable = key.stencilTest;
+  depthStencil.front = key.front;
+  depthStencil.back = key.back;
+  depthStencil.maxDepthBounds = 1.0f;
+
+  // Without a fragment program nothing is written to the colour targets,
+  // as in Direct3D; Vulkan would leave them undefined.
+  VkPipelineColorBlendAttachmentState blend[GpuMaxColorTargets]{};
+  for (std::uint32_t i = 0; i < key.colorCount; ++i) {
+    blend[i].colorWriteMask = fragment == nullptr
+                                  ? 0
+                                  : VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
+                                        VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
+  }
+  VkPipelineColorBlendStateCreateInfo colorBlend{};
+  colorBlend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
+  colorBlend.attachmentCount = key.colorCount;
+  colorBlend.pAttachments = blend;
+
+  const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
+                                          VK_DYNAMIC_STATE_STENCIL_REFERENCE};
+  VkPipelineDynamicStateCreateInfo dynamic{};
+  dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
+  dynamic.dynamicStateCount = 3;
+  dynamic.pDynamicStates = dynamicStates;
+
+  VkPipelineRenderingCreateInfo rendering{};
+  rendering.sType = VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO;
+  rendering.colorAttachmentCount = key.colorCount;
+  rendering.pColorAttachmentFormats = key.colorFormats;
+  rendering.depthAttachmentFormat = key.depthFormat;
+  rendering.stencilAttachmentFormat = key.stencilFormat;
+
+  VkGraphicsPipelineCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
+  info.pNext = &rendering;
+  info.stageCount = fragment != nullptr ? 2 : 1;
+  info.pStages = stages;
+  info.pVertexInputState = &vertexInput;
+  info.pInputAssemblyState = &assembly;
+  info.pViewportState = &viewport;
+  info.pRasterizationState = &raster;
+  info.pMultisampleState = &multisample;
+  info.pDepthStencilState = &depthStencil;
+  info.pColorBlendState = &colorBlend;
+  info.pDynamicState = &dynamic;
+  info.layout = layout;
+  VkResult result =
+      vkCreateGraphicsPipelines(device.Device(), VK_NULL_HANDLE, 1, &info, nullptr, pipeline);
+  if (result != VK_SUCCESS) {
+    return result;
+  }
+  pipelines.emplace(std::move(bytes), *pipeline);
+  return VK_SUCCESS;
+}

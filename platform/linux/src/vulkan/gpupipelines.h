@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <vulkan/vulkan.h>
+
+class GpuDevice;
+
+// Uniform-buffer bindings of the one push-descriptor set every pipeline
+// uses: the vertex stage's slots first, then the fragment stage's.
+constexpr std::uint32_t GpuUniformSlotsPerStage = 14;
+constexpr std::uint32_t GpuVertexUniformBase = 0;
+constexpr std::uint32_t GpuFragmentUniformBase = GpuUniformSlotsPerStage;
+constexpr std::uint32_t GpuMaxVertexAttributes = 32;
+constexpr std::uint32_t GpuMaxColorTargets = 8;
+
+// A compiled stage ready for pipelines: its module and entry point.
+class GpuShader {
+public:
+  static VkResult Create(const GpuDevice& device, const std::vector<std::uint32_t>& words,
+                         const std::string& entryPoint, std::shared_ptr<GpuShader>* shader);
+  ~GpuShader();
+  GpuShader(const GpuShader&) = delete;
+  GpuShader& operator=(const GpuShader&) = delete;
+
+  VkShaderModule Module() const { return module; }
+  const std::string& EntryPoint() const { return entryPoint; }
+  std::uint64_t Id() const { return id; }
+
+private:
+  explicit GpuShader(const GpuDevice& device) : device(device) {}
+
+  const GpuDevice& device;
+  VkShaderModule module = VK_NULL_HANDLE;
+  std::string entryPoint;
+  std::uint64_t id = 0;
+};
+
+// Everything a graphics pipeline is built from. Filled from zero, compared
+// byte for byte. Viewport, scissor and stencil reference are dynamic.
+struct GpuPipelineKey {
+  std::uint64_t vertexShader;
+  std::uint64_t fragmentShader;  // 0: none
+  std::uint32_t attributeCount;
+  VkVertexInputAttributeDescription attributes[GpuMaxVertexAttributes];
+  std::uint32_t bindingCount;
+  VkVertexInputBindingDescription bindings[GpuMaxVertexAttributes];
+  VkPrimitiveTopology topology;
+  VkBool32 primitiveRestart;
+  VkPolygonMode polygonMode;
+  VkCullModeFlags cullMode;
+  VkFrontFace frontFace;
+  VkBool32 depthClamp;
+  VkBool32 depthBias;
+  float depthBiasConstant;
+  float depthBiasClamp;
+  float depthBiasSlope;
+  VkBool32 depthTest;
+  VkBool32 depthWrite;
+  VkCompareOp depthCompare;
+  VkBool32 stencilTest;
+  VkStencilOpState front;
+  VkStencilOpState back;
+  std::uint32_t colorCount;
+  VkFormat colorFormats[GpuMaxColorTargets];
+  VkFormat depthFormat;
+  VkFormat stencilFormat;
+};
+
+// Graphics pipelines made on first use and kept for the device's life,
+// and the one layout they share.
+class GpuPipelines {
+public:
+  static VkResult Create(const GpuDevice& device, std::unique_ptr<GpuPipelines>* pipelines);
+  ~GpuPipelines();
+  GpuPipelines(const GpuPipelines&) = delete;
+  GpuPipelines& operator=(const GpuPipelines&) = delete;
+
+  VkPipelineLayout Layout() const { return layout; }
+  // The pipeline for key; vertex and fragment must be the shaders it names.
+  VkResult Get(const GpuPipelineKey& key, const GpuShader& vertex, const GpuShader* fragment,
+               VkPipeline* pipeline);
+  std::size_t Count() const { return pipelines.size(); }
+
+private:
+  explicit GpuPipelines(const GpuDevice& device) : device(device) {}
+
+  const GpuDevice& device;
+  VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+  VkPipelineLayout layout = VK_NULL_HANDLE;
+  std::map<std::string, VkPipeline> pipelines;
+};

@@ -1,0 +1,217 @@
+#include "spirvmodule.h"
+
+#include <cctype>
+#include <cstring>
+#include <map>
+
+namespace {
+
+const std::uint32_t Magic = 0x07230203;
+const std::uint32_t OpEntryPoint = 15;
+const std::uint32_t OpTypePointer = 32;
+const std::uint32_t OpVariable = 59;
+const std::uint32_t OpDecorate = 71;
+const std::uint32_t OpDecorateString = 5632;
+const std::uint32_t DecorationBlock = 2;
+const std::uint32_t DecorationBufferBlock = 3;
+const std::uint32_t DecorationBuiltIn = 11;
+const std::uint32_t DecorationLocation = 30;
+const std::uint32_t DecorationBinding = 33;
+const std::uint32_t DecorationDescriptorSet = 34;
+const std::uint32_t DecorationUserSemantic = 5635;
+const std::uint32_t StorageUniformConstant = 0;
+const std::uint32_t StorageInput = 1;
+const std::uint32_t StorageUniform = 2;
+const std::uint32_t StorageOutput = 3;
+const std::uint32_t StorageStorageBuffer = 12;
+const std::uint32_t ModelVertex = 0;
+const std::uint32_t ModelFragment = 4;
+
+std::string ReadString(const std::vector<std::uint32_t>& words, std::size_t first,
+                       std::size_t end, std::size_t* after) {
+  std::string text;
+  std::size_t i = first;
+  for (; i < end; ++i) {
+    char bytes[4];
+    std::memcpy(bytes, &words[i], 4);
+    bool ended = false;
+    for (char c : bytes) {
+      if (c == '\0') {
+        ended = true;
+        break;
+      }
+      text.push_back(c);
+    }
+    if (ended) {
+      ++i;
+      break;
+    }
+  }
+  if (after != nullptr) {
+    *after = i;
+  }
+  return text;
+}
+
+struct Decorations {
+  std::string semantic;
+  std::uint32_t location = ~0u;
+  std::size_t locationWord = 0;
+  bool builtIn = false;
+  std::uint32_t binding = 0;
+  std::size_t bindingWord = 0;
+  std::size_t setWord = 0;
+  bool block = false;
+  bool bufferBlock = false;
+};
+
+}  // namespace
+
+bool SpirvModule::Parse(const void* code, std::size_t bytes) {
+  if (code == nullptr || bytes < 20 || bytes % 4 != 0) {
+    return false;
+  }
+  words.resize(bytes / 4);
+  std::memcpy(words.data(), code, bytes);
+  if (words[0] != Magic) {
+    return false;
+  }
+  std::map<std::uint32_t, Decorations> decorations;
+  std::map<std::uint32_t, std::uint32_t> pointees;  // pointer type -> pointee
+  struct Declared {
+    std::uint32_t id;
+    std::uint32_t type;
+    std::uint32_t storage;
+  };
+  std::vector<Declared> variables;
+  std::vector<std::uint32_t> interface;
+  int entryPoints = 0;
+  std::uint32_t model = ~0u;
+
+  for (std::size_t at = 5; at < words.size();) {
+    const std::uint32_t opcode = words[at] & 0xffff;
+    const std::uint32_t count = words[at] >> 16;
+    if (count == 0 || at + count > words.size()) {
+      return false;
+    }
+    const std::size_t end = at + count;
+    if (opcode == OpEntryPoint && count >= 3) {
+      ++entryPoints;
+      model = words[at + 1];
+      std::size_t after = 0;
+      entryPoint = ReadString(words, at + 3, end, &after);
+      interface.assign(words.begin() + static_cast<std::ptrdiff_t>(after),
+                       words.begin() + static_cast<std::ptrdiff_t>(end));
+    } else if (opcode == OpDecorate && count >= 3) {
+      Decorations& target = decorations[words[at + 1]];
+      const std::uint32_t decoration = words[at + 2];
+      if (decoration == DecorationLocation && count >= 4) {
+        target.location = words[at + 3];
+        target.locationWord = at + 3;
+      } else if (decoration == DecorationBuiltIn) {
+        target.builtIn = true;
+      } else if (decoration == DecorationBinding && count >= 4) {
+        target.binding = words[at + 3];
+        target.bindingWord = at + 3;
+      } else if (decoration == DecorationDescriptorSet && count >= 4) {
+        target.setWord = at + 3;
+      } else if (decoration == DecorationBlock) {
+        target.block = true;
+      } else if (decoration == DecorationBufferBlock) {
+        target.bufferBlock = true;
+      }
+    } else if (opcode == OpDecorateString && count >= 4 &&
+               words[at + 2] == DecorationUserSemantic) {
+      decorations[words[at + 1]].semantic = ReadString(words, at + 3, end, nullptr);
+    } else if (opcode == OpTypePointer && count >= 4) {
+      pointees[words[at + 1]] = words[at + 3];
+    } else if (opcode == OpVariable && count >= 4) {
+      variables.push_back(Declared{words[at + 2], words[at + 1], words[at + 3]});
+    }
+    at = end;
+  }
+  if (entryPoints != 1) {
+    return false;
+  }
+  stage = model == ModelVertex     ? Stage::Vertex
+          : model == ModelFragment ? Stage::Fragment
+                                   : Stage::Other;
+
+  for (const Declared& variable : variables) {
+    const Decorations& decorated = decorations[variable.id];
+    if (variable.storage == StorageInput || variable.storage == StorageOutput) {
+      bool listed = false;
+      for (std::uint32_t id : interface) {
+        listed = listed || id == variable.id;
+      }
+      if (!listed) {
+        continue;
+      }
+      Variable found;
+      found.id = variable.id;
+      found.semantic = decorated.semantic;
+      if (!decorated.builtIn) {
+        found.location = decorated.location;
+        found.locationWord = decorated.locationWord;
+      }
+      (variable.storage == StorageInput ? inputs : outputs).push_back(found);
+    } else if (variable.storage == StorageUniform) {
+      const Decorations& type = decorations[pointees[variable.type]];
+      if (type.bufferBlock) {
+        otherResources = true;
+        continue;
+      }
+      uniformBuffers.push_back(
+          UniformBuffer{variable.id, decorated.binding, decorated.bindingWord, decorated.setWord});
+    } else if (variable.storage == StorageUniformConstant ||
+               variable.storage == StorageStorageBuffer) {
+      otherResources = true;
+    }
+  }
+  return true;
+}
+
+void SpirvModule::ShiftBindings(std::uint32_t shift) {
+  for (UniformBuffer& buffer : uniformBuffers) {
+    buffer.binding += shift;
+    if (buffer.bindingWord != 0) {
+      words[buffer.bindingWord] = buffer.binding;
+    }
+    if (buffer.setWord != 0) {
+      words[buffer.setWord] = 0;
+    }
+  }
+}
+
+void SpirvModule::SetInputLocation(std::size_t input, std::uint32_t location) {
+  Variable& variable = inputs[input];
+  if (variable.locationWord != 0) {
+    variable.location = location;
+    words[variable.locationWord] = location;
+  }
+}
+
+void SplitSemantic(const std::string& semantic, std::string* name, std::uint32_t* index) {
+  std::size_t digits = semantic.size();
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(semantic[digits - 1]))) {
+    --digits;
+  }
+  *name = semantic.substr(0, digits);
+  *index = 0;
+  for (std::size_t i = digits; i < semantic.size() && i < digits + 9; ++i) {
+    *index = *index * 10 + static_cast<std::uint32_t>(semantic[i] - '0');
+  }
+}
+
+bool SameSemanticName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}

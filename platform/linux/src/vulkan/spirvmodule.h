@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the backend needs to know about a SPIR-V program, read from its words:
+// the stage, the entry point, the inputs with their HLSL semantics and
+// locations, and the uniform buffers with their bindings. It can renumber
+// the uniform-buffer bindings and the input locations of its own copy.
+class SpirvModule {
+public:
+  enum class Stage { Unknown, Vertex, Fragment, Other };
+
+  struct Variable {
+    std::uint32_t id = 0;
+    std::string semantic;           // as written, "" when none
+    std::uint32_t location = ~0u;   // ~0u when none (built-ins)
+    std::size_t locationWord = 0;   // where the Location literal sits
+  };
+
+  struct UniformBuffer {
+    std::uint32_t id = 0;
+    std::uint32_t binding = 0;
+    std::size_t bindingWord = 0;
+    std::size_t setWord = 0;
+  };
+
+  // False when the words are not a SPIR-V module with exactly one entry point.
+  bool Parse(const void* code, std::size_t bytes);
+
+  Stage GetStage() const { return stage; }
+  const std::string& EntryPoint() const { return entryPoint; }
+  const std::vector<Variable>& Inputs() const { return inputs; }
+  const std::vector<Variable>& Outputs() const { return outputs; }
+  const std::vector<UniformBuffer>& UniformBuffers() const { return uniformBuffers; }
+  // Resources other than uniform buffers (textures, samplers, storage).
+  bool HasOtherResources() const { return otherResources; }
+
+  // Moves every uniform buffer to descriptor set 0, binding + shift.
+  void ShiftBindings(std::uint32_t shift);
+  void SetInputLocation(std::size_t input, std::uint32_t location);
+
+  const std::vector<std::uint32_t>& Words() const { return words; }
+
+private:
+  std::vector<std::uint32_t> words;
+  Stage stage = Stage::Unknown;
+  std::string entryPoint;
+  std::vector<Variable> inputs;
+  std::vector<Variable> outputs;
+  std::vector<UniformBuffer> uniformBuffers;
+  bool otherResources = false;
+};
+
+// Splits an HLSL semantic into its name and index ("TEXCOORD1" is TEXCOORD, 1;
+// "POSITION" is POSITION, 0).
+void SplitSemantic(const std::string& semantic, std::string* name, std::uint32_t* index);
+// Semantic names compare without regard to case, as in Direct3D.
+bool SameSemanticName(const std::string& a, const std::string& b);

@@ -1,0 +1,27 @@
+#include <platformtest/validationseam.h>
+
+#include <cstring>
+#include <vector>
+
+#include <vulkan/vulkan.h>
+
+#include "../../linux/src/vulkan/validationlog.h"
+
+namespace platformtest {
+
+long ValidationMessageCount() { return ValidationLog::Count(); }
+
+bool ValidationAvailable() {
+  uint32_t count = 0;
+  vkEnumerateInstanceLayerProperties(&count, nullptr);
+  std::vector<VkLayerProperties> layers(count);
+  vkEnumerateInstanceLayerProperties(&count, layers.data());
+  for (const VkLayerProperties& layer : layers) {
+    if (std::strcmp(layer.layerName, "VK_LAYER_KHRONOS_validation") == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace platformtest
