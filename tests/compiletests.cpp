@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
-#include <vector>
 
 #ifndef _WIN32
 #include <platformtest/faultseam.h>
@@ -327,6 +327,17 @@ TEST_F(CompileTest, InjectedFaultReturnsItsResultWithoutBlobs) {
   Blob messages;
   EXPECT_EQ(Compile(L"plain.vs", "PlainVertexShader", "vs_5_0", Strict, code, messages), S_OK);
   ExpectProgram(code);
+}
+
+// A lone surrogate is no character; Linux file names are UTF-8 and cannot
+// carry it.
+TEST_F(CompileTest, NamesThatAreNoUnicodeAreRefused) {
+  const wchar_t name[] = {L'a', static_cast<wchar_t>(0xD800), L'.', L'v', L's', L'\0'};
+  Blob code;
+  Blob messages;
+  EXPECT_EQ(Compile(name, "PlainVertexShader", "vs_5_0", Strict, code, messages), E_INVALIDARG);
+  EXPECT_EQ(code.Get(), nullptr);
+  EXPECT_EQ(messages.Get(), nullptr);
 }
 
 TEST_F(CompileTest, IncludeHandlersAreNotImplemented) {
