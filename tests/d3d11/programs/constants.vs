@@ -26,12 +26,6 @@ struct PixelInputType
     float4 color : COLOR;
 };
 
-// The float at byte offset 4 * index of the record.
-float RecordFloat(uint index)
-{
-    return record[index / 4][index % 4];
-}
-
 PixelInputType ConstantsVertexShader(VertexInputType input)
 {
     PixelInputType output;
@@ -39,8 +33,9 @@ PixelInputType ConstantsVertexShader(VertexInputType input)
     output.position = mul(output.position, viewMatrix);
     output.position = mul(output.position, projectionMatrix);
 
-    // Bytes 16 (second field, y), 44 (fourth field, z), 80 (seventh field,
-    // z) and 96 (the last field, a single float).
-    output.color = float4(RecordFloat(4), RecordFloat(11), RecordFloat(20), RecordFloat(24));
+    // The floats at bytes 16 (second field, y), 44 (fourth field, z), 80
+    // (seventh field, z) and 96 (the last field, a single float): byte b is
+    // component (b / 4) % 4 of register b / 16.
+    output.color = float4(record[1].x, record[2].w, record[5].x, record[6].x);
     return output;
 }
