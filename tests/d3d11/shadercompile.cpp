@@ -1,6 +1,6 @@
 #include "shadercompile.h"
 
-#include <d3dcompiler.h>
+#include <d3dx11async.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,8 +10,9 @@
 ID3DBlob* CompileProgram(const wchar_t* file, const char* entryPoint, const char* profile) {
   ID3DBlob* code = nullptr;
   ID3DBlob* messages = nullptr;
-  HRESULT hr = D3DCompileFromFile(file, nullptr, nullptr, entryPoint, profile,
-                                  D3DCOMPILE_ENABLE_STRICTNESS, 0, &code, &messages);
+  HRESULT hr = D3DX11CompileFromFileW(file, nullptr, nullptr, entryPoint, profile,
+                                      D3D10_SHADER_ENABLE_STRICTNESS, 0, nullptr, &code,
+                                      &messages, nullptr);
   if (FAILED(hr)) {
     std::string text;
     if (messages) {

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+// Win32 wide strings on Linux are UTF-32 (wchar_t is 32 bits); file names and
+// texts for the system's libraries are UTF-8.
+//
+// Converts text to UTF-8 into utf8. False, leaving utf8 empty, when text
+// holds a value that is not a Unicode scalar value (a surrogate, or above
+// U+10FFFF).
+bool Utf8FromWide(const wchar_t* text, std::string& utf8);
