@@ -175,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
         DepthCase{"BackFaceFailureDecrementsAndWraps",
                   {{Whole, 0.3f, true, Green}, {Left, 0.6f, false, Red}}, D3D11_CULL_NONE, false,
                   Green, Green, 0.3f, 0.3f, 255, 0},
+        // And front faces increment, wrapping above 255.
+        DepthCase{"FrontFaceFailureIncrementsAndWraps",
+                  {{Whole, 0.3f, true, Green}, {Left, 0.6f, false, Red}, {Left, 0.6f, true, Red}},
+                  D3D11_CULL_NONE, false, Green, Green, 0.3f, 0.3f, 0, 0},
         DepthCase{"CulledBackFaceLeavesTheStencil",
                   {{Whole, 0.3f, true, Green}, {Left, 0.6f, false, Red}}, D3D11_CULL_BACK, false,
                   Green, Green, 0.3f, 0.3f, 0, 0},
