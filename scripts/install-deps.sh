@@ -16,6 +16,9 @@ if [ "${1:-}" = "--tests" ]; then
     googletest libgtest-dev
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     wine wine64
+    # Wine's Direct3D runs on OpenGL: GLX and Mesa's software rasteriser
+    # (only recommended by Wine's packages, so not installed with it here).
+    libgl1 libglx-mesa0 libgl1-mesa-dri
     xvfb xdotool imagemagick
     vulkan-validationlayers
   )

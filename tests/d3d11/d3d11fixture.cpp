@@ -1,0 +1,195 @@
+#include "d3d11fixture.h"
+
+#include "shadercompile.h"
+
+void D3D11Test::SetUp() {
+  D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+  D3D_FEATURE_LEVEL created = D3D_FEATURE_LEVEL_9_1;
+  ASSERT_TRUE(Succeeded(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level,
+                                          1, D3D11_SDK_VERSION, device.Put(), &created,
+                                          context.Put())));
+  ASSERT_EQ(D3D_FEATURE_LEVEL_11_0, created);
+
+  D3D11_TEXTURE2D_DESC targetDesc = {};
+  targetDesc.Width = Width;
+  targetDesc.Height = Height;
+  targetDesc.MipLevels = 1;
+  targetDesc.ArraySize = 1;
+  targetDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  targetDesc.SampleDesc.Count = 1;
+  targetDesc.Usage = D3D11_USAGE_DEFAULT;
+  targetDesc.BindFlags = D3D11_BIND_RENDER_TARGET;
+  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&targetDesc, nullptr, renderTarget.Put())));
+  ASSERT_TRUE(Succeeded(
+      device->CreateRenderTargetView(renderTarget.Get(), nullptr, renderTargetView.Put())));
+
+  D3D11_TEXTURE2D_DESC depthDesc = targetDesc;
+  depthDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+  depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&depthDesc, nullptr, depthBuffer.Put())));
+  D3D11_DEPTH_STENCIL_VIEW_DESC viewDesc = {};
+  viewDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+  viewDesc.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
+  viewDesc.Texture2D.MipSlice = 0;
+  ASSERT_TRUE(Succeeded(
+      device->CreateDepthStencilView(depthBuffer.Get(), &viewDesc, depthStencilView.Put())));
+
+  D3D11_DEPTH_STENCIL_DESC depthStencilDesc = ViewerDepthStencilDesc();
+  ASSERT_TRUE(
+      Succeeded(device->CreateDepthStencilState(&depthStencilDesc, depthStencilState.Put())));
+  context->OMSetDepthStencilState(depthStencilState.Get(), 1);
+  ID3D11RenderTargetView* views[] = {renderTargetView.Get()};
+  context->OMSetRenderTargets(1, views, depthStencilView.Get());
+  SetRasterizer(D3D11_CULL_BACK);
+
+  D3D11_VIEWPORT viewport = {};
+  viewport.Width = static_cast<float>(Width);
+  viewport.Height = static_cast<float>(Height);
+  viewport.MinDepth = 0.0f;
+  viewport.MaxDepth = 1.0f;
+  context->RSSetViewports(1, &viewport);
+}
+
+void D3D11Test::TearDown() {
+  drawBuffers.clear();
+  layout.Reset();
+  pixelShader.Reset();
+  vertexShader.Reset();
+  rasterizerState.Reset();
+  depthStencilState.Reset();
+  depthStencilView.Reset();
+  depthBuffer.Reset();
+  renderTargetView.Reset();
+  renderTarget.Reset();
+  context.Reset();
+  if (device) {
+    EXPECT_EQ(0u, device.Reset()) << "The device is still referenced after the test.";
+  }
+}
+
+D3D11_DEPTH_STENCIL_DESC D3D11Test::ViewerDepthStencilDesc() {
+  D3D11_DEPTH_STENCIL_DESC desc = {};
+  desc.DepthEnable = TRUE;
+  desc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+  desc.DepthFunc = D3D11_COMPARISON_LESS;
+  desc.StencilEnable = TRUE;
+  desc.StencilReadMask = 0xFF;
+  desc.StencilWriteMask = 0xFF;
+  desc.FrontFace.StencilFailOp = D3D11_STENCIL_OP_KEEP;
+  desc.FrontFace.StencilDepthFailOp = D3D11_STENCIL_OP_INCR;
+  desc.FrontFace.StencilPassOp = D3D11_STENCIL_OP_KEEP;
+  desc.FrontFace.StencilFunc = D3D11_COMPARISON_ALWAYS;
+  desc.BackFace.StencilFailOp = D3D11_STENCIL_OP_KEEP;
+  desc.BackFace.StencilDepthFailOp = D3D11_STENCIL_OP_DECR;
+  desc.BackFace.StencilPassOp = D3D11_STENCIL_OP_KEEP;
+  desc.BackFace.StencilFunc = D3D11_COMPARISON_ALWAYS;
+  return desc;
+}
+
+D3D11_RASTERIZER_DESC D3D11Test::ViewerRasterizerDesc() {
+  D3D11_RASTERIZER_DESC desc;
+  desc.FillMode = D3D11_FILL_SOLID;
+  desc.CullMode = D3D11_CULL_BACK;
+  desc.FrontCounterClockwise = FALSE;
+  desc.DepthBias = 0;
+  desc.DepthBiasClamp = 0.0f;
+  desc.SlopeScaledDepthBias = 0.0f;
+  desc.DepthClipEnable = TRUE;
+  desc.ScissorEnable = FALSE;
+  desc.MultisampleEnable = FALSE;
+  desc.AntialiasedLineEnable = FALSE;
+  return desc;
+}
+
+void D3D11Test::SetRasterizer(D3D11_CULL_MODE cull, BOOL frontCounterClockwise) {
+  D3D11_RASTERIZER_DESC desc = ViewerRasterizerDesc();
+  desc.CullMode = cull;
+  desc.FrontCounterClockwise = frontCounterClockwise;
+  ASSERT_TRUE(Succeeded(device->CreateRasterizerState(&desc, rasterizerState.Put())));
+  context->RSSetState(rasterizerState.Get());
+}
+
+void D3D11Test::Clear(Color color) {
+  const float rgba[4] = {color.r, color.g, color.b, color.a};
+  context->ClearRenderTargetView(renderTargetView.Get(), rgba);
+  context->ClearDepthStencilView(depthStencilView.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL,
+                                 1.0f, 0);
+}
+
+Image D3D11Test::ReadBack() { return ReadColors(device.Get(), context.Get(), renderTarget.Get()); }
+
+HRESULT D3D11Test::CreateBuffer(UINT bindFlags, D3D11_USAGE usage, const void* data, UINT size,
+                                ComRef<ID3D11Buffer>& buffer) {
+  D3D11_BUFFER_DESC desc = {};
+  desc.ByteWidth = size;
+  desc.Usage = usage;
+  desc.BindFlags = bindFlags;
+  desc.CPUAccessFlags = usage == D3D11_USAGE_DYNAMIC ? D3D11_CPU_ACCESS_WRITE : 0;
+  D3D11_SUBRESOURCE_DATA initial = {};
+  initial.pSysMem = data;
+  return device->CreateBuffer(&desc, data ? &initial : nullptr, buffer.Put());
+}
+
+void D3D11Test::CreateProgram(const wchar_t* vsFile, const char* vsEntry, const wchar_t* psFile,
+                              const char* psEntry, ComRef<ID3DBlob>& vsCode) {
+  *vsCode.Put() = CompileProgram(vsFile, vsEntry, "vs_5_0");
+  ComRef<ID3DBlob> psCode(CompileProgram(psFile, psEntry, "ps_5_0"));
+  ASSERT_TRUE(vsCode && psCode);
+  ASSERT_TRUE(Succeeded(device->CreateVertexShader(
+      vsCode->GetBufferPointer(), vsCode->GetBufferSize(), nullptr, vertexShader.Put())));
+  ASSERT_TRUE(Succeeded(device->CreatePixelShader(
+      psCode->GetBufferPointer(), psCode->GetBufferSize(), nullptr, pixelShader.Put())));
+  context->VSSetShader(vertexShader.Get(), nullptr, 0);
+  context->PSSetShader(pixelShader.Get(), nullptr, 0);
+}
+
+void D3D11Test::UseColorProgram() {
+  ComRef<ID3DBlob> vsCode;
+  ASSERT_NO_FATAL_FAILURE(CreateProgram(L"vertexcolor.vs", "ColorVertexShader", L"vertexcolor.ps",
+                                        "ColorPixelShader", vsCode));
+  D3D11_INPUT_ELEMENT_DESC elements[] = {
+      {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+      {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT,
+       D3D11_INPUT_PER_VERTEX_DATA, 0},
+  };
+  ASSERT_TRUE(Succeeded(device->CreateInputLayout(
+      elements, 2, vsCode->GetBufferPointer(), vsCode->GetBufferSize(), layout.Put())));
+  context->IASetInputLayout(layout.Get());
+}
+
+void D3D11Test::DrawColorVertices(const std::vector<ColorVertex>& vertices,
+                                  D3D11_PRIMITIVE_TOPOLOGY topology,
+                                  const std::vector<UINT>& indices) {
+  drawBuffers.emplace_back();
+  ComRef<ID3D11Buffer>& vertexBuffer = drawBuffers.back();
+  ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT,
+                                     vertices.data(),
+                                     static_cast<UINT>(vertices.size() * sizeof(ColorVertex)),
+                                     vertexBuffer)));
+  ID3D11Buffer* buffers[] = {vertexBuffer.Get()};
+  UINT stride = sizeof(ColorVertex), offset = 0;
+  context->IASetVertexBuffers(0, 1, buffers, &stride, &offset);
+  context->IASetPrimitiveTopology(topology);
+  if (indices.empty()) {
+    DrawIndexedCount(static_cast<UINT>(vertices.size()));
+    return;
+  }
+  drawBuffers.emplace_back();
+  ComRef<ID3D11Buffer>& indexBuffer = drawBuffers.back();
+  ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DEFAULT, indices.data(),
+                                     static_cast<UINT>(indices.size() * sizeof(UINT)),
+                                     indexBuffer)));
+  context->IASetIndexBuffer(indexBuffer.Get(), DXGI_FORMAT_R32_UINT, 0);
+  context->DrawIndexed(static_cast<UINT>(indices.size()), 0, 0);
+}
+
+void D3D11Test::DrawIndexedCount(UINT count) {
+  std::vector<UINT> indices(count);
+  for (UINT i = 0; i < count; ++i) indices[i] = i;
+  drawBuffers.emplace_back();
+  ComRef<ID3D11Buffer>& indexBuffer = drawBuffers.back();
+  ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DEFAULT, indices.data(),
+                                     count * static_cast<UINT>(sizeof(UINT)), indexBuffer)));
+  context->IASetIndexBuffer(indexBuffer.Get(), DXGI_FORMAT_R32_UINT, 0);
+  context->DrawIndexed(count, 0, 0);
+}

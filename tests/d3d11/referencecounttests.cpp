@@ -1,0 +1,179 @@
+// Reference counts: AddRef and Release return the new count, every object a
+// device creates holds that device, and QueryInterface hands out one more
+// reference to the same object.
+
+#include <functional>
+#include <vector>
+
+#include "d3d11fixture.h"
+
+namespace {
+
+// The current count, read without changing it.
+ULONG CountOf(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+TEST_F(D3D11Test, AddRefAndReleaseReturnTheNewCount) {
+  ComRef<ID3D11Buffer> buffer;
+  ASSERT_TRUE(Succeeded(
+      CreateBuffer(D3D11_BIND_CONSTANT_BUFFER, D3D11_USAGE_DYNAMIC, nullptr, 16, buffer)));
+  EXPECT_EQ(2u, buffer->AddRef());
+  EXPECT_EQ(3u, buffer->AddRef());
+  EXPECT_EQ(2u, buffer->Release());
+  EXPECT_EQ(1u, buffer->Release());
+  EXPECT_EQ(0u, buffer.Reset());
+}
+
+TEST_F(D3D11Test, EveryChildHoldsItsDevice) {
+  ComRef<ID3DBlob> vsCode;
+  ASSERT_NO_FATAL_FAILURE(CreateProgram(L"vertexcolor.vs", "ColorVertexShader", L"vertexcolor.ps",
+                                        "ColorPixelShader", vsCode));
+  D3D11_TEXTURE2D_DESC textureDesc;
+  renderTarget->GetDesc(&textureDesc);
+  // States unlike the fixture's: creating a state equal to an existing one
+  // hands out that one again.
+  D3D11_DEPTH_STENCIL_DESC depthStencilDesc = ViewerDepthStencilDesc();
+  depthStencilDesc.DepthFunc = D3D11_COMPARISON_LESS_EQUAL;
+  D3D11_RASTERIZER_DESC rasterizerDesc = ViewerRasterizerDesc();
+  rasterizerDesc.CullMode = D3D11_CULL_FRONT;
+  D3D11_INPUT_ELEMENT_DESC elements[] = {
+      {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+      {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0},
+  };
+
+  struct Child {
+    const char* name;
+    std::function<HRESULT(IUnknown**)> create;
+  };
+  const std::vector<Child> children = {
+      {"buffer",
+       [&](IUnknown** out) {
+         ComRef<ID3D11Buffer> buffer;
+         HRESULT hr = CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT, elements,
+                                   sizeof elements, buffer);
+         *out = buffer.Get();
+         if (*out) (*out)->AddRef();
+         return hr;
+       }},
+      {"texture",
+       [&](IUnknown** out) {
+         return device->CreateTexture2D(&textureDesc, nullptr,
+                                        reinterpret_cast<ID3D11Texture2D**>(out));
+       }},
+      {"render target view",
+       [&](IUnknown** out) {
+         return device->CreateRenderTargetView(renderTarget.Get(), nullptr,
+                                               reinterpret_cast<ID3D11RenderTargetView**>(out));
+       }},
+      {"depth-stencil view",
+       [&](IUnknown** out) {
+         return device->CreateDepthStencilView(depthBuffer.Get(), nullptr,
+                                               reinterpret_cast<ID3D11DepthStencilView**>(out));
+       }},
+      {"depth-stencil state",
+       [&](IUnknown** out) {
+         return device->CreateDepthStencilState(&depthStencilDesc,
+                                                reinterpret_cast<ID3D11DepthStencilState**>(out));
+       }},
+      {"rasterizer state",
+       [&](IUnknown** out) {
+         return device->CreateRasterizerState(&rasterizerDesc,
+                                              reinterpret_cast<ID3D11RasterizerState**>(out));
+       }},
+      {"vertex shader",
+       [&](IUnknown** out) {
+         return device->CreateVertexShader(vsCode->GetBufferPointer(), vsCode->GetBufferSize(),
+                                           nullptr, reinterpret_cast<ID3D11VertexShader**>(out));
+       }},
+      {"input layout",
+       [&](IUnknown** out) {
+         return device->CreateInputLayout(elements, 2, vsCode->GetBufferPointer(),
+                                          vsCode->GetBufferSize(),
+                                          reinterpret_cast<ID3D11InputLayout**>(out));
+       }},
+  };
+
+  for (const Child& child : children) {
+    SCOPED_TRACE(child.name);
+    ULONG before = CountOf(device.Get());
+    IUnknown* object = nullptr;
+    ASSERT_TRUE(Succeeded(child.create(&object)));
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(before + 1, CountOf(device.Get()));
+    EXPECT_EQ(0u, object->Release());
+    EXPECT_EQ(before, CountOf(device.Get()));
+  }
+}
+
+// The last reference to a device can be its child's: releasing the device
+// first leaves it alive until the child goes.
+TEST(D3D11Device, OutlivesItsOwnReferenceWhileAChildHoldsIt) {
+  D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+  ID3D11Device* device = nullptr;
+  ID3D11DeviceContext* context = nullptr;
+  ASSERT_TRUE(Succeeded(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level,
+                                          1, D3D11_SDK_VERSION, &device, nullptr, &context)));
+  D3D11_BUFFER_DESC desc = {};
+  desc.ByteWidth = 64;
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  desc.BindFlags = D3D11_BIND_VERTEX_BUFFER;
+  ID3D11Buffer* buffer = nullptr;
+  ASSERT_TRUE(Succeeded(device->CreateBuffer(&desc, nullptr, &buffer)));
+  context->Release();
+  EXPECT_EQ(1u, device->Release());  // the buffer's
+  D3D11_BUFFER_DESC got;
+  buffer->GetDesc(&got);
+  EXPECT_EQ(64u, got.ByteWidth);
+  EXPECT_EQ(0u, buffer->Release());
+}
+
+TEST_F(D3D11Test, QueryInterfaceAddsAReferenceToTheSameObject) {
+  ULONG before = CountOf(device.Get());
+  IUnknown* unknown = nullptr;
+  ASSERT_TRUE(Succeeded(device->QueryInterface(__uuidof(IUnknown),
+                                               reinterpret_cast<void**>(&unknown))));
+  EXPECT_EQ(before + 1, CountOf(device.Get()));
+  ID3D11Device* again = nullptr;
+  ASSERT_TRUE(Succeeded(
+      unknown->QueryInterface(__uuidof(ID3D11Device), reinterpret_cast<void**>(&again))));
+  EXPECT_EQ(device.Get(), again);
+  EXPECT_EQ(before + 1, again->Release());
+  EXPECT_EQ(before, unknown->Release());
+
+  ID3D11Resource* resource = nullptr;
+  ASSERT_TRUE(Succeeded(renderTarget->QueryInterface(__uuidof(ID3D11Resource),
+                                                     reinterpret_cast<void**>(&resource))));
+  resource->Release();
+  ID3D11Buffer* notABuffer = reinterpret_cast<ID3D11Buffer*>(&before);
+  EXPECT_EQ(E_NOINTERFACE, renderTarget->QueryInterface(__uuidof(ID3D11Buffer),
+                                                        reinterpret_cast<void**>(&notABuffer)));
+  EXPECT_EQ(nullptr, notABuffer);
+}
+
+TEST_F(D3D11Test, ResourcesReportTheirDescriptions) {
+  D3D11_TEXTURE2D_DESC desc;
+  depthBuffer->GetDesc(&desc);
+  EXPECT_EQ(Width, desc.Width);
+  EXPECT_EQ(Height, desc.Height);
+  EXPECT_EQ(1u, desc.MipLevels);
+  EXPECT_EQ(1u, desc.ArraySize);
+  EXPECT_EQ(DXGI_FORMAT_D24_UNORM_S8_UINT, desc.Format);
+  EXPECT_EQ(1u, desc.SampleDesc.Count);
+  EXPECT_EQ(D3D11_USAGE_DEFAULT, desc.Usage);
+  EXPECT_EQ(UINT(D3D11_BIND_DEPTH_STENCIL), desc.BindFlags);
+  EXPECT_EQ(0u, desc.CPUAccessFlags);
+
+  ComRef<ID3D11Buffer> buffer;
+  ASSERT_TRUE(Succeeded(
+      CreateBuffer(D3D11_BIND_CONSTANT_BUFFER, D3D11_USAGE_DYNAMIC, nullptr, 112, buffer)));
+  D3D11_BUFFER_DESC bufferDesc;
+  buffer->GetDesc(&bufferDesc);
+  EXPECT_EQ(112u, bufferDesc.ByteWidth);
+  EXPECT_EQ(D3D11_USAGE_DYNAMIC, bufferDesc.Usage);
+  EXPECT_EQ(UINT(D3D11_BIND_CONSTANT_BUFFER), bufferDesc.BindFlags);
+  EXPECT_EQ(UINT(D3D11_CPU_ACCESS_WRITE), bufferDesc.CPUAccessFlags);
+}
+
+}  // namespace
