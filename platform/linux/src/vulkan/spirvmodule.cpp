@@ -7,11 +7,15 @@
 namespace {
 
 const std::uint32_t Magic = 0x07230203;
+const std::uint32_t OpExtension = 10;
 const std::uint32_t OpEntryPoint = 15;
 const std::uint32_t OpTypePointer = 32;
 const std::uint32_t OpVariable = 59;
 const std::uint32_t OpDecorate = 71;
+const std::uint32_t OpDecorateId = 332;
 const std::uint32_t OpDecorateString = 5632;
+const std::uint32_t OpMemberDecorateString = 5633;
+const std::uint32_t DecorationCounterBuffer = 5634;
 const std::uint32_t DecorationBlock = 2;
 const std::uint32_t DecorationBufferBlock = 3;
 const std::uint32_t DecorationBuiltIn = 11;
@@ -189,6 +193,27 @@ void SpirvModule::SetInputLocation(std::size_t input, std::uint32_t location) {
     variable.location = location;
     words[variable.locationWord] = location;
   }
+}
+
+std::vector<std::uint32_t> SpirvModule::DeviceWords() const {
+  std::vector<std::uint32_t> kept(words.begin(), words.begin() + 5);
+  for (std::size_t at = 5; at < words.size();) {
+    const std::uint32_t opcode = words[at] & 0xffff;
+    const std::size_t end = at + (words[at] >> 16);
+    bool drop = opcode == OpDecorateString || opcode == OpMemberDecorateString ||
+                (opcode == OpDecorateId && words[at + 2] == DecorationCounterBuffer);
+    if (opcode == OpExtension) {
+      const std::string name = ReadString(words, at + 1, end, nullptr);
+      drop = name == "SPV_GOOGLE_hlsl_functionality1" || name == "SPV_GOOGLE_decorate_string" ||
+             name == "SPV_GOOGLE_user_type";
+    }
+    if (!drop) {
+      kept.insert(kept.end(), words.begin() + static_cast<std::ptrdiff_t>(at),
+                  words.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    at = end;
+  }
+  return kept;
 }
 
 void SplitSemantic(const std::string& semantic, std::string* name, std::uint32_t* index) {

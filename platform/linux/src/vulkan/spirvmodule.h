@@ -42,6 +42,9 @@ public:
   void SetInputLocation(std::size_t input, std::uint32_t location);
 
   const std::vector<std::uint32_t>& Words() const { return words; }
+  // The words without the HLSL decorations (semantics, user types), which
+  // Vulkan only accepts with an extension and which drivers do not need.
+  std::vector<std::uint32_t> DeviceWords() const;
 
 private:
   std::vector<std::uint32_t> words;
