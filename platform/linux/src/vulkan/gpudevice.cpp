@@ -1,6 +1,7 @@
 #include "gpudevice.h"
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "validationlog.h"
@@ -63,25 +64,36 @@ bool GraphicsQueueFamily(VkPhysicalDevice physicalDevice, uint32_t* family) {
 
 }  // namespace
 
-VkResult GpuDevice::Create(const GpuDeviceOptions& options, std::unique_ptr<GpuDevice>* device) {
-  device->reset();
-  std::unique_ptr<GpuDevice> made(new GpuDevice());
-  VkResult result = made->Init(options);
-  if (result != VK_SUCCESS) {
-    return result;
+VkResult GpuDevice::SharedInstance(bool validation, VkInstance* result, bool* validated) {
+  // One instance with validation and one without, made on first use and
+  // kept for the life of the process: destroying an instance unloads the
+  // driver, and drivers are not made to be loaded and unloaded per device.
+  struct Made {
+    VkResult result = VK_NOT_READY;
+    VkInstance instance = VK_NULL_HANDLE;
+    bool validated = false;
+  };
+  static std::mutex lock;
+  static Made made[2];
+  std::lock_guard<std::mutex> hold(lock);
+  Made& wanted = made[validation ? 1 : 0];
+  if (wanted.result == VK_NOT_READY) {
+    wanted.result = MakeInstance(validation, &wanted.instance, &wanted.validated);
   }
-  *device = std::move(made);
-  return VK_SUCCESS;
+  *result = wanted.instance;
+  *validated = wanted.validated;
+  return wanted.result;
 }
 
-VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
+VkResult GpuDevice::MakeInstance(bool validation, VkInstance* instance, bool* validated) {
+  *validated = false;
   uint32_t instanceVersion = VK_API_VERSION_1_0;
   vkEnumerateInstanceVersion(&instanceVersion);
   if (instanceVersion < VK_API_VERSION_1_1) {
     return VK_ERROR_INCOMPATIBLE_DRIVER;
   }
 
-  const bool validation = options.validation && HasLayer(ValidationLayer);
+  validation = validation && HasLayer(ValidationLayer);
   std::vector<const char*> layers;
   std::vector<const char*> extensions;
   const std::vector<VkExtensionProperties> available = InstanceExtensions();
@@ -124,17 +136,40 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
     // Also hears what instance creation itself has to say.
     instanceInfo.pNext = &messengerInfo;
   }
-  VkResult result = vkCreateInstance(&instanceInfo, nullptr, &instance);
+  VkResult result = vkCreateInstance(&instanceInfo, nullptr, instance);
   if (result != VK_SUCCESS) {
-    instance = VK_NULL_HANDLE;
+    *instance = VK_NULL_HANDLE;
     return result;
   }
   if (!layers.empty()) {
     auto createMessenger = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
-        vkGetInstanceProcAddr(instance, "vkCreateDebugUtilsMessengerEXT"));
-    if (createMessenger != nullptr) {
-      createMessenger(instance, &messengerInfo, nullptr, &messenger);
+        vkGetInstanceProcAddr(*instance, "vkCreateDebugUtilsMessengerEXT"));
+    VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
+    if (createMessenger != nullptr &&
+        createMessenger(*instance, &messengerInfo, nullptr, &messenger) == VK_SUCCESS) {
+      *validated = true;
     }
+  }
+  return VK_SUCCESS;
+}
+
+
+
+VkResult GpuDevice::Create(const GpuDeviceOptions& options, std::unique_ptr<GpuDevice>* device) {
+  device->reset();
+  std::unique_ptr<GpuDevice> made(new GpuDevice());
+  VkResult result = made->Init(options);
+  if (result != VK_SUCCESS) {
+    return result;
+  }
+  *device = std::move(made);
+  return VK_SUCCESS;
+}
+
+VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
+  VkResult result = SharedInstance(options.validation, &instance, &validating);
+  if (result != VK_SUCCESS) {
+    return result;
   }
 
   uint32_t count = 0;
@@ -252,16 +287,6 @@ GpuDevice::~GpuDevice() {
   if (device != VK_NULL_HANDLE) {
     vkDeviceWaitIdle(device);
     vkDestroyDevice(device, nullptr);
-  }
-  if (messenger != VK_NULL_HANDLE) {
-    auto destroyMessenger = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(
-        vkGetInstanceProcAddr(instance, "vkDestroyDebugUtilsMessengerEXT"));
-    if (destroyMessenger != nullptr) {
-      destroyMessenger(instance, messenger, nullptr);
-    }
-  }
-  if (instance != VK_NULL_HANDLE) {
-    vkDestroyInstance(instance, nullptr);
   }
 }
 

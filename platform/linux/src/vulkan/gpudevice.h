@@ -13,8 +13,9 @@ struct GpuDeviceOptions {
   const std::uint8_t* deviceUuid = nullptr;
 };
 
-// One Vulkan instance, physical device, logical device and graphics queue: the
-// machine that a Direct3D device runs on. The instance carries the surface
+// A Vulkan physical device, logical device and graphics queue: the machine
+// that a Direct3D device runs on, on the process-wide instance (one with
+// validation and one without). The instance carries the surface
 // extensions and the device the swap-chain extension when they exist, so that
 // a window can later be presented to from the same device.
 class GpuDevice {
@@ -30,7 +31,7 @@ public:
   VkQueue Queue() const { return queue; }
   std::uint32_t QueueFamily() const { return queueFamily; }
   const VkPhysicalDeviceProperties& Properties() const { return properties; }
-  bool ValidationEnabled() const { return messenger != VK_NULL_HANDLE; }
+  bool ValidationEnabled() const { return validating; }
   bool SwapchainSupported() const { return swapchainSupported; }
 
   // Allocates memory for the requirements, of a type with every required
@@ -52,9 +53,11 @@ public:
 private:
   GpuDevice() = default;
   VkResult Init(const GpuDeviceOptions& options);
+  static VkResult SharedInstance(bool validation, VkInstance* instance, bool* validated);
+  static VkResult MakeInstance(bool validation, VkInstance* instance, bool* validated);
 
   VkInstance instance = VK_NULL_HANDLE;
-  VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
+  bool validating = false;
   VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
   VkDevice device = VK_NULL_HANDLE;
   VkQueue queue = VK_NULL_HANDLE;
