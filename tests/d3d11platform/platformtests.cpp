@@ -1,0 +1,447 @@
+// The Linux platform's own promises, beyond what Direct3D 11 documents and
+// the conformance suite checks: named faults, live-object counts, the debug
+// flag's validation, and E_NOTIMPL outside the subset.
+
+#include <d3d11.h>
+#include <d3dx11async.h>
+#include <gtest/gtest.h>
+#include <platformtest/faultseam.h>
+#include <platformtest/validationseam.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const UINT Size = 16;
+
+template <typename T>
+void Drop(T*& object) {
+  if (object != nullptr) {
+    object->Release();
+    object = nullptr;
+  }
+}
+
+// A small off-screen scene: a target, a depth buffer, a program pair whose
+// stages each read a constant buffer, and a triangle over the whole target.
+// Everything is released in Release, which returns the device's last count.
+struct Scene {
+  ID3D11Device* device = nullptr;
+  ID3D11DeviceContext* context = nullptr;
+  ID3D11Texture2D* target = nullptr;
+  ID3D11RenderTargetView* targetView = nullptr;
+  ID3D11Texture2D* depth = nullptr;
+  ID3D11DepthStencilView* depthView = nullptr;
+  ID3D11DepthStencilState* depthState = nullptr;
+  ID3D11RasterizerState* rasterizer = nullptr;
+  ID3D11VertexShader* vertexShader = nullptr;
+  ID3D11PixelShader* pixelShader = nullptr;
+  ID3D11InputLayout* layout = nullptr;
+  ID3D11Buffer* vertices = nullptr;
+  ID3D11Buffer* indices = nullptr;
+  ID3D11Buffer* offset = nullptr;
+  ID3D11Buffer* fill = nullptr;
+  ID3D11Texture2D* staging = nullptr;
+
+  HRESULT Build(UINT flags);
+  HRESULT SetFill(const float color[4]);
+  // Moves the triangle right by x and nearer by z (clip space).
+  HRESULT SetOffset(float x, float z);
+  // Clears, then draws the triangle.
+  void Draw();
+  // The colour of a pixel of the target, as 0xAABBGGRR.
+  UINT32 Pixel(UINT x, UINT y);
+  UINT32 CentrePixel() { return Pixel(Size / 2, Size / 2); }
+  ULONG Release();
+};
+
+ID3DBlob* Compile(const wchar_t* file, const char* entry, const char* profile) {
+  ID3DBlob* code = nullptr;
+  ID3DBlob* messages = nullptr;
+  D3DX11CompileFromFileW(file, nullptr, nullptr, entry, profile, D3D10_SHADER_ENABLE_STRICTNESS,
+                         0, nullptr, &code, &messages, nullptr);
+  Drop(messages);
+  return code;
+}
+
+HRESULT Scene::Build(UINT flags) {
+  D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+  HRESULT hr = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, flags, &level, 1,
+                                 D3D11_SDK_VERSION, &device, nullptr, &context);
+  if (FAILED(hr)) return hr;
+
+  D3D11_TEXTURE2D_DESC desc = {};
+  desc.Width = Size;
+  desc.Height = Size;
+  desc.MipLevels = 1;
+  desc.ArraySize = 1;
+  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.SampleDesc.Count = 1;
+  desc.BindFlags = D3D11_BIND_RENDER_TARGET;
+  if (FAILED(hr = device->CreateTexture2D(&desc, nullptr, &target))) return hr;
+  if (FAILED(hr = device->CreateRenderTargetView(target, nullptr, &targetView))) return hr;
+  D3D11_TEXTURE2D_DESC stagingDesc = desc;
+  stagingDesc.Usage = D3D11_USAGE_STAGING;
+  stagingDesc.BindFlags = 0;
+  stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+  if (FAILED(hr = device->CreateTexture2D(&stagingDesc, nullptr, &staging))) return hr;
+  desc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+  desc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+  if (FAILED(hr = device->CreateTexture2D(&desc, nullptr, &depth))) return hr;
+  if (FAILED(hr = device->CreateDepthStencilView(depth, nullptr, &depthView))) return hr;
+
+  D3D11_DEPTH_STENCIL_DESC depthDesc = {};
+  depthDesc.DepthEnable = TRUE;
+  depthDesc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+  depthDesc.DepthFunc = D3D11_COMPARISON_LESS;
+  depthDesc.StencilEnable = TRUE;
+  depthDesc.StencilReadMask = 0xff;
+  depthDesc.StencilWriteMask = 0xff;
+  depthDesc.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_INCR, D3D11_STENCIL_OP_KEEP,
+                         D3D11_COMPARISON_ALWAYS};
+  depthDesc.BackFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_DECR, D3D11_STENCIL_OP_KEEP,
+                        D3D11_COMPARISON_ALWAYS};
+  if (FAILED(hr = device->CreateDepthStencilState(&depthDesc, &depthState))) return hr;
+  D3D11_RASTERIZER_DESC rasterDesc = {D3D11_FILL_SOLID, D3D11_CULL_BACK, FALSE, 0, 0.0f, 0.0f,
+                                      TRUE, FALSE, FALSE, FALSE};
+  if (FAILED(hr = device->CreateRasterizerState(&rasterDesc, &rasterizer))) return hr;
+
+  ID3DBlob* vsCode = Compile(L"scene.vs", "SceneVertexShader", "vs_5_0");
+  ID3DBlob* psCode = Compile(L"scene.ps", "ScenePixelShader", "ps_5_0");
+  if (vsCode == nullptr || psCode == nullptr) {
+    Drop(vsCode);
+    Drop(psCode);
+    return E_FAIL;
+  }
+  hr = device->CreateVertexShader(vsCode->GetBufferPointer(), vsCode->GetBufferSize(), nullptr,
+                                  &vertexShader);
+  if (SUCCEEDED(hr)) {
+    hr = device->CreatePixelShader(psCode->GetBufferPointer(), psCode->GetBufferSize(), nullptr,
+                                   &pixelShader);
+  }
+  const D3D11_INPUT_ELEMENT_DESC element = {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0,
+                                            D3D11_INPUT_PER_VERTEX_DATA, 0};
+  if (SUCCEEDED(hr)) {
+    hr = device->CreateInputLayout(&element, 1, vsCode->GetBufferPointer(),
+                                   vsCode->GetBufferSize(), &layout);
+  }
+  Drop(vsCode);
+  Drop(psCode);
+  if (FAILED(hr)) return hr;
+
+  // One clockwise triangle that covers the whole target.
+  const float corners[] = {-1, 3, 0.5f, 3, -1, 0.5f, -1, -1, 0.5f};
+  const UINT order[] = {0, 1, 2};
+  D3D11_BUFFER_DESC bufferDesc = {sizeof(corners), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER,
+                                  0, 0, 0};
+  D3D11_SUBRESOURCE_DATA data = {corners, 0, 0};
+  if (FAILED(hr = device->CreateBuffer(&bufferDesc, &data, &vertices))) return hr;
+  bufferDesc = {sizeof(order), D3D11_USAGE_DEFAULT, D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
+  data.pSysMem = order;
+  if (FAILED(hr = device->CreateBuffer(&bufferDesc, &data, &indices))) return hr;
+  bufferDesc = {16, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
+  if (FAILED(hr = device->CreateBuffer(&bufferDesc, nullptr, &offset))) return hr;
+  if (FAILED(hr = device->CreateBuffer(&bufferDesc, nullptr, &fill))) return hr;
+
+  context->OMSetRenderTargets(1, &targetView, depthView);
+  context->OMSetDepthStencilState(depthState, 1);
+  context->RSSetState(rasterizer);
+  D3D11_VIEWPORT viewport = {0, 0, Size, Size, 0, 1};
+  context->RSSetViewports(1, &viewport);
+  UINT stride = 12;
+  UINT start = 0;
+  context->IASetVertexBuffers(0, 1, &vertices, &stride, &start);
+  context->IASetIndexBuffer(indices, DXGI_FORMAT_R32_UINT, 0);
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  context->IASetInputLayout(layout);
+  context->VSSetShader(vertexShader, nullptr, 0);
+  context->PSSetShader(pixelShader, nullptr, 0);
+  context->VSSetConstantBuffers(0, 1, &offset);
+  context->PSSetConstantBuffers(0, 1, &fill);
+  return S_OK;
+}
+
+HRESULT Scene::SetFill(const float color[4]) {
+  D3D11_MAPPED_SUBRESOURCE mapped = {};
+  HRESULT hr = context->Map(fill, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+  if (SUCCEEDED(hr)) {
+    std::memcpy(mapped.pData, color, 16);
+    context->Unmap(fill, 0);
+  }
+  return hr;
+}
+
+HRESULT Scene::SetOffset(float x, float z) {
+  D3D11_MAPPED_SUBRESOURCE mapped = {};
+  HRESULT hr = context->Map(offset, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+  if (SUCCEEDED(hr)) {
+    const float shift[4] = {x, 0, -z, 0};
+    std::memcpy(mapped.pData, shift, 16);
+    context->Unmap(offset, 0);
+  }
+  return hr;
+}
+
+void Scene::Draw() {
+  const float black[] = {0, 0, 0, 1};
+  context->ClearRenderTargetView(targetView, black);
+  context->ClearDepthStencilView(depthView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
+  context->DrawIndexed(3, 0, 0);
+}
+
+UINT32 Scene::Pixel(UINT x, UINT y) {
+  context->CopyResource(staging, target);
+  D3D11_MAPPED_SUBRESOURCE mapped = {};
+  if (FAILED(context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped))) {
+    return 0;
+  }
+  UINT32 pixel = 0;
+  std::memcpy(&pixel, static_cast<const BYTE*>(mapped.pData) + y * mapped.RowPitch + x * 4, 4);
+  context->Unmap(staging, 0);
+  return pixel;
+}
+
+ULONG Scene::Release() {
+  Drop(staging);
+  Drop(fill);
+  Drop(offset);
+  Drop(indices);
+  Drop(vertices);
+  Drop(layout);
+  Drop(pixelShader);
+  Drop(vertexShader);
+  Drop(rasterizer);
+  Drop(depthState);
+  Drop(depthView);
+  Drop(depth);
+  Drop(targetView);
+  Drop(target);
+  Drop(context);
+  ULONG left = 0;
+  if (device != nullptr) {
+    left = device->Release();
+    device = nullptr;
+  }
+  return left;
+}
+
+const float Red[] = {1, 0, 0, 1};
+const float Green[] = {0, 1, 0, 1};
+const UINT32 RedPixel = 0xff0000ff;
+const UINT32 GreenPixel = 0xff00ff00;
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void TearDown() override { platformtest::ClearFaults(); }
+};
+
+// ---- Named faults --------------------------------------------------------
+
+struct FaultCase {
+  const char* operation;
+};
+
+class FaultTest : public PlatformTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// Building the scene calls each operation at least once; the first call of
+// the named one fails with the chosen result, and the scene builds again
+// afterwards because the fault is spent.
+TEST_P(FaultTest, FailsTheNamedCallOnceWithTheChosenResult) {
+  const HRESULT chosen = E_OUTOFMEMORY;
+  platformtest::FailCall(GetParam().operation, chosen);
+  Scene scene;
+  HRESULT hr = scene.Build(0);
+  if (std::string(GetParam().operation) == "ID3D11DeviceContext::Map") {
+    ASSERT_EQ(S_OK, hr);
+    hr = scene.SetFill(Red);
+  }
+  EXPECT_EQ(chosen, hr);
+  EXPECT_EQ(0u, scene.Release());
+  EXPECT_EQ(0, platformtest::LiveObjectCount());
+
+  Scene again;
+  EXPECT_EQ(S_OK, again.Build(0));
+  EXPECT_EQ(S_OK, again.SetFill(Red));
+  EXPECT_EQ(0u, again.Release());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, FaultTest,
+    ::testing::Values(FaultCase{"D3D11CreateDevice"}, FaultCase{"ID3D11Device::CreateBuffer"},
+                      FaultCase{"ID3D11Device::CreateTexture2D"},
+                      FaultCase{"ID3D11Device::CreateRenderTargetView"},
+                      FaultCase{"ID3D11Device::CreateDepthStencilView"},
+                      FaultCase{"ID3D11Device::CreateDepthStencilState"},
+                      FaultCase{"ID3D11Device::CreateRasterizerState"},
+                      FaultCase{"ID3D11Device::CreateVertexShader"},
+                      FaultCase{"ID3D11Device::CreatePixelShader"},
+                      FaultCase{"ID3D11Device::CreateInputLayout"},
+                      FaultCase{"ID3D11DeviceContext::Map"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) {
+      std::string name = info.param.operation;
+      std::string clean;
+      for (char c : name) {
+        if (c != ':') clean.push_back(c);
+      }
+      return clean;
+    });
+
+TEST_F(PlatformTest, FailsOnlyTheNthCallAndNullsItsResult) {
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  platformtest::FailCall("ID3D11Device::CreateBuffer", E_INVALIDARG, 2);
+  D3D11_BUFFER_DESC desc = {16, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+  ID3D11Buffer* buffers[3] = {};
+  ID3D11Buffer* poison = reinterpret_cast<ID3D11Buffer*>(&desc);
+  buffers[1] = poison;
+  EXPECT_EQ(S_OK, scene.device->CreateBuffer(&desc, nullptr, &buffers[0]));
+  EXPECT_EQ(E_INVALIDARG, scene.device->CreateBuffer(&desc, nullptr, &buffers[1]));
+  EXPECT_EQ(nullptr, buffers[1]);
+  EXPECT_EQ(S_OK, scene.device->CreateBuffer(&desc, nullptr, &buffers[2]));
+  Drop(buffers[0]);
+  Drop(buffers[2]);
+  EXPECT_EQ(0u, scene.Release());
+}
+
+TEST_F(PlatformTest, AFailedMapHandsOutNoMemory) {
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  platformtest::FailCall("ID3D11DeviceContext::Map", E_OUTOFMEMORY);
+  D3D11_MAPPED_SUBRESOURCE mapped = {&scene, 7, 7};
+  EXPECT_EQ(E_OUTOFMEMORY, scene.context->Map(scene.fill, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+  EXPECT_EQ(nullptr, mapped.pData);
+  EXPECT_EQ(0u, scene.Release());
+}
+
+// ---- Live objects ----------------------------------------------------------
+
+TEST_F(PlatformTest, EveryObjectIsGoneOnceEachReferenceIsReleased) {
+  const long before = platformtest::LiveObjectCount();
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  ASSERT_EQ(S_OK, scene.SetFill(Green));
+  scene.Draw();
+  EXPECT_EQ(GreenPixel, scene.CentrePixel());
+  // Device, context and the fourteen objects of the scene.
+  EXPECT_EQ(before + 16, platformtest::LiveObjectCount());
+
+  // Released while still bound and with GPU work recorded against them.
+  scene.Draw();
+  EXPECT_EQ(0u, scene.Release());
+  EXPECT_EQ(before, platformtest::LiveObjectCount());
+}
+
+TEST_F(PlatformTest, ViewsAndChildrenKeepWhatTheyNeedAlive) {
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  const long built = platformtest::LiveObjectCount();
+  // The view holds the texture: releasing the scene's reference leaves it.
+  Drop(scene.target);
+  EXPECT_EQ(built, platformtest::LiveObjectCount());
+  ID3D11Resource* resource = nullptr;
+  scene.targetView->GetResource(&resource);
+  ASSERT_NE(nullptr, resource);
+  EXPECT_EQ(1u, resource->Release());
+  Drop(scene.targetView);
+  EXPECT_EQ(built - 2, platformtest::LiveObjectCount());
+  EXPECT_EQ(0u, scene.Release());
+}
+
+// ---- Validation -------------------------------------------------------------
+
+TEST_F(PlatformTest, TheDebugFlagRunsTheSceneUnderValidationWithoutAMessage) {
+  if (!platformtest::ValidationAvailable()) {
+    GTEST_SKIP() << "VK_LAYER_KHRONOS_validation is not installed";
+  }
+  const long before = platformtest::ValidationMessageCount();
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(D3D11_CREATE_DEVICE_DEBUG));
+  EXPECT_EQ(UINT(D3D11_CREATE_DEVICE_DEBUG), scene.device->GetCreationFlags());
+  for (const float* color : {Red, Green, Red}) {
+    ASSERT_EQ(S_OK, scene.SetFill(color));
+    scene.Draw();
+  }
+  EXPECT_EQ(RedPixel, scene.CentrePixel());
+  EXPECT_EQ(0u, scene.Release());
+  EXPECT_EQ(before, platformtest::ValidationMessageCount());
+}
+
+// ---- Discard maps --------------------------------------------------------
+
+// Each draw reads the contents of the discard-maps before it, although the
+// GPU runs none of them until the read-back: red over the whole target, then
+// green moved right by half the target and nearer, so that it passes LESS.
+TEST_F(PlatformTest, DiscardGivesFreshMemoryWhileEarlierDrawsArePending) {
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  D3D11_MAPPED_SUBRESOURCE first = {};
+  ASSERT_EQ(S_OK, scene.context->Map(scene.fill, 0, D3D11_MAP_WRITE_DISCARD, 0, &first));
+  std::memcpy(first.pData, Red, 16);
+  scene.context->Unmap(scene.fill, 0);
+  ASSERT_EQ(S_OK, scene.SetOffset(0.0f, 0.0f));
+  scene.Draw();
+
+  D3D11_MAPPED_SUBRESOURCE second = {};
+  ASSERT_EQ(S_OK, scene.context->Map(scene.fill, 0, D3D11_MAP_WRITE_DISCARD, 0, &second));
+  EXPECT_NE(first.pData, second.pData);
+  std::memcpy(second.pData, Green, 16);
+  scene.context->Unmap(scene.fill, 0);
+  ASSERT_EQ(S_OK, scene.SetOffset(1.0f, 0.25f));
+  scene.context->DrawIndexed(3, 0, 0);
+
+  EXPECT_EQ(RedPixel, scene.Pixel(Size / 4, Size / 2));
+  EXPECT_EQ(GreenPixel, scene.Pixel(3 * Size / 4, Size / 2));
+  EXPECT_EQ(0u, scene.Release());
+}
+
+// ---- Outside the subset ----------------------------------------------------
+
+TEST_F(PlatformTest, CallsOutsideTheSubsetAnswerNotImplemented) {
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  ID3D11Device* device = scene.device;
+  ID3D11DeviceContext* deferred = nullptr;
+  EXPECT_EQ(E_NOTIMPL, device->CreateDeferredContext(0, &deferred));
+  EXPECT_EQ(nullptr, deferred);
+  UINT support = 0;
+  EXPECT_EQ(E_NOTIMPL, device->CheckFormatSupport(DXGI_FORMAT_R8G8B8A8_UNORM, &support));
+  EXPECT_EQ(E_NOTIMPL, device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &support));
+  const GUID name = {0x429b8c22, 0x9188, 0x4b0c, {0x87, 0x42, 0xac, 0xb0, 0xbf, 0x85, 0xc2, 0x00}};
+  EXPECT_EQ(E_NOTIMPL, device->SetPrivateData(name, 4, "name"));
+  EXPECT_EQ(E_NOTIMPL, scene.vertices->SetPrivateData(name, 4, "name"));
+  EXPECT_EQ(E_NOTIMPL, device->SetExceptionMode(0));
+
+  D3D11_TEXTURE2D_DESC desc = {};
+  scene.target->GetDesc(&desc);
+  ID3D11Texture2D* texture = nullptr;
+  D3D11_TEXTURE2D_DESC multisampled = desc;
+  multisampled.SampleDesc.Count = 4;
+  EXPECT_EQ(E_NOTIMPL, device->CreateTexture2D(&multisampled, nullptr, &texture));
+  D3D11_TEXTURE2D_DESC dynamic = desc;
+  dynamic.Usage = D3D11_USAGE_DYNAMIC;
+  dynamic.BindFlags = 0;
+  dynamic.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+  EXPECT_EQ(E_NOTIMPL, device->CreateTexture2D(&dynamic, nullptr, &texture));
+  EXPECT_EQ(nullptr, texture);
+
+  D3D11_DEPTH_STENCIL_VIEW_DESC readOnly = {};
+  readOnly.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+  readOnly.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
+  readOnly.Flags = D3D11_DSV_READ_ONLY_DEPTH;
+  ID3D11DepthStencilView* view = nullptr;
+  EXPECT_EQ(E_NOTIMPL, device->CreateDepthStencilView(scene.depth, &readOnly, &view));
+
+  ID3D11Device* other = nullptr;
+  D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+  EXPECT_EQ(E_NOTIMPL, D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_WARP, nullptr, 0, &level, 1,
+                                         D3D11_SDK_VERSION, &other, nullptr, nullptr));
+  EXPECT_EQ(nullptr, other);
+  // A command list comes only from a deferred context.
+  ID3D11CommandList* list = nullptr;
+  EXPECT_EQ(DXGI_ERROR_INVALID_CALL, scene.context->FinishCommandList(FALSE, &list));
+  EXPECT_EQ(0u, scene.Release());
+}
+
+}  // namespace
