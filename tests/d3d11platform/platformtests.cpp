@@ -2,15 +2,15 @@
 // the conformance suite checks: named faults, live-object counts, the debug
 // flag's validation, and E_NOTIMPL outside the subset.
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include <d3d11.h>
 #include <d3dx11async.h>
 #include <gtest/gtest.h>
 #include <platformtest/faultseam.h>
 #include <platformtest/validationseam.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -60,8 +60,8 @@ struct Scene {
 ID3DBlob* Compile(const wchar_t* file, const char* entry, const char* profile) {
   ID3DBlob* code = nullptr;
   ID3DBlob* messages = nullptr;
-  D3DX11CompileFromFileW(file, nullptr, nullptr, entry, profile, D3D10_SHADER_ENABLE_STRICTNESS,
-                         0, nullptr, &code, &messages, nullptr);
+  D3DX11CompileFromFileW(file, nullptr, nullptr, entry, profile, D3D10_SHADER_ENABLE_STRICTNESS, 0,
+                         nullptr, &code, &messages, nullptr);
   Drop(messages);
   return code;
 }
@@ -104,8 +104,8 @@ HRESULT Scene::Build(UINT flags) {
   depthDesc.BackFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_DECR, D3D11_STENCIL_OP_KEEP,
                         D3D11_COMPARISON_ALWAYS};
   if (FAILED(hr = device->CreateDepthStencilState(&depthDesc, &depthState))) return hr;
-  D3D11_RASTERIZER_DESC rasterDesc = {D3D11_FILL_SOLID, D3D11_CULL_BACK, FALSE, 0, 0.0f, 0.0f,
-                                      TRUE, FALSE, FALSE, FALSE};
+  D3D11_RASTERIZER_DESC rasterDesc = {
+      D3D11_FILL_SOLID, D3D11_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE};
   if (FAILED(hr = device->CreateRasterizerState(&rasterDesc, &rasterizer))) return hr;
 
   ID3DBlob* vsCode = Compile(L"scene.vs", "SceneVertexShader", "vs_5_0");
@@ -121,11 +121,11 @@ HRESULT Scene::Build(UINT flags) {
     hr = device->CreatePixelShader(psCode->GetBufferPointer(), psCode->GetBufferSize(), nullptr,
                                    &pixelShader);
   }
-  const D3D11_INPUT_ELEMENT_DESC element = {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0,
-                                            D3D11_INPUT_PER_VERTEX_DATA, 0};
+  const D3D11_INPUT_ELEMENT_DESC element = {
+      "POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
   if (SUCCEEDED(hr)) {
-    hr = device->CreateInputLayout(&element, 1, vsCode->GetBufferPointer(),
-                                   vsCode->GetBufferSize(), &layout);
+    hr = device->CreateInputLayout(&element, 1, vsCode->GetBufferPointer(), vsCode->GetBufferSize(),
+                                   &layout);
   }
   Drop(vsCode);
   Drop(psCode);
@@ -134,8 +134,8 @@ HRESULT Scene::Build(UINT flags) {
   // One clockwise triangle that covers the whole target.
   const float corners[] = {-1, 3, 0.5f, 3, -1, 0.5f, -1, -1, 0.5f};
   const UINT order[] = {0, 1, 2};
-  D3D11_BUFFER_DESC bufferDesc = {sizeof(corners), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER,
-                                  0, 0, 0};
+  D3D11_BUFFER_DESC bufferDesc = {
+      sizeof(corners), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
   D3D11_SUBRESOURCE_DATA data = {corners, 0, 0};
   if (FAILED(hr = device->CreateBuffer(&bufferDesc, &data, &vertices))) return hr;
   bufferDesc = {sizeof(order), D3D11_USAGE_DEFAULT, D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
@@ -233,7 +233,7 @@ const UINT32 RedPixel = 0xff0000ff;
 const UINT32 GreenPixel = 0xff00ff00;
 
 class PlatformTest : public ::testing::Test {
- protected:
+protected:
   void TearDown() override { platformtest::ClearFaults(); }
 };
 
@@ -267,26 +267,26 @@ TEST_P(FaultTest, FailsTheNamedCallOnceWithTheChosenResult) {
   EXPECT_EQ(0u, again.Release());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Platform, FaultTest,
-    ::testing::Values(FaultCase{"D3D11CreateDevice"}, FaultCase{"ID3D11Device::CreateBuffer"},
-                      FaultCase{"ID3D11Device::CreateTexture2D"},
-                      FaultCase{"ID3D11Device::CreateRenderTargetView"},
-                      FaultCase{"ID3D11Device::CreateDepthStencilView"},
-                      FaultCase{"ID3D11Device::CreateDepthStencilState"},
-                      FaultCase{"ID3D11Device::CreateRasterizerState"},
-                      FaultCase{"ID3D11Device::CreateVertexShader"},
-                      FaultCase{"ID3D11Device::CreatePixelShader"},
-                      FaultCase{"ID3D11Device::CreateInputLayout"},
-                      FaultCase{"ID3D11DeviceContext::Map"}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) {
-      std::string name = info.param.operation;
-      std::string clean;
-      for (char c : name) {
-        if (c != ':') clean.push_back(c);
-      }
-      return clean;
-    });
+INSTANTIATE_TEST_SUITE_P(Platform, FaultTest,
+                         ::testing::Values(FaultCase{"D3D11CreateDevice"},
+                                           FaultCase{"ID3D11Device::CreateBuffer"},
+                                           FaultCase{"ID3D11Device::CreateTexture2D"},
+                                           FaultCase{"ID3D11Device::CreateRenderTargetView"},
+                                           FaultCase{"ID3D11Device::CreateDepthStencilView"},
+                                           FaultCase{"ID3D11Device::CreateDepthStencilState"},
+                                           FaultCase{"ID3D11Device::CreateRasterizerState"},
+                                           FaultCase{"ID3D11Device::CreateVertexShader"},
+                                           FaultCase{"ID3D11Device::CreatePixelShader"},
+                                           FaultCase{"ID3D11Device::CreateInputLayout"},
+                                           FaultCase{"ID3D11DeviceContext::Map"}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                           std::string name = info.param.operation;
+                           std::string clean;
+                           for (char c : name) {
+                             if (c != ':') clean.push_back(c);
+                           }
+                           return clean;
+                         });
 
 TEST_F(PlatformTest, FailsOnlyTheNthCallAndNullsItsResult) {
   Scene scene;
@@ -407,7 +407,8 @@ TEST_F(PlatformTest, CallsOutsideTheSubsetAnswerNotImplemented) {
   EXPECT_EQ(nullptr, deferred);
   UINT support = 0;
   EXPECT_EQ(E_NOTIMPL, device->CheckFormatSupport(DXGI_FORMAT_R8G8B8A8_UNORM, &support));
-  EXPECT_EQ(E_NOTIMPL, device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &support));
+  EXPECT_EQ(E_NOTIMPL,
+            device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &support));
   const GUID name = {0x429b8c22, 0x9188, 0x4b0c, {0x87, 0x42, 0xac, 0xb0, 0xbf, 0x85, 0xc2, 0x00}};
   EXPECT_EQ(E_NOTIMPL, device->SetPrivateData(name, 4, "name"));
   EXPECT_EQ(E_NOTIMPL, scene.vertices->SetPrivateData(name, 4, "name"));

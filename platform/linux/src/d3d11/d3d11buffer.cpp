@@ -47,8 +47,8 @@ HRESULT Validate(const D3D11_BUFFER_DESC& desc, const D3D11_SUBRESOURCE_DATA* in
       break;
     case D3D11_USAGE_DYNAMIC:
       if (cpu != D3D11_CPU_ACCESS_WRITE ||
-          (desc.BindFlags & (D3D11_BIND_STREAM_OUTPUT | D3D11_BIND_UNORDERED_ACCESS |
-                             D3D11_BIND_RENDER_TARGET))) {
+          (desc.BindFlags &
+           (D3D11_BIND_STREAM_OUTPUT | D3D11_BIND_UNORDERED_ACCESS | D3D11_BIND_RENDER_TARGET))) {
         return E_INVALIDARG;
       }
       break;
@@ -57,13 +57,12 @@ HRESULT Validate(const D3D11_BUFFER_DESC& desc, const D3D11_SUBRESOURCE_DATA* in
         return E_INVALIDARG;
       }
       break;
-    default:
-      return E_INVALIDARG;
+    default: return E_INVALIDARG;
   }
   // Valid in Direct3D but beyond what this platform does.
   if (desc.MiscFlags != 0 ||
-      (desc.BindFlags & (D3D11_BIND_STREAM_OUTPUT | D3D11_BIND_RENDER_TARGET |
-                         D3D11_BIND_UNORDERED_ACCESS))) {
+      (desc.BindFlags &
+       (D3D11_BIND_STREAM_OUTPUT | D3D11_BIND_RENDER_TARGET | D3D11_BIND_UNORDERED_ACCESS))) {
     return E_NOTIMPL;
   }
   return S_OK;
@@ -91,8 +90,7 @@ HRESULT D3D11Buffer::Create(D3D11Device* device, const D3D11_BUFFER_DESC& desc,
       }
     }
   } else {
-    VkBufferUsageFlags usage =
-        VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    VkBufferUsageFlags usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
     if (desc.BindFlags & D3D11_BIND_VERTEX_BUFFER) usage |= VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
     if (desc.BindFlags & D3D11_BIND_INDEX_BUFFER) usage |= VK_BUFFER_USAGE_INDEX_BUFFER_BIT;
     if (desc.BindFlags & D3D11_BIND_CONSTANT_BUFFER) usage |= VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT;
@@ -147,9 +145,7 @@ void STDMETHODCALLTYPE D3D11Buffer::GetDesc(D3D11_BUFFER_DESC* result) {
   }
 }
 
-VkBuffer D3D11Buffer::Handle() const {
-  return Dynamic() ? current.buffer : storage->Handle();
-}
+VkBuffer D3D11Buffer::Handle() const { return Dynamic() ? current.buffer : storage->Handle(); }
 
 VkDeviceSize D3D11Buffer::Offset() const { return Dynamic() ? current.offset : 0; }
 

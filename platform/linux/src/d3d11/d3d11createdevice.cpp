@@ -13,10 +13,8 @@ bool KnownLevel(D3D_FEATURE_LEVEL level) {
     case D3D_FEATURE_LEVEL_10_0:
     case D3D_FEATURE_LEVEL_10_1:
     case D3D_FEATURE_LEVEL_11_0:
-    case D3D_FEATURE_LEVEL_11_1:
-      return true;
-    default:
-      return false;
+    case D3D_FEATURE_LEVEL_11_1: return true;
+    default: return false;
   }
 }
 
@@ -48,7 +46,7 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverTy
 
   static const D3D_FEATURE_LEVEL defaults[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1,
                                                D3D_FEATURE_LEVEL_10_0, D3D_FEATURE_LEVEL_9_3,
-                                               D3D_FEATURE_LEVEL_9_2, D3D_FEATURE_LEVEL_9_1};
+                                               D3D_FEATURE_LEVEL_9_2,  D3D_FEATURE_LEVEL_9_1};
   if (featureLevels == nullptr) {
     featureLevels = defaults;
     numFeatureLevels = sizeof(defaults) / sizeof(defaults[0]);

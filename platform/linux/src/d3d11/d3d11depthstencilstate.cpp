@@ -29,8 +29,7 @@ HRESULT D3D11DepthStencilState::Validate(const D3D11_DEPTH_STENCIL_DESC& desc) {
       desc.DepthWriteMask != D3D11_DEPTH_WRITE_MASK_ALL) {
     return E_INVALIDARG;
   }
-  if (!ValidComparison(desc.DepthFunc) || !ValidFace(desc.FrontFace) ||
-      !ValidFace(desc.BackFace)) {
+  if (!ValidComparison(desc.DepthFunc) || !ValidFace(desc.FrontFace) || !ValidFace(desc.BackFace)) {
     return E_INVALIDARG;
   }
   return S_OK;

@@ -62,8 +62,8 @@ HRESULT D3D11DepthStencilView::Create(D3D11Device* device, ID3D11Resource* resou
     return S_FALSE;
   }
   std::shared_ptr<GpuImageView> view;
-  VkResult made = GpuImageView::Create(device->Gpu(), texture->Image(), texture->ImageFormat(),
-                                       mip, firstLayer, layers, &view);
+  VkResult made = GpuImageView::Create(device->Gpu(), texture->Image(), texture->ImageFormat(), mip,
+                                       firstLayer, layers, &view);
   if (made != VK_SUCCESS) {
     return FromVulkan(made);
   }

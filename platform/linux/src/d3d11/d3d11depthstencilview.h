@@ -12,8 +12,7 @@ class GpuImageView;
 class D3D11DepthStencilView : public DeviceChild<ID3D11DepthStencilView> {
 public:
   static HRESULT Create(D3D11Device* device, ID3D11Resource* resource,
-                        const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
-                        D3D11DepthStencilView** view);
+                        const D3D11_DEPTH_STENCIL_VIEW_DESC* desc, D3D11DepthStencilView** view);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   void STDMETHODCALLTYPE GetResource(ID3D11Resource** resource) override;

@@ -22,14 +22,11 @@
 
 HRESULT FromVulkan(int result) {
   switch (result) {
-    case VK_SUCCESS:
-      return S_OK;
+    case VK_SUCCESS: return S_OK;
     case VK_ERROR_OUT_OF_HOST_MEMORY:
     case VK_ERROR_OUT_OF_DEVICE_MEMORY:
-    case VK_ERROR_TOO_MANY_OBJECTS:
-      return E_OUTOFMEMORY;
-    default:
-      return E_FAIL;
+    case VK_ERROR_TOO_MANY_OBJECTS: return E_OUTOFMEMORY;
+    default: return E_FAIL;
   }
 }
 
@@ -183,14 +180,14 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CreatePixelShader(const void* bytecode,
   if (FAILED(hr)) return hr;
   if (classLinkage != nullptr) return E_NOTIMPL;
   D3D11PixelShader* made = nullptr;
-  hr = D3D11PixelShader::Create(this, bytecode, bytecodeLength,
-                                shader != nullptr ? &made : nullptr);
+  hr =
+      D3D11PixelShader::Create(this, bytecode, bytecodeLength, shader != nullptr ? &made : nullptr);
   if (hr == S_OK && shader != nullptr) *shader = made;
   return hr;
 }
 
-HRESULT STDMETHODCALLTYPE D3D11Device::CreateDepthStencilState(
-    const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state) {
+HRESULT STDMETHODCALLTYPE D3D11Device::CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc,
+                                                               ID3D11DepthStencilState** state) {
   if (state != nullptr) *state = nullptr;
   HRESULT hr = FaultPoints::Check("ID3D11Device::CreateDepthStencilState");
   if (FAILED(hr)) return hr;
@@ -239,9 +236,8 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CreateDeferredContext(UINT, ID3D11DeviceC
 }
 
 void D3D11Device::Forget(D3D11DepthStencilState* state) {
-  depthStencilStates.erase(
-      std::remove(depthStencilStates.begin(), depthStencilStates.end(), state),
-      depthStencilStates.end());
+  depthStencilStates.erase(std::remove(depthStencilStates.begin(), depthStencilStates.end(), state),
+                           depthStencilStates.end());
 }
 
 void D3D11Device::Forget(D3D11RasterizerState* state) {

@@ -69,7 +69,9 @@ VkStencilOpState StencilFace(const D3D11_DEPTH_STENCILOP_DESC& face, UINT8 readM
 bool Topology(D3D11_PRIMITIVE_TOPOLOGY topology, VkPrimitiveTopology* result, VkBool32* restart) {
   *restart = VK_FALSE;
   switch (topology) {
-    case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST: *result = VK_PRIMITIVE_TOPOLOGY_POINT_LIST; return true;
+    case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST:
+      *result = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
+      return true;
     case D3D11_PRIMITIVE_TOPOLOGY_LINELIST: *result = VK_PRIMITIVE_TOPOLOGY_LINE_LIST; return true;
     case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST:
       *result = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
@@ -83,8 +85,7 @@ bool Topology(D3D11_PRIMITIVE_TOPOLOGY topology, VkPrimitiveTopology* result, Vk
       *result = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
       *restart = VK_TRUE;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -92,8 +93,8 @@ void MemoryBarrier(VkCommandBuffer commands) {
   VkMemoryBarrier barrier{};
   barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
   barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
-  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT |
-                          VK_ACCESS_HOST_READ_BIT;
+  barrier.dstAccessMask =
+      VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT | VK_ACCESS_HOST_READ_BIT;
   vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
                        VK_PIPELINE_STAGE_ALL_COMMANDS_BIT | VK_PIPELINE_STAGE_HOST_BIT, 0, 1,
                        &barrier, 0, nullptr, 0, nullptr);
@@ -220,13 +221,13 @@ void STDMETHODCALLTYPE D3D11DeviceContext::IASetIndexBuffer(ID3D11Buffer* buffer
   indexOffset = offset;
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::IASetPrimitiveTopology(
-    D3D11_PRIMITIVE_TOPOLOGY value) {
+void STDMETHODCALLTYPE D3D11DeviceContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY value) {
   topology = value;
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::OMSetRenderTargets(
-    UINT numViews, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depthView) {
+void STDMETHODCALLTYPE D3D11DeviceContext::OMSetRenderTargets(UINT numViews,
+                                                              ID3D11RenderTargetView* const* views,
+                                                              ID3D11DepthStencilView* depthView) {
   renderTargetCount = std::min<UINT>(numViews, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT);
   for (UINT i = 0; i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
     renderTargets[i] = i < renderTargetCount && views != nullptr
@@ -397,8 +398,9 @@ bool D3D11DeviceContext::Prepare(VkCommandBuffer* result, bool indexed) {
   if (!Topology(topology, &key.topology, &key.primitiveRestart)) {
     return false;
   }
-  if (indexed && (indexBuffer == nullptr || !(indexBuffer->Desc().BindFlags & D3D11_BIND_INDEX_BUFFER) ||
-                  (indexFormat != DXGI_FORMAT_R16_UINT && indexFormat != DXGI_FORMAT_R32_UINT))) {
+  if (indexed &&
+      (indexBuffer == nullptr || !(indexBuffer->Desc().BindFlags & D3D11_BIND_INDEX_BUFFER) ||
+       (indexFormat != DXGI_FORMAT_R16_UINT && indexFormat != DXGI_FORMAT_R32_UINT))) {
     return false;
   }
 
@@ -437,16 +439,17 @@ bool D3D11DeviceContext::Prepare(VkCommandBuffer* result, bool indexed) {
 
   const D3D11_RASTERIZER_DESC& raster =
       rasterizerState != nullptr ? rasterizerState->Desc() : DefaultRasterizer;
-  key.polygonMode = raster.FillMode == D3D11_FILL_WIREFRAME && device->Gpu().FillModeNonSolidSupported()
-                        ? VK_POLYGON_MODE_LINE
-                        : VK_POLYGON_MODE_FILL;
+  key.polygonMode =
+      raster.FillMode == D3D11_FILL_WIREFRAME && device->Gpu().FillModeNonSolidSupported()
+          ? VK_POLYGON_MODE_LINE
+          : VK_POLYGON_MODE_FILL;
   key.cullMode = raster.CullMode == D3D11_CULL_FRONT  ? VK_CULL_MODE_FRONT_BIT
                  : raster.CullMode == D3D11_CULL_BACK ? VK_CULL_MODE_BACK_BIT
                                                       : VK_CULL_MODE_NONE;
   // Both APIs judge winding as the triangle appears in the target, so the
   // flipped viewport below leaves the meaning of clockwise alone.
-  key.frontFace = raster.FrontCounterClockwise ? VK_FRONT_FACE_COUNTER_CLOCKWISE
-                                               : VK_FRONT_FACE_CLOCKWISE;
+  key.frontFace =
+      raster.FrontCounterClockwise ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE;
   key.depthClamp = !raster.DepthClipEnable && device->Gpu().DepthClampSupported();
   key.depthBias = raster.DepthBias != 0 || raster.SlopeScaledDepthBias != 0.0f;
   key.depthBiasConstant = static_cast<float>(raster.DepthBias);
@@ -515,9 +518,9 @@ bool D3D11DeviceContext::Prepare(VkCommandBuffer* result, bool indexed) {
   }
   if (indexed) {
     indexBuffer->Use();
-    vkCmdBindIndexBuffer(commands, indexBuffer->Handle(), indexBuffer->Offset() + indexOffset,
-                         indexFormat == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16
-                                                             : VK_INDEX_TYPE_UINT32);
+    vkCmdBindIndexBuffer(
+        commands, indexBuffer->Handle(), indexBuffer->Offset() + indexOffset,
+        indexFormat == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
   }
 
   // Constant buffers the programs read, each from its stage's slot; an

@@ -78,8 +78,7 @@ public:
   void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* state) override;
   void STDMETHODCALLTYPE RSSetViewports(UINT numViewports,
                                         const D3D11_VIEWPORT* viewports) override;
-  void STDMETHODCALLTYPE CopyResource(ID3D11Resource* destination,
-                                      ID3D11Resource* source) override;
+  void STDMETHODCALLTYPE CopyResource(ID3D11Resource* destination, ID3D11Resource* source) override;
   void STDMETHODCALLTYPE ClearRenderTargetView(ID3D11RenderTargetView* view,
                                                const FLOAT colorRGBA[4]) override;
   void STDMETHODCALLTYPE ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags,

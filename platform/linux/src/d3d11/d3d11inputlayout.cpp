@@ -15,7 +15,8 @@ HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_
   UINT slotEnd[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
   for (UINT i = 0; i < count; ++i) {
     const D3D11_INPUT_ELEMENT_DESC& desc = descs[i];
-    if (desc.SemanticName == nullptr || desc.InputSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT) {
+    if (desc.SemanticName == nullptr ||
+        desc.InputSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT) {
       return E_INVALIDARG;
     }
     const FormatInfo* format = LookupFormat(desc.Format);
@@ -34,7 +35,11 @@ HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_
     } else {
       return E_INVALIDARG;
     }
-    Element element{desc.SemanticName, desc.SemanticIndex, desc.Format, desc.InputSlot, 0,
+    Element element{desc.SemanticName,
+                    desc.SemanticIndex,
+                    desc.Format,
+                    desc.InputSlot,
+                    0,
                     desc.InputSlotClass == D3D11_INPUT_PER_INSTANCE_DATA};
     for (const Element& earlier : elements) {
       if (SameSemanticName(earlier.semanticName, element.semanticName) &&
@@ -67,8 +72,8 @@ HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_
     SplitSemantic(input.semantic, &name, &index);
     bool found = false;
     for (const Element& element : elements) {
-      found = found || (SameSemanticName(element.semanticName, name) &&
-                        element.semanticIndex == index);
+      found =
+          found || (SameSemanticName(element.semanticName, name) && element.semanticIndex == index);
     }
     if (!found) {
       return E_INVALIDARG;
@@ -85,8 +90,7 @@ HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_
 
 D3D11InputLayout::~D3D11InputLayout() { Owner()->Context().Forget(this); }
 
-const D3D11InputLayout::Element* D3D11InputLayout::Find(const std::string& name,
-                                                        UINT index) const {
+const D3D11InputLayout::Element* D3D11InputLayout::Find(const std::string& name, UINT index) const {
   for (const Element& element : elements) {
     if (SameSemanticName(element.semanticName, name) && element.semanticIndex == index) {
       return &element;

@@ -19,9 +19,8 @@ public:
     bool perInstance;
   };
 
-  static HRESULT Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* elements,
-                        UINT count, const void* bytecode, SIZE_T length,
-                        D3D11InputLayout** layout);
+  static HRESULT Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* elements, UINT count,
+                        const void* bytecode, SIZE_T length, D3D11InputLayout** layout);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
 

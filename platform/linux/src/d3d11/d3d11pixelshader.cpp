@@ -23,7 +23,8 @@ HRESULT D3D11PixelShader::Create(D3D11Device* device, const void* bytecode, SIZE
   }
   module.ShiftBindings(GpuFragmentUniformBase);
   std::shared_ptr<GpuShader> shader;
-  VkResult made = GpuShader::Create(device->Gpu(), module.DeviceWords(), module.EntryPoint(), &shader);
+  VkResult made =
+      GpuShader::Create(device->Gpu(), module.DeviceWords(), module.EntryPoint(), &shader);
   if (made != VK_SUCCESS) {
     return FromVulkan(made);
   }

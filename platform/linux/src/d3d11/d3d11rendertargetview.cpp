@@ -6,7 +6,6 @@
 #include "formattable.h"
 #include "resourcecast.h"
 
-
 HRESULT D3D11RenderTargetView::Create(D3D11Device* device, ID3D11Resource* resource,
                                       const D3D11_RENDER_TARGET_VIEW_DESC* requested,
                                       D3D11RenderTargetView** result) {
@@ -60,8 +59,8 @@ HRESULT D3D11RenderTargetView::Create(D3D11Device* device, ID3D11Resource* resou
     return S_FALSE;
   }
   std::shared_ptr<GpuImageView> view;
-  VkResult made = GpuImageView::Create(device->Gpu(), texture->Image(), texture->ImageFormat(),
-                                       mip, firstLayer, layers, &view);
+  VkResult made = GpuImageView::Create(device->Gpu(), texture->Image(), texture->ImageFormat(), mip,
+                                       firstLayer, layers, &view);
   if (made != VK_SUCCESS) {
     return FromVulkan(made);
   }

@@ -12,8 +12,7 @@ class GpuImageView;
 class D3D11RenderTargetView : public DeviceChild<ID3D11RenderTargetView> {
 public:
   static HRESULT Create(D3D11Device* device, ID3D11Resource* resource,
-                        const D3D11_RENDER_TARGET_VIEW_DESC* desc,
-                        D3D11RenderTargetView** view);
+                        const D3D11_RENDER_TARGET_VIEW_DESC* desc, D3D11RenderTargetView** view);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   void STDMETHODCALLTYPE GetResource(ID3D11Resource** resource) override;

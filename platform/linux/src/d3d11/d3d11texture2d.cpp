@@ -57,8 +57,7 @@ HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initi
     case D3D11_USAGE_STAGING:
       if (desc.BindFlags != 0 || cpu == 0) return E_INVALIDARG;
       break;
-    default:
-      return E_INVALIDARG;
+    default: return E_INVALIDARG;
   }
   if (desc.BindFlags & (D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_INDEX_BUFFER |
                         D3D11_BIND_CONSTANT_BUFFER | D3D11_BIND_STREAM_OUTPUT)) {
@@ -98,8 +97,7 @@ HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initi
 }  // namespace
 
 HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& requested,
-                               const D3D11_SUBRESOURCE_DATA* initialData,
-                               D3D11Texture2D** result) {
+                               const D3D11_SUBRESOURCE_DATA* initialData, D3D11Texture2D** result) {
   D3D11_TEXTURE2D_DESC desc = requested;
   const FormatInfo* format = nullptr;
   HRESULT hr = Validate(desc, initialData, &format);
@@ -142,8 +140,8 @@ HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& 
       }
     }
     texture->unpacked.assign(texture->layouts.size(), false);
-    made = GpuBuffer::Create(gpu, size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT |
-                                            VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+    made = GpuBuffer::Create(gpu, size,
+                             VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
                              true, &texture->staging);
     if (made == VK_SUCCESS) {
       std::memset(texture->staging->Mapped(), 0, size);
@@ -167,7 +165,8 @@ HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& 
     if (desc.BindFlags & D3D11_BIND_SHADER_RESOURCE) {
       imageDesc.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
     }
-    VkFormatFeatureFlags needed = VK_FORMAT_FEATURE_TRANSFER_SRC_BIT | VK_FORMAT_FEATURE_TRANSFER_DST_BIT;
+    VkFormatFeatureFlags needed =
+        VK_FORMAT_FEATURE_TRANSFER_SRC_BIT | VK_FORMAT_FEATURE_TRANSFER_DST_BIT;
     if (desc.BindFlags & D3D11_BIND_RENDER_TARGET) needed |= VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT;
     if (desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) {
       needed |= VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT;

@@ -45,7 +45,7 @@ private:
   ~D3D11Texture2D() override;
 
   struct Layout {
-    VkDeviceSize offset;      // Direct3D's layout of the subresource
+    VkDeviceSize offset;  // Direct3D's layout of the subresource
     UINT rowPitch;
     UINT width;
     UINT height;

@@ -28,7 +28,8 @@ HRESULT D3D11VertexShader::Create(D3D11Device* device, const void* bytecode, SIZ
   }
   module.ShiftBindings(GpuVertexUniformBase);
   std::shared_ptr<GpuShader> shader;
-  VkResult made = GpuShader::Create(device->Gpu(), module.DeviceWords(), module.EntryPoint(), &shader);
+  VkResult made =
+      GpuShader::Create(device->Gpu(), module.DeviceWords(), module.EntryPoint(), &shader);
   if (made != VK_SUCCESS) {
     return FromVulkan(made);
   }

@@ -4,6 +4,7 @@ namespace {
 
 // Depth formats name the Direct3D layout; the D24S8 image itself may be
 // D32_SFLOAT_S8_UINT on devices without 24-bit depth (see D3D11Texture2D).
+// clang-format off
 const FormatInfo Formats[] = {
     {DXGI_FORMAT_R32G32B32A32_FLOAT, VK_FORMAT_R32G32B32A32_SFLOAT, 16, false, false, false, true, true},
     {DXGI_FORMAT_R32G32B32A32_UINT, VK_FORMAT_R32G32B32A32_UINT, 16, false, false, true, true, true},
@@ -38,6 +39,7 @@ const FormatInfo Formats[] = {
     {DXGI_FORMAT_B8G8R8A8_UNORM, VK_FORMAT_B8G8R8A8_UNORM, 4, false, false, false, true, true},
     {DXGI_FORMAT_B8G8R8A8_UNORM_SRGB, VK_FORMAT_B8G8R8A8_SRGB, 4, false, false, false, false, true},
 };
+// clang-format on
 
 }  // namespace
 

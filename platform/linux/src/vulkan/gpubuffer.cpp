@@ -20,8 +20,7 @@ VkResult GpuBuffer::Create(const GpuDevice& device, VkDeviceSize size, VkBufferU
   VkMemoryRequirements requirements{};
   vkGetBufferMemoryRequirements(device.Device(), made->buffer, &requirements);
   const VkMemoryPropertyFlags required =
-      hostVisible ? VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT
-                  : 0;
+      hostVisible ? VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT : 0;
   const VkMemoryPropertyFlags preferred =
       hostVisible ? VK_MEMORY_PROPERTY_HOST_CACHED_BIT : VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
   VkMemoryPropertyFlags got = 0;

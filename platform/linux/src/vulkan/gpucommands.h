@@ -13,7 +13,9 @@ class GpuDevice;
 // swap-chain image needs around the frame's commands.
 struct GpuSubmitSync {
   VkSemaphore wait = VK_NULL_HANDLE;
-  VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+  // Everything waits: a frame's first use of its image may be a clear or a
+  // copy, not only colour output.
+  VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
   VkSemaphore signal = VK_NULL_HANDLE;
 };
 

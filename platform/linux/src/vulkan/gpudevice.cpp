@@ -62,6 +62,37 @@ bool GraphicsQueueFamily(VkPhysicalDevice physicalDevice, uint32_t* family) {
   return false;
 }
 
+struct Suitability {
+  VkPhysicalDeviceProperties properties;
+  VkPhysicalDeviceIDProperties ids;
+  uint32_t queueFamily;
+  bool needDynamicRenderingExtension;
+  bool swapchain;
+};
+
+// Vulkan 1.1, a graphics queue, push descriptors and dynamic rendering.
+bool Suitable(VkPhysicalDevice candidate, Suitability* found) {
+  found->ids = VkPhysicalDeviceIDProperties{};
+  found->ids.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ID_PROPERTIES;
+  VkPhysicalDeviceProperties2 properties{};
+  properties.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2;
+  properties.pNext = &found->ids;
+  vkGetPhysicalDeviceProperties2(candidate, &properties);
+  found->properties = properties.properties;
+  if (properties.properties.apiVersion < VK_API_VERSION_1_1) {
+    return false;
+  }
+  const std::vector<VkExtensionProperties> extensions = DeviceExtensions(candidate);
+  const bool core13 = properties.properties.apiVersion >= VK_API_VERSION_1_3;
+  if (!Has(extensions, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME) ||
+      (!core13 && !Has(extensions, VK_KHR_DYNAMIC_RENDERING_EXTENSION_NAME))) {
+    return false;
+  }
+  found->needDynamicRenderingExtension = !core13;
+  found->swapchain = Has(extensions, VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+  return GraphicsQueueFamily(candidate, &found->queueFamily);
+}
+
 }  // namespace
 
 VkResult GpuDevice::SharedInstance(bool validation, VkInstance* result, bool* validated) {
@@ -85,6 +116,46 @@ VkResult GpuDevice::SharedInstance(bool validation, VkInstance* result, bool* va
   return wanted.result;
 }
 
+VkResult GpuDevice::Instance(bool validation, VkInstance* instance) {
+  bool validated = false;
+  return SharedInstance(validation, instance, &validated);
+}
+
+VkResult GpuDevice::Adapters(std::vector<GpuAdapterInfo>* adapters) {
+  adapters->clear();
+  VkInstance instance = VK_NULL_HANDLE;
+  VkResult result = Instance(false, &instance);
+  if (result != VK_SUCCESS) {
+    return result;
+  }
+  uint32_t count = 0;
+  vkEnumeratePhysicalDevices(instance, &count, nullptr);
+  std::vector<VkPhysicalDevice> devices(count);
+  vkEnumeratePhysicalDevices(instance, &count, devices.data());
+  for (VkPhysicalDevice candidate : devices) {
+    Suitability found;
+    if (!Suitable(candidate, &found)) {
+      continue;
+    }
+    GpuAdapterInfo info{};
+    info.name = found.properties.deviceName;
+    std::memcpy(info.uuid, found.ids.deviceUUID, VK_UUID_SIZE);
+    std::memcpy(info.luid, found.ids.deviceLUID, VK_LUID_SIZE);
+    info.luidValid = found.ids.deviceLUIDValid == VK_TRUE;
+    info.vendorId = found.properties.vendorID;
+    info.deviceId = found.properties.deviceID;
+    VkPhysicalDeviceMemoryProperties memory{};
+    vkGetPhysicalDeviceMemoryProperties(candidate, &memory);
+    for (uint32_t i = 0; i < memory.memoryHeapCount; ++i) {
+      const bool local = memory.memoryHeaps[i].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT;
+      (local ? info.dedicatedMemory : info.sharedMemory) += memory.memoryHeaps[i].size;
+    }
+    info.physicalDevice = candidate;
+    adapters->push_back(info);
+  }
+  return VK_SUCCESS;
+}
+
 VkResult GpuDevice::MakeInstance(bool validation, VkInstance* instance, bool* validated) {
   *validated = false;
   uint32_t instanceVersion = VK_API_VERSION_1_0;
@@ -102,8 +173,8 @@ VkResult GpuDevice::MakeInstance(bool validation, VkInstance* instance, bool* va
     extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
   }
   // Whatever window system the swap chain will meet.
-  for (const char* name : {"VK_KHR_surface", "VK_KHR_xlib_surface", "VK_KHR_xcb_surface",
-                           "VK_KHR_wayland_surface"}) {
+  for (const char* name :
+       {"VK_KHR_surface", "VK_KHR_xlib_surface", "VK_KHR_xcb_surface", "VK_KHR_wayland_surface"}) {
     if (Has(available, name)) {
       extensions.push_back(name);
     }
@@ -113,8 +184,8 @@ VkResult GpuDevice::MakeInstance(bool validation, VkInstance* instance, bool* va
   application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
   application.pApplicationName = "Engine";
   application.pEngineName = "Engine";
-  application.apiVersion = instanceVersion < VK_API_VERSION_1_3 ? instanceVersion
-                                                                : VK_API_VERSION_1_3;
+  application.apiVersion =
+      instanceVersion < VK_API_VERSION_1_3 ? instanceVersion : VK_API_VERSION_1_3;
 
   VkDebugUtilsMessengerCreateInfoEXT messengerInfo{};
   messengerInfo.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
@@ -153,8 +224,6 @@ VkResult GpuDevice::MakeInstance(bool validation, VkInstance* instance, bool* va
   return VK_SUCCESS;
 }
 
-
-
 VkResult GpuDevice::Create(const GpuDeviceOptions& options, std::unique_ptr<GpuDevice>* device) {
   device->reset();
   std::unique_ptr<GpuDevice> made(new GpuDevice());
@@ -178,34 +247,19 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   vkEnumeratePhysicalDevices(instance, &count, devices.data());
   bool needDynamicRenderingExtension = false;
   for (VkPhysicalDevice candidate : devices) {
-    VkPhysicalDeviceIDProperties ids{};
-    ids.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ID_PROPERTIES;
-    VkPhysicalDeviceProperties2 candidateProperties{};
-    candidateProperties.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2;
-    candidateProperties.pNext = &ids;
-    vkGetPhysicalDeviceProperties2(candidate, &candidateProperties);
-    if (candidateProperties.properties.apiVersion < VK_API_VERSION_1_1) {
+    Suitability found;
+    if (!Suitable(candidate, &found)) {
       continue;
     }
     if (options.deviceUuid != nullptr &&
-        std::memcmp(ids.deviceUUID, options.deviceUuid, VK_UUID_SIZE) != 0) {
-      continue;
-    }
-    const std::vector<VkExtensionProperties> deviceExtensions = DeviceExtensions(candidate);
-    const bool core13 = candidateProperties.properties.apiVersion >= VK_API_VERSION_1_3;
-    if (!Has(deviceExtensions, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME) ||
-        (!core13 && !Has(deviceExtensions, VK_KHR_DYNAMIC_RENDERING_EXTENSION_NAME))) {
-      continue;
-    }
-    uint32_t family = 0;
-    if (!GraphicsQueueFamily(candidate, &family)) {
+        std::memcmp(found.ids.deviceUUID, options.deviceUuid, VK_UUID_SIZE) != 0) {
       continue;
     }
     physicalDevice = candidate;
-    queueFamily = family;
-    properties = candidateProperties.properties;
-    needDynamicRenderingExtension = !core13;
-    swapchainSupported = Has(deviceExtensions, VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+    queueFamily = found.queueFamily;
+    properties = found.properties;
+    needDynamicRenderingExtension = found.needDynamicRenderingExtension;
+    swapchainSupported = found.swapchain;
     break;
   }
   if (physicalDevice == VK_NULL_HANDLE) {
@@ -261,7 +315,8 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
 
   CmdPushDescriptorSet = reinterpret_cast<PFN_vkCmdPushDescriptorSetKHR>(
       vkGetDeviceProcAddr(device, "vkCmdPushDescriptorSetKHR"));
-  const char* begin = needDynamicRenderingExtension ? "vkCmdBeginRenderingKHR" : "vkCmdBeginRendering";
+  const char* begin =
+      needDynamicRenderingExtension ? "vkCmdBeginRenderingKHR" : "vkCmdBeginRendering";
   const char* end = needDynamicRenderingExtension ? "vkCmdEndRenderingKHR" : "vkCmdEndRendering";
   CmdBeginRendering = reinterpret_cast<PFN_vkCmdBeginRendering>(vkGetDeviceProcAddr(device, begin));
   CmdEndRendering = reinterpret_cast<PFN_vkCmdEndRendering>(vkGetDeviceProcAddr(device, end));

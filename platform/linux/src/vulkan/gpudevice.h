@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <vulkan/vulkan.h>
 
@@ -13,6 +15,20 @@ struct GpuDeviceOptions {
   const std::uint8_t* deviceUuid = nullptr;
 };
 
+// A physical device that can run a Direct3D device: what a DXGI adapter
+// describes. The UUID selects it again in GpuDeviceOptions.
+struct GpuAdapterInfo {
+  std::string name;
+  std::uint8_t uuid[VK_UUID_SIZE];
+  std::uint8_t luid[VK_LUID_SIZE];
+  bool luidValid;
+  std::uint32_t vendorId;
+  std::uint32_t deviceId;
+  VkDeviceSize dedicatedMemory;     // device-local heaps
+  VkDeviceSize sharedMemory;        // the other heaps
+  VkPhysicalDevice physicalDevice;  // of the instance without validation
+};
+
 // A Vulkan physical device, logical device and graphics queue: the machine
 // that a Direct3D device runs on, on the process-wide instance (one with
 // validation and one without). The instance carries the surface
@@ -21,6 +37,11 @@ struct GpuDeviceOptions {
 class GpuDevice {
 public:
   static VkResult Create(const GpuDeviceOptions& options, std::unique_ptr<GpuDevice>* device);
+  // The usable physical devices, in the order Vulkan lists them; the first
+  // is the one a device is made on when no UUID is given.
+  static VkResult Adapters(std::vector<GpuAdapterInfo>* adapters);
+  // The process-wide instance (see SharedInstance), for surfaces.
+  static VkResult Instance(bool validation, VkInstance* instance);
   ~GpuDevice();
   GpuDevice(const GpuDevice&) = delete;
   GpuDevice& operator=(const GpuDevice&) = delete;

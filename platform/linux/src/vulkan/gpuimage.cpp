@@ -27,8 +27,8 @@ VkResult GpuImage::Create(const GpuDevice& device, const GpuImageDesc& desc,
   }
   VkMemoryRequirements requirements{};
   vkGetImageMemoryRequirements(device.Device(), made->image, &requirements);
-  result = device.Allocate(requirements, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, &made->memory,
-                           nullptr);
+  result =
+      device.Allocate(requirements, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, &made->memory, nullptr);
   if (result != VK_SUCCESS) {
     made->memory = VK_NULL_HANDLE;
     return result;
@@ -73,9 +73,21 @@ void GpuImage::Transition(VkCommandBuffer commands, VkImageLayout newLayout) {
   barrier.image = image;
   barrier.subresourceRange = {desc.aspects, 0, desc.mipLevels, 0, desc.arrayLayers};
   vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
-                       VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1,
-                       &barrier);
+                       VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
   layout = newLayout;
+}
+
+void GpuImage::BlitTo(VkCommandBuffer commands, GpuImage& target) {
+  Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+  target.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  VkImageBlit region{};
+  region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  region.srcOffsets[1] = {static_cast<int32_t>(desc.width), static_cast<int32_t>(desc.height), 1};
+  region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  region.dstOffsets[1] = {static_cast<int32_t>(target.desc.width),
+                          static_cast<int32_t>(target.desc.height), 1};
+  vkCmdBlitImage(commands, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, target.image,
+                 VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region, VK_FILTER_NEAREST);
 }
 
 VkResult GpuImageView::Create(const GpuDevice& device, std::shared_ptr<GpuImage> image,

@@ -38,6 +38,9 @@ public:
   // Records a barrier that orders everything before it against everything
   // after it and moves the whole image to newLayout.
   void Transition(VkCommandBuffer commands, VkImageLayout newLayout);
+  // Records a copy of mip 0, layer 0 into target, scaled and converted to
+  // its format as needed (a back buffer into a swap-chain image).
+  void BlitTo(VkCommandBuffer commands, GpuImage& target);
 
   std::uint64_t keptIn = 0;
 
@@ -56,9 +59,9 @@ private:
 // render target or a depth-stencil target.
 class GpuImageView {
 public:
-  static VkResult Create(const GpuDevice& device, std::shared_ptr<GpuImage> image,
-                         VkFormat format, std::uint32_t mipLevel, std::uint32_t firstLayer,
-                         std::uint32_t layers, std::shared_ptr<GpuImageView>* view);
+  static VkResult Create(const GpuDevice& device, std::shared_ptr<GpuImage> image, VkFormat format,
+                         std::uint32_t mipLevel, std::uint32_t firstLayer, std::uint32_t layers,
+                         std::shared_ptr<GpuImageView>* view);
   ~GpuImageView();
   GpuImageView(const GpuImageView&) = delete;
   GpuImageView& operator=(const GpuImageView&) = delete;

@@ -19,8 +19,8 @@ const VkDeviceSize ChunkSize = 1 << 20;
 GpuUploadRing::GpuUploadRing(const GpuDevice& device, GpuCommands& commands)
     : device(device), commands(commands) {
   const VkPhysicalDeviceLimits& limits = device.Properties().limits;
-  alignment = std::max<VkDeviceSize>({alignment, limits.minUniformBufferOffsetAlignment,
-                                      limits.nonCoherentAtomSize});
+  alignment = std::max<VkDeviceSize>(
+      {alignment, limits.minUniformBufferOffsetAlignment, limits.nonCoherentAtomSize});
 }
 
 GpuUploadRing::~GpuUploadRing() = default;
@@ -47,8 +47,8 @@ VkResult GpuUploadRing::Allocate(VkDeviceSize size, Allocation* allocation) {
           VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT |
           VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT |
           VK_BUFFER_USAGE_TRANSFER_DST_BIT;
-      VkResult result = GpuBuffer::Create(device, std::max(ChunkSize, rounded), usage, true,
-                                          &chunk->buffer);
+      VkResult result =
+          GpuBuffer::Create(device, std::max(ChunkSize, rounded), usage, true, &chunk->buffer);
       if (result != VK_SUCCESS) {
         return result;
       }

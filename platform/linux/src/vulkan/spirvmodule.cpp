@@ -31,8 +31,8 @@ const std::uint32_t StorageStorageBuffer = 12;
 const std::uint32_t ModelVertex = 0;
 const std::uint32_t ModelFragment = 4;
 
-std::string ReadString(const std::vector<std::uint32_t>& words, std::size_t first,
-                       std::size_t end, std::size_t* after) {
+std::string ReadString(const std::vector<std::uint32_t>& words, std::size_t first, std::size_t end,
+                       std::size_t* after) {
   std::string text;
   std::size_t i = first;
   for (; i < end; ++i) {

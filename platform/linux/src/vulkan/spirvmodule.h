@@ -14,9 +14,9 @@ public:
 
   struct Variable {
     std::uint32_t id = 0;
-    std::string semantic;           // as written, "" when none
-    std::uint32_t location = ~0u;   // ~0u when none (built-ins)
-    std::size_t locationWord = 0;   // where the Location literal sits
+    std::string semantic;          // as written, "" when none
+    std::uint32_t location = ~0u;  // ~0u when none (built-ins)
+    std::size_t locationWord = 0;  // where the Location literal sits
   };
 
   struct UniformBuffer {
