@@ -2,12 +2,37 @@
 
 #include "shadercompile.h"
 
-void D3D11Test::SetUp() {
+// On Linux a debug device runs under Vulkan validation, and anything the
+// validation layer reports fails the test.
+#if !defined(_WIN32) && __has_include(<platformtest/validationseam.h>)
+#include <platformtest/validationseam.h>
+#define ENGINE_CHECK_VALIDATION 1
+#endif
+
+namespace {
+
+HRESULT CreateDevice(UINT flags, ID3D11Device** device, D3D_FEATURE_LEVEL* created,
+                     ID3D11DeviceContext** context) {
   D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+  return D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, flags, &level, 1,
+                           D3D11_SDK_VERSION, device, created, context);
+}
+
+}  // namespace
+
+void D3D11Test::SetUp() {
+#ifdef ENGINE_CHECK_VALIDATION
+  validationMessages = platformtest::ValidationMessageCount();
+#endif
   D3D_FEATURE_LEVEL created = D3D_FEATURE_LEVEL_9_1;
-  ASSERT_TRUE(Succeeded(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level,
-                                          1, D3D11_SDK_VERSION, device.Put(), &created,
-                                          context.Put())));
+  HRESULT hr = CreateDevice(D3D11_CREATE_DEVICE_DEBUG, device.Put(), &created, context.Put());
+#ifdef _WIN32
+  // Windows without the SDK's debug layer refuses the debug flag.
+  if (hr == DXGI_ERROR_SDK_COMPONENT_MISSING) {
+    hr = CreateDevice(0, device.Put(), &created, context.Put());
+  }
+#endif
+  ASSERT_TRUE(Succeeded(hr));
   ASSERT_EQ(D3D_FEATURE_LEVEL_11_0, created);
 
   D3D11_TEXTURE2D_DESC targetDesc = {};
@@ -65,6 +90,10 @@ void D3D11Test::TearDown() {
   if (device) {
     EXPECT_EQ(0u, device.Reset()) << "The device is still referenced after the test.";
   }
+#ifdef ENGINE_CHECK_VALIDATION
+  EXPECT_EQ(validationMessages, platformtest::ValidationMessageCount())
+      << "Vulkan validation reported messages (printed above).";
+#endif
 }
 
 D3D11_DEPTH_STENCIL_DESC D3D11Test::ViewerDepthStencilDesc() {
