@@ -52,17 +52,18 @@ void D3D11Test::SetUp() {
   depthDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
   depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
   ASSERT_TRUE(Succeeded(device->CreateTexture2D(&depthDesc, nullptr, depthBuffer.Put())));
+
+  // In the viewer's order: the state is bound before the view exists.
+  D3D11_DEPTH_STENCIL_DESC depthStencilDesc = ViewerDepthStencilDesc();
+  ASSERT_TRUE(
+      Succeeded(device->CreateDepthStencilState(&depthStencilDesc, depthStencilState.Put())));
+  context->OMSetDepthStencilState(depthStencilState.Get(), 1);
   D3D11_DEPTH_STENCIL_VIEW_DESC viewDesc = {};
   viewDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
   viewDesc.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
   viewDesc.Texture2D.MipSlice = 0;
   ASSERT_TRUE(Succeeded(
       device->CreateDepthStencilView(depthBuffer.Get(), &viewDesc, depthStencilView.Put())));
-
-  D3D11_DEPTH_STENCIL_DESC depthStencilDesc = ViewerDepthStencilDesc();
-  ASSERT_TRUE(
-      Succeeded(device->CreateDepthStencilState(&depthStencilDesc, depthStencilState.Put())));
-  context->OMSetDepthStencilState(depthStencilState.Get(), 1);
   ID3D11RenderTargetView* views[] = {renderTargetView.Get()};
   context->OMSetRenderTargets(1, views, depthStencilView.Get());
   SetRasterizer(D3D11_CULL_BACK);
