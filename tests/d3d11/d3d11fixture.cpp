@@ -2,12 +2,37 @@
 
 #include "shadercompile.h"
 
-void D3D11Test::SetUp() {
+// On Linux a debug device runs under Vulkan validation, and anything the
+// validation layer reports fails the test.
+#if !defined(_WIN32) && __has_include(<platformtest/validationseam.h>)
+#include <platformtest/validationseam.h>
+#define ENGINE_CHECK_VALIDATION 1
+#endif
+
+namespace {
+
+HRESULT CreateDevice(UINT flags, ID3D11Device** device, D3D_FEATURE_LEVEL* created,
+                     ID3D11DeviceContext** context) {
   D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+  return D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, flags, &level, 1,
+                           D3D11_SDK_VERSION, device, created, context);
+}
+
+}  // namespace
+
+void D3D11Test::SetUp() {
+#ifdef ENGINE_CHECK_VALIDATION
+  validationMessages = platformtest::ValidationMessageCount();
+#endif
   D3D_FEATURE_LEVEL created = D3D_FEATURE_LEVEL_9_1;
-  ASSERT_TRUE(Succeeded(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level,
-                                          1, D3D11_SDK_VERSION, device.Put(), &created,
-                                          context.Put())));
+  HRESULT hr = CreateDevice(D3D11_CREATE_DEVICE_DEBUG, device.Put(), &created, context.Put());
+#ifdef _WIN32
+  // Windows without the SDK's debug layer refuses the debug flag.
+  if (hr == DXGI_ERROR_SDK_COMPONENT_MISSING) {
+    hr = CreateDevice(0, device.Put(), &created, context.Put());
+  }
+#endif
+  ASSERT_TRUE(Succeeded(hr));
   ASSERT_EQ(D3D_FEATURE_LEVEL_11_0, created);
 
   D3D11_TEXTURE2D_DESC targetDesc = {};
@@ -27,17 +52,18 @@ void D3D11Test::SetUp() {
   depthDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
   depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
   ASSERT_TRUE(Succeeded(device->CreateTexture2D(&depthDesc, nullptr, depthBuffer.Put())));
+
+  // In the viewer's order: the state is bound before the view exists.
+  D3D11_DEPTH_STENCIL_DESC depthStencilDesc = ViewerDepthStencilDesc();
+  ASSERT_TRUE(
+      Succeeded(device->CreateDepthStencilState(&depthStencilDesc, depthStencilState.Put())));
+  context->OMSetDepthStencilState(depthStencilState.Get(), 1);
   D3D11_DEPTH_STENCIL_VIEW_DESC viewDesc = {};
   viewDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
   viewDesc.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
   viewDesc.Texture2D.MipSlice = 0;
   ASSERT_TRUE(Succeeded(
       device->CreateDepthStencilView(depthBuffer.Get(), &viewDesc, depthStencilView.Put())));
-
-  D3D11_DEPTH_STENCIL_DESC depthStencilDesc = ViewerDepthStencilDesc();
-  ASSERT_TRUE(
-      Succeeded(device->CreateDepthStencilState(&depthStencilDesc, depthStencilState.Put())));
-  context->OMSetDepthStencilState(depthStencilState.Get(), 1);
   ID3D11RenderTargetView* views[] = {renderTargetView.Get()};
   context->OMSetRenderTargets(1, views, depthStencilView.Get());
   SetRasterizer(D3D11_CULL_BACK);
@@ -65,6 +91,10 @@ void D3D11Test::TearDown() {
   if (device) {
     EXPECT_EQ(0u, device.Reset()) << "The device is still referenced after the test.";
   }
+#ifdef ENGINE_CHECK_VALIDATION
+  EXPECT_EQ(validationMessages, platformtest::ValidationMessageCount())
+      << "Vulkan validation reported messages (printed above).";
+#endif
 }
 
 D3D11_DEPTH_STENCIL_DESC D3D11Test::ViewerDepthStencilDesc() {

@@ -22,8 +22,8 @@ static_assert(sizeof(ColorVertex) == 28, "ColorVertex is seven packed floats");
 // D24_UNORM_S8_UINT depth-stencil buffer bound, in the states the viewer
 // sets: depth LESS with the stencil counting depth failures (reference 1),
 // back faces culled with clockwise front faces, one viewport over the whole
-// target. TearDown checks that the device is gone once everything the test
-// made is released.
+// target. The device is a debug device. TearDown checks that the device is
+// gone once everything the test made is released.
 class D3D11Test : public ::testing::Test {
  protected:
   // Not square, so that a swapped width and height shows.
@@ -75,6 +75,7 @@ class D3D11Test : public ::testing::Test {
 
  private:
   std::deque<ComRef<ID3D11Buffer>> drawBuffers;  // kept until the test ends
+  long validationMessages = 0;
 };
 
 // Test colours.

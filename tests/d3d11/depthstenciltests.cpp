@@ -21,7 +21,6 @@ struct Draw {
 };
 
 constexpr NdcRect Left{-1, -1, 0, 1};
-constexpr NdcRect Right{0, -1, 1, 1};
 constexpr NdcRect Whole{-1, -1, 1, 1};
 
 std::vector<ColorVertex> Quad(const Draw& d) {

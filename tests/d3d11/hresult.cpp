@@ -5,7 +5,9 @@
 
 std::string HrText(HRESULT hr) {
   char text[32];
-  std::snprintf(text, sizeof text, "hr %#lx", static_cast<unsigned long>(static_cast<std::uint32_t>(hr)));
+  // Through 32 bits unsigned, whatever the width of HRESULT's own type.
+  unsigned long bits = static_cast<std::uint32_t>(hr);
+  std::snprintf(text, sizeof text, "hr %#lx", bits);
   return text;
 }
 

@@ -104,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {Element("COLOR", 1, Float4, 0), Element("POSITION", 0, Float3, 16),
                     Element("COLOR", 0, Float4, 28)},
                    true, 11, 4, {{0, Color1}, {7, Color0}}, {1, 0.5f, 0.25f, 1}},
+        // Semantic names are compared without regard to case.
+        LayoutCase{"NamesIgnoreCase",
+                   L"vertexcolor.vs",
+                   "ColorVertexShader",
+                   {Element("Position", 0, Float3, 0),
+                    Element("color", 0, Float4, D3D11_APPEND_ALIGNED_ELEMENT)},
+                   true, 7, 0, {{3, Green}}, Green},
         // An element the program does not read is allowed.
         LayoutCase{"ExtraElementIgnored",
                    L"vertexcolor.vs",
