@@ -396,6 +396,56 @@ TEST_F(PlatformTest, DiscardGivesFreshMemoryWhileEarlierDrawsArePending) {
   EXPECT_EQ(0u, scene.Release());
 }
 
+// ---- Depth-stencil formats ---------------------------------------------------
+
+class DepthFormatTest : public PlatformTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void TearDown() override {
+    platformtest::UseDepthStencilFallback(false);
+    PlatformTest::TearDown();
+  }
+};
+
+// D24_UNORM_S8_UINT reads back in Direct3D's packing (depth in the low 24
+// bits, stencil in the high 8) whether Vulkan holds it as D24S8 or as the
+// D32S8 stand-in, and the stencil counts a front face failing the depth test.
+TEST_P(DepthFormatTest, ReadsBackPackedAndCountsDepthFailures) {
+  platformtest::UseDepthStencilFallback(GetParam());
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  ASSERT_EQ(S_OK, scene.SetFill(Red));
+  scene.context->ClearDepthStencilView(scene.depthView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL,
+                                       0.25f, 5);
+  scene.context->DrawIndexed(3, 0, 0);  // at depth 0.5: fails LESS
+
+  D3D11_TEXTURE2D_DESC desc = {};
+  scene.depth->GetDesc(&desc);
+  desc.Usage = D3D11_USAGE_STAGING;
+  desc.BindFlags = 0;
+  desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+  ID3D11Texture2D* staging = nullptr;
+  ASSERT_EQ(S_OK, scene.device->CreateTexture2D(&desc, nullptr, &staging));
+  scene.context->CopyResource(staging, scene.depth);
+  D3D11_MAPPED_SUBRESOURCE mapped = {};
+  ASSERT_EQ(S_OK, scene.context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped));
+  EXPECT_EQ(Size * 4, mapped.RowPitch);
+  UINT32 texel = 0;
+  std::memcpy(&texel, static_cast<const BYTE*>(mapped.pData) + 3 * mapped.RowPitch + 4 * 7, 4);
+  scene.context->Unmap(staging, 0);
+  Drop(staging);
+
+  EXPECT_EQ(6u, texel >> 24);
+  const double quarter = 0.25 * 0xffffff;
+  EXPECT_NEAR(quarter, double(texel & 0xffffff), 1.0);
+  EXPECT_NE(RedPixel, scene.CentrePixel());
+  EXPECT_EQ(0u, scene.Release());
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, DepthFormatTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "D32S8StandIn" : "D24S8");
+                         });
+
 // ---- Outside the subset ----------------------------------------------------
 
 TEST_F(PlatformTest, CallsOutsideTheSubsetAnswerNotImplemented) {

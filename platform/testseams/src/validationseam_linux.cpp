@@ -5,6 +5,7 @@
 
 #include <vulkan/vulkan.h>
 
+#include "../../linux/src/vulkan/gpudevice.h"
 #include "../../linux/src/vulkan/validationlog.h"
 
 namespace platformtest {
@@ -23,5 +24,7 @@ bool ValidationAvailable() {
   }
   return false;
 }
+
+void UseDepthStencilFallback(bool fallback) { GpuDevice::UseDepthStencilFallback(fallback); }
 
 }  // namespace platformtest

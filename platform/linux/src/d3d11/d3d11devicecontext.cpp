@@ -454,6 +454,9 @@ bool D3D11DeviceContext::Prepare(VkCommandBuffer* result, bool indexed) {
   key.depthBias = raster.DepthBias != 0 || raster.SlopeScaledDepthBias != 0.0f;
   key.depthBiasConstant = static_cast<float>(raster.DepthBias);
   key.depthBiasSlope = raster.SlopeScaledDepthBias;
+  if (device->Gpu().DepthBiasClampSupported()) {
+    key.depthBiasClamp = raster.DepthBiasClamp;
+  }
 
   for (UINT i = 0; i < renderTargetCount; ++i) {
     key.colorFormats[i] =

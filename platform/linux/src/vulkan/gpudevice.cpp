@@ -1,5 +1,6 @@
 #include "gpudevice.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -61,6 +62,8 @@ bool GraphicsQueueFamily(VkPhysicalDevice physicalDevice, uint32_t* family) {
   }
   return false;
 }
+
+std::atomic<bool> depthStencilFallback{false};
 
 struct Suitability {
   VkPhysicalDeviceProperties properties;
@@ -274,8 +277,10 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   enabled.robustBufferAccess = supported.robustBufferAccess;
   enabled.depthClamp = supported.depthClamp;
   enabled.fillModeNonSolid = supported.fillModeNonSolid;
+  enabled.depthBiasClamp = supported.depthBiasClamp;
   depthClamp = supported.depthClamp == VK_TRUE;
   fillModeNonSolid = supported.fillModeNonSolid == VK_TRUE;
+  depthBiasClamp = supported.depthBiasClamp == VK_TRUE;
 
   VkPhysicalDeviceDynamicRenderingFeatures dynamicRendering{};
   dynamicRendering.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DYNAMIC_RENDERING_FEATURES;
@@ -328,7 +333,7 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   const VkFormatFeatureFlags depthFeatures = VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT |
                                              VK_FORMAT_FEATURE_TRANSFER_SRC_BIT |
                                              VK_FORMAT_FEATURE_TRANSFER_DST_BIT;
-  if (SupportsOptimal(VK_FORMAT_D24_UNORM_S8_UINT, depthFeatures)) {
+  if (!depthStencilFallback && SupportsOptimal(VK_FORMAT_D24_UNORM_S8_UINT, depthFeatures)) {
     depthStencilFormat = VK_FORMAT_D24_UNORM_S8_UINT;
   } else if (SupportsOptimal(VK_FORMAT_D32_SFLOAT_S8_UINT, depthFeatures)) {
     depthStencilFormat = VK_FORMAT_D32_SFLOAT_S8_UINT;
@@ -337,6 +342,8 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   }
   return VK_SUCCESS;
 }
+
+void GpuDevice::UseDepthStencilFallback(bool fallback) { depthStencilFallback = fallback; }
 
 GpuDevice::~GpuDevice() {
   if (device != VK_NULL_HANDLE) {

@@ -64,8 +64,12 @@ public:
   bool SupportsBuffer(VkFormat format, VkFormatFeatureFlags features) const;
   // D24_UNORM_S8_UINT where the device renders to it, else D32_SFLOAT_S8_UINT.
   VkFormat DepthStencilFormat() const { return depthStencilFormat; }
+  // Makes devices created from now on take the fallback even where 24-bit
+  // depth exists, so that tests reach it (test seam only).
+  static void UseDepthStencilFallback(bool fallback);
   bool DepthClampSupported() const { return depthClamp; }
   bool FillModeNonSolidSupported() const { return fillModeNonSolid; }
+  bool DepthBiasClampSupported() const { return depthBiasClamp; }
 
   PFN_vkCmdPushDescriptorSetKHR CmdPushDescriptorSet = nullptr;
   PFN_vkCmdBeginRendering CmdBeginRendering = nullptr;
@@ -89,4 +93,5 @@ private:
   bool swapchainSupported = false;
   bool depthClamp = false;
   bool fillModeNonSolid = false;
+  bool depthBiasClamp = false;
 };
