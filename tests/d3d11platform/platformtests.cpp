@@ -396,6 +396,19 @@ TEST_F(PlatformTest, DiscardGivesFreshMemoryWhileEarlierDrawsArePending) {
   EXPECT_EQ(0u, scene.Release());
 }
 
+// A long stretch of frames with no read-back between them: the work is
+// submitted on the way, and the last frame is what the target holds.
+TEST_F(PlatformTest, ManyFramesWithoutAReadBackEndWithTheLastOne) {
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  for (int frame = 0; frame < 3001; ++frame) {
+    ASSERT_EQ(S_OK, scene.SetFill(frame % 2 == 0 ? Red : Green));
+    scene.Draw();
+  }
+  EXPECT_EQ(RedPixel, scene.CentrePixel());
+  EXPECT_EQ(0u, scene.Release());
+}
+
 // ---- Depth-stencil formats ---------------------------------------------------
 
 class DepthFormatTest : public PlatformTest, public ::testing::WithParamInterface<bool> {

@@ -276,10 +276,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::ClearState() {
   viewportCount = 0;
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::Flush() {
-  EndRendering();
-  device->Commands().Submit();
-}
+void STDMETHODCALLTYPE D3D11DeviceContext::Flush() { Submit(nullptr); }
 
 HRESULT STDMETHODCALLTYPE D3D11DeviceContext::FinishCommandList(BOOL, ID3D11CommandList** list) {
   if (list != nullptr) {
@@ -313,11 +310,13 @@ VkCommandBuffer D3D11DeviceContext::Recorder() {
 
 VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
   EndRendering();
+  pendingDraws = 0;
   return device->Commands().Submit(sync);
 }
 
 VkResult D3D11DeviceContext::Finish() {
   EndRendering();
+  pendingDraws = 0;
   return device->Commands().Finish();
 }
 
@@ -569,6 +568,14 @@ void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexed(UINT indexCount, UINT sta
     return;
   }
   vkCmdDrawIndexed(commands, indexCount, 1, startIndexLocation, baseVertexLocation, 0);
+  Recorded();
+}
+
+void D3D11DeviceContext::Recorded() {
+  const UINT SubmitEvery = 1024;
+  if (++pendingDraws >= SubmitEvery) {
+    Flush();
+  }
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount, UINT startVertexLocation) {
@@ -577,6 +584,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount, UINT startVert
     return;
   }
   vkCmdDraw(commands, vertexCount, 1, startVertexLocation, 0);
+  Recorded();
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* target,

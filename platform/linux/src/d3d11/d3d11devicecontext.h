@@ -118,6 +118,7 @@ private:
   void EndRendering();
   bool BeginRendering(VkCommandBuffer commands);
   bool Prepare(VkCommandBuffer* commands, bool indexed);
+  void Recorded();
   void Keep(const std::shared_ptr<GpuImageView>& view);
   VkResult Finish();
 
@@ -145,6 +146,9 @@ private:
 
   // The attachments of the rendering that is open, if one is.
   bool rendering = false;
+  // Draws recorded since the last submission: a program that never reads
+  // back or presents still has its work submitted now and then.
+  UINT pendingDraws = 0;
   std::vector<std::shared_ptr<GpuImageView>> renderingColors;
   std::shared_ptr<GpuImageView> renderingDepth;
   VkExtent2D renderArea{};
