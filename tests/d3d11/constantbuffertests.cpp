@@ -150,9 +150,12 @@ TEST_P(Matrices, PlaceTheSquare) {
   EXPECT_COVERAGE(image, c.expected, Red, ViewerBlue);
 }
 
-// With yScale = 1 / tan(pi / 8) and xScale = yScale / (64 / 48), a point at
-// view distance 5 lands at xScale / 5 and yScale / 5 per unit.
-constexpr float PerspectiveX = 2.41421356f * 0.75f / 5, PerspectiveY = 2.41421356f / 5;
+// The viewer's projection for a 64 x 48 target: yScale = 1 / tan(pi / 8) and
+// xScale = yScale / (64 / 48); a point at view distance d lands at x * xScale
+// / d, y * yScale / d.
+constexpr float YScale = 2.41421356f, XScale = YScale * 0.75f;
+// Nothing in view: every pixel keeps the clear colour.
+constexpr NdcRect Nothing{0, 0, 0, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     D3D11, Matrices,
@@ -168,10 +171,21 @@ INSTANTIATE_TEST_SUITE_P(
         // the square elsewhere.
         MatrixCase{"AppliedInOrder", Translation(0.5f, 0, 0), Scaling(0.5f, 1, 1),
                    Translation(-0.5f, 0.5f, 0), {-0.375f, 0.25f, -0.125f, 0.75f}},
-        // The viewer's projection: a square of side 2 at distance 5.
+        // The viewer's projection (near 0.1, far 1000): a square of side 2 at
+        // distance 5, then squares just inside and outside the two planes.
         MatrixCase{"ViewerPerspective", Scaling(4, 4, 1), Translation(0, 0, 4.5f),
                    ViewerProjection(64.0f / 48.0f),
-                   {-PerspectiveX, -PerspectiveY, PerspectiveX, PerspectiveY}}),
+                   {-XScale / 5, -YScale / 5, XScale / 5, YScale / 5}},
+        MatrixCase{"InsideTheNearPlane", Scaling(0.2f, 0.2f, 1), Translation(0, 0, -0.3f),
+                   ViewerProjection(64.0f / 48.0f),
+                   {-XScale / 4, -YScale / 4, XScale / 4, YScale / 4}},
+        MatrixCase{"BeforeTheNearPlane", Scaling(0.2f, 0.2f, 1), Translation(0, 0, -0.45f),
+                   ViewerProjection(64.0f / 48.0f), Nothing},
+        MatrixCase{"InsideTheFarPlane", Scaling(1200, 1200, 1), Translation(0, 0, 899.5f),
+                   ViewerProjection(64.0f / 48.0f),
+                   {-XScale / 3, -YScale / 3, XScale / 3, YScale / 3}},
+        MatrixCase{"BeyondTheFarPlane", Scaling(1200, 1200, 1), Translation(0, 0, 1099.5f),
+                   ViewerProjection(64.0f / 48.0f), Nothing}),
     [](const ::testing::TestParamInfo<MatrixCase>& info) { return info.param.name; });
 
 struct RecordCase {
