@@ -292,8 +292,8 @@ void D3D11Texture2D::CopyImageToStaging(D3D11Texture2D& target, VkCommandBuffer 
 }
 
 void D3D11Texture2D::CopyStagingToImage(D3D11Texture2D& target, VkCommandBuffer commands) {
-  // Depth and stencil go up packed the other way only in Direct3D's layout,
-  // which Vulkan cannot copy from; colour formats copy as they are.
+  // Vulkan copies depth and stencil as separate planes, not in Direct3D's
+  // packed layout, so only colour goes up this way.
   if (format->depth) {
     return;
   }
