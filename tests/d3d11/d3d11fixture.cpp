@@ -4,7 +4,7 @@
 
 // On Linux a debug device runs under Vulkan validation, and anything the
 // validation layer reports fails the test.
-#if !defined(_WIN32) && __has_include(<platformtest/validationseam.h>)
+#ifndef _WIN32
 #include <platformtest/validationseam.h>
 #define ENGINE_CHECK_VALIDATION 1
 #endif
