@@ -29,9 +29,10 @@ typedef struct _POINTL {
 #define DM_DISPLAYFREQUENCY 0x00400000L
 
 // A display or printer mode. Only the display members are used here; the
-// rest keep the documented layout, 220 bytes.
+// rest keep the documented layout, 220 bytes. Its names are UTF-16 as on
+// Windows: Linux's wchar_t has 32 bits.
 typedef struct _devicemodeW {
-  WCHAR dmDeviceName[CCHDEVICENAME];
+  char16_t dmDeviceName[CCHDEVICENAME];
   WORD dmSpecVersion;
   WORD dmDriverVersion;
   WORD dmSize;
@@ -59,7 +60,7 @@ typedef struct _devicemodeW {
   std::int16_t dmYResolution;
   std::int16_t dmTTOption;
   std::int16_t dmCollate;
-  WCHAR dmFormName[CCHFORMNAME];
+  char16_t dmFormName[CCHFORMNAME];
   WORD dmLogPixels;
   DWORD dmBitsPerPel;
   DWORD dmPelsWidth;
@@ -78,3 +79,5 @@ typedef struct _devicemodeW {
   DWORD dmPanningWidth;
   DWORD dmPanningHeight;
 } DEVMODEW;
+
+static_assert(sizeof(DEVMODEW) == 220, "DEVMODEW has its Windows size");

@@ -12,8 +12,7 @@ DebugText::Catcher testCatcher = nullptr;
 }  // namespace
 
 void DebugText::Write(LPCWSTR text) {
-  if (testCatcher != nullptr) {
-    testCatcher(text);
+  if (testCatcher != nullptr && testCatcher(text)) {
     return;
   }
   std::string line = WideText::ToUtf8(text);

@@ -27,8 +27,9 @@ Uint32 IconFlags(UINT type) {
 }  // namespace
 
 int MessageBoxes::Show(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  if (testCatcher != nullptr) {
-    return testCatcher(owner, text, caption, type);
+  int answer = 0;
+  if (testCatcher != nullptr && testCatcher(owner, text, caption, type, answer)) {
+    return answer;
   }
   std::string message = WideText::ToUtf8(text);
   // Windows shows "Error" when a box has no caption.

@@ -6,8 +6,8 @@
 // line on standard error when no box can be shown.
 class MessageBoxes {
 public:
-  // Takes the box in the platform's place and returns the button pressed.
-  typedef int (*Catcher)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+  // Returns true and sets answer to take the box in the platform's place.
+  typedef bool (*Catcher)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, int& answer);
 
   static int Show(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
   static void SetCatcher(Catcher catcher);
