@@ -404,7 +404,15 @@ TEST_F(Application, AfterAFailedRebuildEscapeAndCloseStillEnd) {
     PostSize(640, 480);
     UINT message = c.message;
     WPARAM wParam = c.wParam;
-    platformtest::OnWaitMessage([this, message, wParam] { Post(message, wParam, 1); });
+    platformtest::OnWaitMessage([this, message, wParam] {
+      if (platformtest::WaitMessageCalls() == 1) {
+        Post(message, wParam, 1);
+      } else {
+        // The message did not end it: stop the loop rather than hang.
+        ADD_FAILURE() << "still waiting after the message";
+        PostQuitMessage(0);
+      }
+    });
     application->Run();
     EXPECT_EQ(Scene().log, (Log{Call("Initialize", 800, 600), Call("Initialize", 640, 480)}));
     EXPECT_EQ(platformtest::WaitMessageCalls(), 1);

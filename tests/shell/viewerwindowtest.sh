@@ -25,8 +25,16 @@ xvfb_pid=$!
 read -r -t 20 number <&3 || fail "Xvfb did not start"
 export DISPLAY=:$number
 viewer_pid=
+stop_viewer() {
+  [ -n "$viewer_pid" ] || return
+  # Under Wine the viewer is the run script's child.
+  local children
+  children=$(ps -o pid= --ppid "$viewer_pid" 2>/dev/null)
+  kill "$viewer_pid" $children 2>/dev/null
+  viewer_pid=
+}
 cleanup() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
+  stop_viewer
   kill "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
@@ -47,7 +55,8 @@ start_viewer() {
   fi
   viewer_pid=$!
   window=
-  for _ in $(seq 1 300); do
+  # Wine may first have to set up its prefix.
+  for _ in $(seq 1 600); do
     window=$(xdotool search --onlyvisible --name '^Engine$' 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
     kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended before showing a window"
@@ -64,6 +73,7 @@ expect_exit_zero() {
     sleep 0.1
   done
   if kill -0 "$viewer_pid" 2>/dev/null; then
+    stop_viewer
     fail "$what did not end the viewer"
   fi
   wait "$viewer_pid"
