@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++
   # Window layer, Vulkan device (lavapipe where no GPU driver is present),
   # HLSL compiler, and the X core fonts SDL's message boxes draw with.
-  libsdl2-dev libvulkan-dev mesa-vulkan-drivers libshaderc-dev spirv-headers
+  libsdl2-dev libx11-dev libvulkan-dev mesa-vulkan-drivers libshaderc-dev spirv-headers
   xfonts-base
 )
 if [ "${1:-}" = "--tests" ]; then
@@ -15,7 +15,7 @@ if [ "${1:-}" = "--tests" ]; then
     googletest libgtest-dev
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     wine wine64
-    xvfb xdotool imagemagick
+    xvfb xdotool imagemagick procps
     vulkan-validationlayers
   )
 fi

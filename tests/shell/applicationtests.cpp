@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "failingallocation.h"
+#include "ownwindow.h"
 #include "scenescript.h"
 
 using scenetest::Call;
@@ -92,7 +93,7 @@ TEST_F(Application, StartsTheSceneAt800By600InACentredWindow) {
   EXPECT_EQ(Scene().log, (Log{Call("Initialize", 800, 600)}));
   EXPECT_EQ(CurrentApplication, application.get());
   // Class name and title are both "Engine".
-  EXPECT_EQ(FindWindowW(L"Engine", L"Engine"), Window());
+  EXPECT_EQ(shelltest::OwnWindow(L"Engine", L"Engine"), Window());
 
   RECT rect;
   ASSERT_TRUE(GetWindowRect(Window(), &rect));
@@ -453,7 +454,7 @@ TEST_F(Application, ShutdownAfterEveryKindOfFailedStart) {
     }
     EXPECT_FALSE(application->Initialize());
     allocationtest::StopFailingAllocations();
-    HWND window = FindWindowW(L"Engine", L"Engine");
+    HWND window = shelltest::OwnWindow(L"Engine", L"Engine");
     ASSERT_NE(window, nullptr);
 
     std::vector<platformtest::CapturedMessageBox> boxes = platformtest::CapturedMessageBoxes();
@@ -477,7 +478,7 @@ TEST_F(Application, ShutdownAfterEveryKindOfFailedStart) {
       EXPECT_TRUE(Scene().log.empty());
     }
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(FindWindowW(L"Engine", nullptr), nullptr);
+    EXPECT_EQ(shelltest::OwnWindow(L"Engine", nullptr), nullptr);
     EXPECT_EQ(CurrentApplication, nullptr);
     // Already unregistered.
     EXPECT_FALSE(UnregisterClassW(L"Engine", GetModuleHandleW(nullptr)));
@@ -550,7 +551,7 @@ TEST_F(Application, EntryPointReturnsZeroInEveryCase) {
     }
     EXPECT_EQ(WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWDEFAULT), 0);
     allocationtest::StopFailingAllocations();
-    EXPECT_EQ(FindWindowW(L"Engine", nullptr), nullptr);
+    EXPECT_EQ(shelltest::OwnWindow(L"Engine", nullptr), nullptr);
     EXPECT_EQ(CurrentApplication, nullptr);
     if (c.failingAllocation == 1) {
       EXPECT_TRUE(Scene().log.empty());

@@ -8,6 +8,8 @@
 #endif
 #include <gtest/gtest.h>
 
+#include "ownwindow.h"
+
 // The window layer as the system uses it. The Windows build runs the same
 // checks against Windows itself (under Wine), which holds the Linux layer
 // to the behaviour they describe.
@@ -222,8 +224,8 @@ TEST_F(WindowLayer, CreatingAndShowingSendTheFirstSizeBeforeReturning) {
   EXPECT_GT(rect.bottom, 0);
   EXPECT_LE(rect.bottom, 300);
 
-  EXPECT_EQ(FindWindowW(ClassName, L"Layer test"), window);
-  EXPECT_EQ(FindWindowW(ClassName, L"Another title"), nullptr);
+  EXPECT_EQ(shelltest::OwnWindow(ClassName, L"Layer test"), window);
+  EXPECT_EQ(shelltest::OwnWindow(ClassName, L"Another title"), nullptr);
 }
 
 TEST_F(WindowLayer, MinimisingSendsAZeroSizeAndRestoringTheSizeAgain) {
