@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include <windows.h>
@@ -388,6 +389,34 @@ TEST_F(WindowLayer, MessageBoxesAndDebugOutputCanBeCaptured) {
   EXPECT_EQ(boxes[1].owner, nullptr);
   EXPECT_EQ(boxes[1].style, static_cast<UINT>(MB_OK | MB_ICONERROR));
   EXPECT_EQ(platformtest::CapturedDebugOutput(), L"first line\nsecond line\n");
+}
+
+// The full-screen set-up: the desktop's own mode, then a popup window that
+// covers the screen.
+TEST_F(WindowLayer, TheFullScreenPathSwitchesToTheDesktopsModeAndCoversIt) {
+  int width = GetSystemMetrics(SM_CXSCREEN);
+  int height = GetSystemMetrics(SM_CYSCREEN);
+  DEVMODEW mode;
+  std::memset(&mode, 0, sizeof(mode));
+  mode.dmSize = sizeof(mode);
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  mode.dmBitsPerPel = 32;
+  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  EXPECT_EQ(ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+
+  HWND window = Create(0, 0, width, height, WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_POPUP);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOW);
+  RECT rect;
+  ASSERT_TRUE(GetWindowRect(window, &rect));
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, width);
+  EXPECT_EQ(rect.bottom, height);
+  // No frame: the client area is the whole window.
+  EXPECT_EQ(ClientArea(window), static_cast<SIZE_T>(MAKELPARAM(width, height)));
+  EXPECT_EQ(ChangeDisplaySettingsW(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
 }
 
 TEST_F(WindowLayer, HandlesForTheClassRecordAndTheScreen) {
