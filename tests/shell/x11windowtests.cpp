@@ -190,4 +190,41 @@ TEST_F(X11Window, TheWindowManagersCloseRequestBecomesWmClose) {
   EXPECT_FALSE(IsWindow(window));
 }
 
+// Until something draws, the window shows its class's brush, as a window
+// erased by Windows does.
+TEST(X11WindowBackground, IsTheClassBrush) {
+  if (std::getenv("DISPLAY") == nullptr || std::system("import -version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no X display or no ImageMagick";
+  }
+  struct Case {
+    int brush;
+    const char* pixel;
+  };
+  const Case cases[] = {{BLACK_BRUSH, "srgb(0,0,0)"}, {WHITE_BRUSH, "srgb(255,255,255)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pixel);
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(WNDCLASSEXW);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(c.brush));
+    wc.lpszClassName = L"X11BackgroundTest";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    std::string title = "X11 background test " + std::to_string(getpid());
+    std::wstring wideTitle(title.begin(), title.end());
+    HWND window = CreateWindowExW(0, L"X11BackgroundTest", wideTitle.c_str(), WS_OVERLAPPEDWINDOW, 60, 40, 200, 120,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+    std::string xid = Output("xdotool search --name '^" + title + "$' | head -n 1");
+    ASSERT_FALSE(xid.empty());
+    for (const char* point : {"10,10", "190,110", "100,60"}) {
+      EXPECT_EQ(Output("import -window " + xid + " -format '%[pixel:p{" + point + "}]' info:"), c.pixel)
+          << "at " << point;
+    }
+    DestroyWindow(window);
+    UnregisterClassW(L"X11BackgroundTest", GetModuleHandleW(nullptr));
+  }
+}
+
 }  // namespace

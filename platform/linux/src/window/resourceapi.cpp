@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "stockobjects.h"
 #include "videosystem.h"
 
 namespace {
@@ -15,7 +16,6 @@ struct Resource {
 Resource module;
 Resource icons[2];
 Resource cursors[1];
-Resource stockObjects[20];
 
 }  // namespace
 
@@ -33,10 +33,7 @@ HCURSOR WINAPI LoadCursorW(HINSTANCE, LPCWSTR) {
 }
 
 HGDIOBJ WINAPI GetStockObject(int object) {
-  if (object < 0 || object >= static_cast<int>(sizeof(stockObjects) / sizeof(stockObjects[0]))) {
-    return nullptr;
-  }
-  return &stockObjects[object];
+  return StockObjects::Get(object);
 }
 
 LONG WINAPI ChangeDisplaySettingsW(DEVMODEW* mode, DWORD) {

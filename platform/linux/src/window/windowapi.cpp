@@ -50,7 +50,7 @@ HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD 
   }
   RECT outer = {x, y, x + width, y + height};
   WindowObject* window = new WindowObject(className, windowName != nullptr ? windowName : L"",
-                                          windowClass->lpfnWndProc, style, outer);
+                                          windowClass->lpfnWndProc, style, outer, windowClass->hbrBackground);
   if (!VideoSystem::Headless() && (!VideoSystem::Available() || !window->Open())) {
     delete window;
     return nullptr;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 #include "messagequeue.h"
+#include "stockobjects.h"
 #include "widetext.h"
 
 namespace {
@@ -15,8 +19,8 @@ std::vector<WindowObject*>& LiveWindows() {
 }  // namespace
 
 WindowObject::WindowObject(const std::wstring& className, const std::wstring& title,
-                           WNDPROC procedure, DWORD style, const RECT& outer)
-    : className(className), title(title), procedure(procedure), style(style), outer(outer) {
+                           WNDPROC procedure, DWORD style, const RECT& outer, HBRUSH background)
+    : className(className), title(title), procedure(procedure), style(style), outer(outer), background(background) {
   LiveWindows().push_back(this);
 }
 
@@ -45,7 +49,31 @@ bool WindowObject::Open() {
   if (native == nullptr) {
     native = SDL_CreateWindow(name.c_str(), outer.left, outer.top, width, height, flags);
   }
+  if (native != nullptr) {
+    PaintBackground();
+  }
   return native != nullptr;
+}
+
+// Windows erases a window with its class's brush until something draws in
+// it; on X11 the server can do the same with the window's background pixel.
+// Only the black and white stock brushes have a colour here.
+void WindowObject::PaintBackground() {
+  int stock = StockObjects::IndexOf(background);
+  if (stock != BLACK_BRUSH && stock != WHITE_BRUSH) {
+    return;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(native, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  Display* display = info.info.x11.display;
+  int screen = DefaultScreen(display);
+  unsigned long pixel = stock == BLACK_BRUSH ? BlackPixel(display, screen) : WhitePixel(display, screen);
+  XSetWindowBackground(display, info.info.x11.window, pixel);
+  XClearWindow(display, info.info.x11.window);
+  XFlush(display);
 }
 
 WindowObject* WindowObject::FromHandle(HWND window) {

@@ -11,7 +11,7 @@
 class WindowObject {
 public:
   WindowObject(const std::wstring& className, const std::wstring& title, WNDPROC procedure,
-               DWORD style, const RECT& outer);
+               DWORD style, const RECT& outer, HBRUSH background);
   WindowObject(const WindowObject&) = delete;
   WindowObject& operator=(const WindowObject&) = delete;
   ~WindowObject();
@@ -45,11 +45,14 @@ public:
   void ReportSize(bool send);
 
 private:
+  void PaintBackground();
+
   std::wstring className;
   std::wstring title;
   WNDPROC procedure;
   DWORD style;
   RECT outer;
+  HBRUSH background;
   SDL_Window* native = nullptr;
   bool visible = false;
   bool minimized = false;
