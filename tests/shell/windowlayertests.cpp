@@ -325,6 +325,24 @@ TEST_F(WindowLayer, TheDefaultProcedureTurnsACloseRequestIntoCloseAndDestroy) {
   EXPECT_FALSE(IsWindow(window));
 }
 
+TEST_F(WindowLayer, AltF4IsACloseRequest) {
+  HWND window = Create();
+  ShowWindow(window, SW_SHOW);
+  DropPending();
+  heard.clear();
+  // Alt+F4 as the keyboard delivers it: a system key with the Alt flag.
+  ASSERT_TRUE(PostMessageW(window, WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(1 | (KF_ALTDOWN << 16))));
+  MSG msg;
+  for (int i = 0; i < 10 && IsWindow(window) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); i++) {
+    DispatchMessageW(&msg);
+  }
+  std::vector<Heard> commands = HeardOf(WM_SYSCOMMAND);
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands.front().wParam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
+  EXPECT_FALSE(HeardOf(WM_CLOSE).empty());
+  EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(WindowLayer, DestroyingAWindowDropsWhatWasPostedToIt) {
   HWND window = Create();
   HWND other = Create();
