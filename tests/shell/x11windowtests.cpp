@@ -162,6 +162,24 @@ TEST_F(X11Window, KeysArriveAsKeyMessagesWithVirtualKeyCodes) {
   EXPECT_EQ(characters[1].wParam, static_cast<WPARAM>(VK_ESCAPE));
 }
 
+TEST_F(X11Window, AHeldKeyRepeatsItsKeyDown) {
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid).c_str()), 0);
+  // Longer than the server's auto-repeat delay.
+  ASSERT_EQ(std::system("xdotool keydown d sleep 1.2 keyup d"), 0);
+  ASSERT_TRUE(PumpUntil(WM_KEYUP));
+  std::vector<Heard> downs;
+  for (const Heard& h : HeardOf(WM_KEYDOWN)) {
+    if (h.wParam == 'D') {
+      downs.push_back(h);
+    }
+  }
+  ASSERT_GE(downs.size(), 2u) << "no auto-repeat";
+  EXPECT_EQ(HIWORD(downs[0].lParam) & KF_REPEAT, 0);
+  EXPECT_NE(HIWORD(downs[1].lParam) & KF_REPEAT, 0);
+  std::vector<Heard> ups = HeardOf(WM_KEYUP);
+  EXPECT_EQ(ups.size(), 1u);
+}
+
 TEST_F(X11Window, ResizingSendsTheNewClientSize) {
   ASSERT_EQ(std::system(("xdotool windowsize --sync " + xid + " 400 250").c_str()), 0);
   ASSERT_TRUE(PumpUntil(WM_SIZE));
