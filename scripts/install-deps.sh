@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++
   # Window layer, Vulkan device (lavapipe where no GPU driver is present),
   # HLSL compiler, and the X core fonts SDL's message boxes draw with.
-  libsdl2-dev libvulkan-dev mesa-vulkan-drivers libshaderc-dev spirv-headers
+  libsdl2-dev libx11-dev libvulkan-dev mesa-vulkan-drivers libshaderc-dev spirv-headers
   glslang-dev spirv-tools
   xfonts-base
 )
@@ -19,7 +19,7 @@ if [ "${1:-}" = "--tests" ]; then
     # Wine's Direct3D runs on OpenGL: GLX and Mesa's software rasteriser
     # (only recommended by Wine's packages, so not installed with it here).
     libgl1 libglx-mesa0 libgl1-mesa-dri
-    xvfb xdotool imagemagick
+    xvfb xdotool imagemagick procps
     vulkan-validationlayers
   )
 fi

@@ -6,4 +6,8 @@
 #include "win32/basetypes.h"
 #include "win32/errors.h"
 #include "win32/kernel32.h"
+#include "win32/libloader.h"
+#include "win32/debugoutput.h"
+#include "win32/gdi32.h"
+#include "win32/user32.h"
 #include "win32/com.h"

@@ -1,0 +1,8 @@
+#pragma once
+
+// Text for the debugger. On Linux there is none to attach, so it goes to
+// standard error.
+
+#include "basetypes.h"
+
+void WINAPI OutputDebugStringW(LPCWSTR text);

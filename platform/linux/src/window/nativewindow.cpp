@@ -1,0 +1,20 @@
+#include "nativewindow.h"
+
+#include "windowobject.h"
+
+SDL_Window* NativeWindow::FromHandle(HWND window) {
+  WindowObject* object = WindowObject::FromHandle(window);
+  return object != nullptr ? object->Native() : nullptr;
+}
+
+bool NativeWindow::ClientSize(HWND window, UINT& width, UINT& height) {
+  WindowObject* object = WindowObject::FromHandle(window);
+  if (object == nullptr) {
+    return false;
+  }
+  int clientWidth = 0, clientHeight = 0;
+  object->ClientSize(clientWidth, clientHeight);
+  width = static_cast<UINT>(clientWidth);
+  height = static_cast<UINT>(clientHeight);
+  return true;
+}

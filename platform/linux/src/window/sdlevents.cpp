@@ -1,0 +1,83 @@
+#include "sdlevents.h"
+
+#include <windows.h>
+
+#include "messagequeue.h"
+#include "virtualkeys.h"
+#include "windowobject.h"
+
+namespace {
+
+void TranslateKey(const SDL_KeyboardEvent& key) {
+  WindowObject* window = WindowObject::FromSdlId(key.windowID);
+  if (window == nullptr) {
+    return;
+  }
+  int code = VirtualKeys::FromSdl(key.keysym);
+  if (code == 0) {
+    return;
+  }
+  bool down = key.type == SDL_KEYDOWN;
+  bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  // Alt combinations, Alt itself and F10 are system keys on Windows, which
+  // is what lets DefWindowProcW turn Alt+F4 into a close request.
+  bool system = (alt && (key.keysym.mod & KMOD_CTRL) == 0) || code == VK_F10 || code == VK_MENU;
+  UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+
+  DWORD flags = 0;
+  if (alt) {
+    flags |= KF_ALTDOWN;
+  }
+  if (!down || key.repeat != 0) {
+    flags |= KF_REPEAT;  // the key was down before this message
+  }
+  if (!down) {
+    flags |= KF_UP;
+  }
+  LPARAM lParam = static_cast<LPARAM>(static_cast<DWORD>(1 | (flags << 16)));
+  MessageQueue::Instance().Post(window->Handle(), message, static_cast<WPARAM>(code), lParam);
+}
+
+void TranslateWindowEvent(const SDL_WindowEvent& event) {
+  WindowObject* window = WindowObject::FromSdlId(event.windowID);
+  if (window == nullptr) {
+    return;
+  }
+  switch (event.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+      window->SetMinimized(true);
+      window->ReportSize(false);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      window->SetMinimized(false);
+      window->ReportSize(false);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      window->ReportSize(false);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      // The window manager's close button is the system menu's close
+      // command; DefWindowProcW makes WM_CLOSE of it.
+      MessageQueue::Instance().Post(window->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void SdlEvents::Translate(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      TranslateKey(event.key);
+      break;
+    case SDL_WINDOWEVENT:
+      TranslateWindowEvent(event.window);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,91 @@
+#include "videosystem.h"
+
+#include <cstdlib>
+
+#include <SDL.h>
+
+#include "messagequeue.h"
+#include "sdlevents.h"
+
+namespace {
+
+struct State {
+  bool headless = false;
+  int headlessWidth = 0;
+  int headlessHeight = 0;
+  bool tried = false;
+  bool started = false;
+};
+
+State state;
+
+}  // namespace
+
+bool VideoSystem::Available() {
+  if (state.headless) {
+    return false;
+  }
+  if (!state.tried) {
+    state.tried = true;
+    // Ctrl+C and kill keep their usual meaning; closing the window is a
+    // window message, not SDL's quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    state.started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (state.started) {
+      std::atexit(SDL_Quit);
+    }
+  }
+  return state.started;
+}
+
+bool VideoSystem::Headless() {
+  return state.headless;
+}
+
+void VideoSystem::SetHeadless(bool headless, int screenWidth, int screenHeight) {
+  state.headless = headless;
+  state.headlessWidth = screenWidth;
+  state.headlessHeight = screenHeight;
+}
+
+void VideoSystem::ScreenSize(int& width, int& height) {
+  width = 0;
+  height = 0;
+  if (state.headless) {
+    width = state.headlessWidth;
+    height = state.headlessHeight;
+    return;
+  }
+  SDL_DisplayMode mode;
+  if (Available() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    width = mode.w;
+    height = mode.h;
+  }
+}
+
+void VideoSystem::Pump() {
+  if (state.headless || !state.started) {
+    return;
+  }
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    SdlEvents::Translate(event);
+  }
+}
+
+bool VideoSystem::WaitForMessage() {
+  if (state.headless || !state.started) {
+    return false;
+  }
+  MessageQueue& queue = MessageQueue::Instance();
+  while (queue.Empty()) {
+    SDL_Event event;
+    if (!SDL_WaitEvent(&event)) {
+      return false;
+    }
+    SdlEvents::Translate(event);
+    Pump();
+  }
+  return true;
+}

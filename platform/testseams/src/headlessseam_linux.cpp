@@ -1,0 +1,15 @@
+#include <platformtest/headlessseam.h>
+
+#include "../../linux/src/window/videosystem.h"
+
+namespace platformtest {
+
+void UseHeadlessWindows(int screenWidth, int screenHeight) {
+  VideoSystem::SetHeadless(true, screenWidth, screenHeight);
+}
+
+void UseDisplayWindows() {
+  VideoSystem::SetHeadless(false, 0, 0);
+}
+
+}  // namespace platformtest

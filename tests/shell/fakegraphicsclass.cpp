@@ -1,0 +1,53 @@
+// A scene that builds only a camera and renders nothing, doing what the test
+// script says and logging every call.
+
+#include <graphicsclass.h>
+#include <platformtest/clockseam.h>
+
+#include "scenescript.h"
+
+using scenetest::Call;
+using scenetest::Scene;
+
+GraphicsClass::GraphicsClass() : camera(nullptr) {
+}
+
+GraphicsClass::~GraphicsClass() {
+}
+
+bool GraphicsClass::Initialize(int screenWidth, int screenHeight, HWND window) {
+  Scene().log.push_back(Call("Initialize", screenWidth, screenHeight));
+  Scene().window = window;
+  int call = ++Scene().initializeCalls;
+  delete camera;
+  camera = nullptr;
+  // A failed build leaves the scene without its members.
+  if (Scene().failingInitializes.count(call) != 0) {
+    return false;
+  }
+  camera = new CameraClass;
+  return true;
+}
+
+void GraphicsClass::Shutdown() {
+  Scene().log.push_back(Call("Shutdown"));
+  Scene().windowAliveAtShutdown = IsWindow(Scene().window) != FALSE;
+  delete camera;
+  camera = nullptr;
+}
+
+bool GraphicsClass::Frame() {
+  Scene().log.push_back("Frame");
+  int frame = ++Scene().frameCalls;
+  if (frame == 1) {
+    Scene().counterQueriesAtFirstFrame = platformtest::PerformanceCounterQueries();
+  }
+  if (Scene().onFrame) {
+    Scene().onFrame(frame);
+  }
+  return frame < Scene().lastFrame;
+}
+
+bool GraphicsClass::Render() {
+  return true;
+}

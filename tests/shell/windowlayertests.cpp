@@ -1,0 +1,454 @@
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include <windows.h>
+#include <platformtest/windowseam.h>
+#ifndef _WIN32
+#include <platformtest/headlessseam.h>
+#endif
+#include <gtest/gtest.h>
+
+#include "ownwindow.h"
+
+// The window layer as the system uses it. The Windows build runs the same
+// checks against Windows itself (under Wine), which holds the Linux layer
+// to the behaviour they describe.
+namespace {
+
+struct Heard {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+std::vector<Heard> heard;
+
+// Records every message and leaves it to the default procedure (which on
+// Windows also validates the window, so that WM_PAINT stops coming).
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  heard.push_back({window, message, wParam, lParam});
+  if (message == WM_USER + 1) {
+    return 1234;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::vector<Heard> HeardOf(UINT message) {
+  std::vector<Heard> result;
+  for (const Heard& h : heard) {
+    if (h.message == message) {
+      result.push_back(h);
+    }
+  }
+  return result;
+}
+
+const wchar_t* const ClassName = L"WindowLayerTest";
+
+WNDCLASSEXW TestClass() {
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(WNDCLASSEXW);
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+  wc.lpfnWndProc = RecordingProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hIcon = LoadIconW(nullptr, IDI_WINLOGO);
+  wc.hIconSm = wc.hIcon;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  wc.lpszClassName = ClassName;
+  return wc;
+}
+
+// Handles what the system queued for new windows (paint requests and such).
+void DropPending() {
+  MSG msg;
+  for (int i = 0; i < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); i++) {
+    DispatchMessageW(&msg);
+  }
+}
+
+class WindowLayer : public ::testing::Test {
+protected:
+  void SetUp() override {
+#ifndef _WIN32
+    platformtest::UseHeadlessWindows(1280, 1024);
+#endif
+    heard.clear();
+    WNDCLASSEXW wc = TestClass();
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+  }
+
+  void TearDown() override {
+    for (HWND window : windows) {
+      if (IsWindow(window)) {
+        DestroyWindow(window);
+      }
+    }
+    UnregisterClassW(ClassName, GetModuleHandleW(nullptr));
+    DropPending();
+    platformtest::RestoreWindowSeams();
+#ifndef _WIN32
+    platformtest::UseDisplayWindows();
+#endif
+  }
+
+  HWND Create(int x = 100, int y = 50, int width = 400, int height = 300, DWORD style = WS_OVERLAPPEDWINDOW) {
+    HWND window = CreateWindowExW(WS_EX_APPWINDOW, ClassName, L"Layer test", style, x, y, width, height, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    windows.push_back(window);
+    return window;
+  }
+
+  static SIZE_T ClientArea(HWND window) {
+    RECT rect;
+    GetClientRect(window, &rect);
+    return static_cast<SIZE_T>(MAKELPARAM(rect.right, rect.bottom));
+  }
+
+  std::vector<HWND> windows;
+};
+
+TEST(Win32WindowTypes, HaveTheirWindowsLayouts) {
+  EXPECT_EQ(sizeof(POINT), 8u);
+  EXPECT_EQ(sizeof(RECT), 16u);
+  EXPECT_EQ(sizeof(DEVMODEW), 220u);
+  EXPECT_EQ(offsetof(DEVMODEW, dmSize), 68u);
+  EXPECT_EQ(offsetof(DEVMODEW, dmFields), 72u);
+  EXPECT_EQ(offsetof(DEVMODEW, dmBitsPerPel), 168u);
+  EXPECT_EQ(offsetof(DEVMODEW, dmPelsWidth), 172u);
+  EXPECT_EQ(offsetof(DEVMODEW, dmPelsHeight), 176u);
+  // 80 bytes with 64-bit pointers; 48 only where pointers have 32 bits.
+  EXPECT_EQ(sizeof(WNDCLASSEXW), 4u + 4u + 8u + 4u + 4u + 7u * sizeof(void*));
+  EXPECT_EQ(sizeof(WNDCLASSEXW), 80u);
+  EXPECT_EQ(sizeof(MSG), 48u);
+  EXPECT_EQ(offsetof(MSG, wParam), 16u);
+  EXPECT_EQ(offsetof(MSG, pt), 36u);
+  EXPECT_EQ(sizeof(SHORT), 2u);
+  EXPECT_EQ(sizeof(ATOM), 2u);
+}
+
+TEST(Win32WindowTypes, ConstantsCarryTheirWindowsValues) {
+  struct Case {
+    const char* name;
+    long long value;
+    long long expected;
+  };
+  const Case cases[] = {
+      {"WM_CREATE", WM_CREATE, 0x0001},
+      {"WM_DESTROY", WM_DESTROY, 0x0002},
+      {"WM_SIZE", WM_SIZE, 0x0005},
+      {"WM_CLOSE", WM_CLOSE, 0x0010},
+      {"WM_QUIT", WM_QUIT, 0x0012},
+      {"WM_KEYDOWN", WM_KEYDOWN, 0x0100},
+      {"WM_KEYUP", WM_KEYUP, 0x0101},
+      {"WM_CHAR", WM_CHAR, 0x0102},
+      {"WM_SYSKEYDOWN", WM_SYSKEYDOWN, 0x0104},
+      {"WM_SYSCOMMAND", WM_SYSCOMMAND, 0x0112},
+      {"WM_USER", WM_USER, 0x0400},
+      {"SC_CLOSE", SC_CLOSE, 0xF060},
+      {"SIZE_MINIMIZED", SIZE_MINIMIZED, 1},
+      {"WS_OVERLAPPEDWINDOW", WS_OVERLAPPEDWINDOW, 0x00CF0000},
+      {"WS_POPUP", static_cast<DWORD>(WS_POPUP), 0x80000000LL},
+      {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS, 0x04000000},
+      {"WS_CLIPCHILDREN", WS_CLIPCHILDREN, 0x02000000},
+      {"WS_EX_APPWINDOW", WS_EX_APPWINDOW, 0x00040000},
+      {"class style", CS_HREDRAW | CS_VREDRAW | CS_OWNDC, 0x23},
+      {"SW_SHOW", SW_SHOW, 5},
+      {"SW_MINIMIZE", SW_MINIMIZE, 6},
+      {"SW_RESTORE", SW_RESTORE, 9},
+      {"PM_REMOVE", PM_REMOVE, 1},
+      {"MB_OK", MB_OK, 0},
+      {"IDOK", IDOK, 1},
+      {"SM_CXSCREEN", SM_CXSCREEN, 0},
+      {"SM_CYSCREEN", SM_CYSCREEN, 1},
+      {"BLACK_BRUSH", BLACK_BRUSH, 4},
+      {"CDS_FULLSCREEN", CDS_FULLSCREEN, 4},
+      {"DISP_CHANGE_SUCCESSFUL", DISP_CHANGE_SUCCESSFUL, 0},
+      {"display fields", DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT, 0x001C0000},
+      {"IDI_WINLOGO", reinterpret_cast<ULONG_PTR>(IDI_WINLOGO), 32517},
+      {"IDC_ARROW", reinterpret_cast<ULONG_PTR>(IDC_ARROW), 32512},
+      {"VK_ESCAPE", VK_ESCAPE, 27},
+      {"VK_F4", VK_F4, 0x73},
+      {"VK_SHIFT", VK_SHIFT, 0x10},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.value, c.expected) << c.name;
+  }
+  EXPECT_EQ(LOWORD(MAKELPARAM(800, 600)), 800);
+  EXPECT_EQ(HIWORD(MAKELPARAM(800, 600)), 600);
+  EXPECT_EQ(HIWORD(MAKELPARAM(65535, 65535)), 65535);
+}
+
+TEST_F(WindowLayer, ClassesAreRegisteredOnceAndMustGiveTheirOwnSize) {
+  WNDCLASSEXW wc = TestClass();
+  EXPECT_EQ(RegisterClassExW(&wc), 0) << "registered twice";
+
+  WNDCLASSEXW other = TestClass();
+  other.lpszClassName = L"WindowLayerOther";
+  for (UINT size : {0u, 48u, static_cast<UINT>(sizeof(WNDCLASSEXW) + 8)}) {
+    other.cbSize = size;
+    EXPECT_EQ(RegisterClassExW(&other), 0) << "cbSize " << size;
+  }
+  other.cbSize = sizeof(WNDCLASSEXW);
+  ASSERT_NE(RegisterClassExW(&other), 0);
+  EXPECT_TRUE(UnregisterClassW(L"WindowLayerOther", GetModuleHandleW(nullptr)));
+  EXPECT_FALSE(UnregisterClassW(L"WindowLayerOther", GetModuleHandleW(nullptr)));
+  // Gone: no window of it can be made.
+  EXPECT_EQ(CreateWindowExW(0, L"WindowLayerOther", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr),
+            nullptr);
+}
+
+TEST_F(WindowLayer, CreatingAndShowingSendTheFirstSizeBeforeReturning) {
+  HWND window = Create(100, 50, 400, 300);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(HeardOf(WM_CREATE).empty());
+  ShowWindow(window, SW_SHOW);
+  std::vector<Heard> sizes = HeardOf(WM_SIZE);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.front().window, window);
+  EXPECT_EQ(sizes.front().wParam, static_cast<WPARAM>(SIZE_RESTORED));
+  // Nothing was taken from the queue: these were sent, not posted.
+  EXPECT_EQ(static_cast<SIZE_T>(sizes.back().lParam), ClientArea(window));
+
+  RECT rect;
+  ASSERT_TRUE(GetWindowRect(window, &rect));
+  EXPECT_EQ(rect.left, 100);
+  EXPECT_EQ(rect.top, 50);
+  EXPECT_EQ(rect.right, 500);
+  EXPECT_EQ(rect.bottom, 350);
+  ASSERT_TRUE(GetClientRect(window, &rect));
+  EXPECT_GT(rect.right, 0);
+  EXPECT_LE(rect.right, 400);
+  EXPECT_GT(rect.bottom, 0);
+  EXPECT_LE(rect.bottom, 300);
+
+  EXPECT_EQ(shelltest::OwnWindow(ClassName, L"Layer test"), window);
+  EXPECT_EQ(shelltest::OwnWindow(ClassName, L"Another title"), nullptr);
+}
+
+TEST_F(WindowLayer, MinimisingSendsAZeroSizeAndRestoringTheSizeAgain) {
+  HWND window = Create();
+  ShowWindow(window, SW_SHOW);
+  SIZE_T area = ClientArea(window);
+  heard.clear();
+
+  ShowWindow(window, SW_MINIMIZE);
+  std::vector<Heard> sizes = HeardOf(WM_SIZE);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.back().wParam, static_cast<WPARAM>(SIZE_MINIMIZED));
+  EXPECT_EQ(sizes.back().lParam, 0);
+  EXPECT_EQ(ClientArea(window), 0u);
+
+  heard.clear();
+  ShowWindow(window, SW_RESTORE);
+  sizes = HeardOf(WM_SIZE);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.back().wParam, static_cast<WPARAM>(SIZE_RESTORED));
+  EXPECT_EQ(static_cast<SIZE_T>(sizes.back().lParam), area);
+}
+
+TEST_F(WindowLayer, PeekingTakesPostedMessagesInOrderAndNeverWaits) {
+  HWND window = Create();
+  DropPending();
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+
+  ASSERT_TRUE(PostMessageW(window, WM_USER, 1, 10));
+  ASSERT_TRUE(PostMessageW(window, WM_USER + 2, 2, 20));
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.hwnd, window);
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+  EXPECT_EQ(msg.wParam, 1u);
+  EXPECT_EQ(msg.lParam, 10);
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 2));
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  // Posting does not call the procedure; dispatching does.
+  EXPECT_TRUE(HeardOf(WM_USER).empty());
+}
+
+TEST_F(WindowLayer, TheQuitMessageComesAfterThePostedOnesAndOnce) {
+  HWND window = Create();
+  DropPending();
+  PostQuitMessage(7);
+  ASSERT_TRUE(PostMessageW(window, WM_USER, 0, 0));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.hwnd, nullptr);
+  EXPECT_EQ(msg.wParam, 7u);
+  EXPECT_EQ(DispatchMessageW(&msg), 0);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(WindowLayer, SendingAndDispatchingCallTheProcedureAndReturnItsResult) {
+  HWND window = Create();
+  DropPending();
+  heard.clear();
+  EXPECT_EQ(SendMessageW(window, WM_USER + 1, 5, 6), 1234);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].window, window);
+  EXPECT_EQ(heard[0].wParam, 5u);
+  EXPECT_EQ(heard[0].lParam, 6);
+
+  MSG msg;
+  ASSERT_TRUE(PostMessageW(window, WM_USER + 1, 8, 9));
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(DispatchMessageW(&msg), 1234);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[1].wParam, 8u);
+}
+
+TEST_F(WindowLayer, TheDefaultProcedureTurnsACloseRequestIntoCloseAndDestroy) {
+  HWND window = Create();
+  ShowWindow(window, SW_SHOW);
+  DropPending();
+  heard.clear();
+  ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  DispatchMessageW(&msg);
+  std::vector<UINT> order;
+  for (const Heard& h : heard) {
+    if (h.message == WM_SYSCOMMAND || h.message == WM_CLOSE || h.message == WM_DESTROY) {
+      order.push_back(h.message);
+    }
+  }
+  EXPECT_EQ(order, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+  EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(WindowLayer, AltF4IsACloseRequest) {
+  HWND window = Create();
+  ShowWindow(window, SW_SHOW);
+  DropPending();
+  heard.clear();
+  // Alt+F4 as the keyboard delivers it: a system key with the Alt flag.
+  ASSERT_TRUE(PostMessageW(window, WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(1 | (KF_ALTDOWN << 16))));
+  MSG msg;
+  for (int i = 0; i < 10 && IsWindow(window) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); i++) {
+    DispatchMessageW(&msg);
+  }
+  std::vector<Heard> commands = HeardOf(WM_SYSCOMMAND);
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands.front().wParam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
+  EXPECT_FALSE(HeardOf(WM_CLOSE).empty());
+  EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(WindowLayer, DestroyingAWindowDropsWhatWasPostedToIt) {
+  HWND window = Create();
+  HWND other = Create();
+  DropPending();
+  ASSERT_TRUE(PostMessageW(window, WM_USER, 1, 0));
+  ASSERT_TRUE(PostMessageW(other, WM_USER, 2, 0));
+  heard.clear();
+  EXPECT_TRUE(DestroyWindow(window));
+  EXPECT_FALSE(HeardOf(WM_DESTROY).empty());
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(PostMessageW(window, WM_USER, 3, 0));
+  EXPECT_FALSE(DestroyWindow(window));
+
+  MSG msg;
+  std::vector<WPARAM> left;
+  for (int i = 0; i < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); i++) {
+    if (msg.message == WM_USER) {
+      left.push_back(msg.wParam);
+    }
+    DispatchMessageW(&msg);
+  }
+  EXPECT_EQ(left, (std::vector<WPARAM>{2}));
+}
+
+TEST_F(WindowLayer, WaitingRunsTheTestsActionAndReturnsOnItsMessage) {
+  HWND window = Create();
+  DropPending();
+  platformtest::OnWaitMessage([window] { PostMessageW(window, WM_USER, 42, 0); });
+  EXPECT_TRUE(WaitMessage());
+  EXPECT_EQ(platformtest::WaitMessageCalls(), 1);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 42u);
+}
+
+TEST_F(WindowLayer, InjectedKeyStatesAnswerGetAsyncKeyState) {
+  platformtest::InjectKeyStates();
+  platformtest::SetKeyState('W', static_cast<SHORT>(0x8000));
+  platformtest::SetKeyState('S', 0x0001);
+  EXPECT_NE(GetAsyncKeyState('W') & 0x8000, 0);
+  EXPECT_EQ(GetAsyncKeyState('S') & 0x8000, 0);
+  EXPECT_EQ(GetAsyncKeyState('S') & 1, 1);
+  EXPECT_EQ(GetAsyncKeyState('A'), 0);
+  EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+}
+
+TEST_F(WindowLayer, MessageBoxesAndDebugOutputCanBeCaptured) {
+  HWND window = Create();
+  platformtest::CaptureMessageBoxes();
+  platformtest::CaptureDebugOutput();
+  EXPECT_EQ(MessageBoxW(window, L"Something failed.", L"Error", MB_OK), IDOK);
+  EXPECT_EQ(MessageBoxW(nullptr, L"Second", L"Caption", MB_OK | MB_ICONERROR), IDOK);
+  OutputDebugStringW(L"first line\n");
+  OutputDebugStringW(L"second line\n");
+
+  std::vector<platformtest::CapturedMessageBox> boxes = platformtest::CapturedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].owner, window);
+  EXPECT_EQ(boxes[0].text, L"Something failed.");
+  EXPECT_EQ(boxes[0].caption, L"Error");
+  EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(boxes[1].owner, nullptr);
+  EXPECT_EQ(boxes[1].style, static_cast<UINT>(MB_OK | MB_ICONERROR));
+  EXPECT_EQ(platformtest::CapturedDebugOutput(), L"first line\nsecond line\n");
+}
+
+// The full-screen set-up: the desktop's own mode, then a popup window that
+// covers the screen.
+TEST_F(WindowLayer, TheFullScreenPathSwitchesToTheDesktopsModeAndCoversIt) {
+  int width = GetSystemMetrics(SM_CXSCREEN);
+  int height = GetSystemMetrics(SM_CYSCREEN);
+  DEVMODEW mode;
+  std::memset(&mode, 0, sizeof(mode));
+  mode.dmSize = sizeof(mode);
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  mode.dmBitsPerPel = 32;
+  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  EXPECT_EQ(ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+
+  HWND window = Create(0, 0, width, height, WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_POPUP);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOW);
+  RECT rect;
+  ASSERT_TRUE(GetWindowRect(window, &rect));
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, width);
+  EXPECT_EQ(rect.bottom, height);
+  // No frame: the client area is the whole window.
+  EXPECT_EQ(ClientArea(window), static_cast<SIZE_T>(MAKELPARAM(width, height)));
+  EXPECT_EQ(ChangeDisplaySettingsW(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+}
+
+TEST_F(WindowLayer, HandlesForTheClassRecordAndTheScreen) {
+  EXPECT_NE(GetModuleHandleW(nullptr), nullptr);
+  EXPECT_NE(LoadIconW(nullptr, IDI_WINLOGO), nullptr);
+  EXPECT_NE(LoadCursorW(nullptr, IDC_ARROW), nullptr);
+  EXPECT_NE(GetStockObject(BLACK_BRUSH), nullptr);
+  EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
+  EXPECT_GT(GetSystemMetrics(SM_CYSCREEN), 0);
+  EXPECT_EQ(ChangeDisplaySettingsW(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+#ifndef _WIN32
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
+#endif
+}
+
+}  // namespace
