@@ -8,7 +8,7 @@ packages=(
   # Window layer, Vulkan device (lavapipe where no GPU driver is present),
   # HLSL compiler, and the X core fonts SDL's message boxes draw with.
   libsdl2-dev libx11-dev libvulkan-dev mesa-vulkan-drivers libshaderc-dev spirv-headers
-  glslang-dev spirv-tools
+  glslang-dev glslang-tools spirv-tools
   xfonts-base
 )
 if [ "${1:-}" = "--tests" ]; then
