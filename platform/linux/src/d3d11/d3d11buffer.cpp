@@ -6,6 +6,7 @@
 #include "../vulkan/gpubuffer.h"
 #include "../vulkan/gpucommands.h"
 #include "d3d11devicecontext.h"
+#include "resourceusage.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ HRESULT Validate(const D3D11_BUFFER_DESC& desc, const D3D11_SUBRESOURCE_DATA* in
   if ((desc.BindFlags & ~known) != 0 || (desc.BindFlags & D3D11_BIND_DEPTH_STENCIL)) {
     return E_INVALIDARG;
   }
-  const UINT cpu = desc.CPUAccessFlags;
-  if ((cpu & ~(D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE)) != 0) {
+  if (!ValidUsage(desc.Usage, desc.CPUAccessFlags, desc.BindFlags, initialData != nullptr)) {
     return E_INVALIDARG;
   }
   if (desc.BindFlags & D3D11_BIND_CONSTANT_BUFFER) {
@@ -34,30 +34,10 @@ HRESULT Validate(const D3D11_BUFFER_DESC& desc, const D3D11_SUBRESOURCE_DATA* in
       return E_INVALIDARG;
     }
   }
-  switch (desc.Usage) {
-    case D3D11_USAGE_DEFAULT:
-      if (cpu != 0) {
-        return E_INVALIDARG;
-      }
-      break;
-    case D3D11_USAGE_IMMUTABLE:
-      if (cpu != 0 || initialData == nullptr) {
-        return E_INVALIDARG;
-      }
-      break;
-    case D3D11_USAGE_DYNAMIC:
-      if (cpu != D3D11_CPU_ACCESS_WRITE ||
-          (desc.BindFlags &
-           (D3D11_BIND_STREAM_OUTPUT | D3D11_BIND_UNORDERED_ACCESS | D3D11_BIND_RENDER_TARGET))) {
-        return E_INVALIDARG;
-      }
-      break;
-    case D3D11_USAGE_STAGING:
-      if (desc.BindFlags != 0 || cpu == 0) {
-        return E_INVALIDARG;
-      }
-      break;
-    default: return E_INVALIDARG;
+  if (desc.Usage == D3D11_USAGE_DYNAMIC &&
+      (desc.BindFlags &
+       (D3D11_BIND_STREAM_OUTPUT | D3D11_BIND_UNORDERED_ACCESS | D3D11_BIND_RENDER_TARGET))) {
+    return E_INVALIDARG;
   }
   // Valid in Direct3D but beyond what this platform does.
   if (desc.MiscFlags != 0 ||

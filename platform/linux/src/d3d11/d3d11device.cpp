@@ -20,6 +20,31 @@
 #include "d3d11texture2d.h"
 #include "d3d11vertexshader.h"
 
+namespace {
+
+// Direct3D hands back the object it already has for an equal description,
+// so an application that makes the same state every frame makes one.
+template <typename State, typename Desc, typename Interface>
+HRESULT FindOrMakeState(D3D11Device* device, std::vector<State*>& states, const Desc& desc,
+                        Interface** state) {
+  HRESULT hr = State::Validate(desc);
+  if (FAILED(hr)) return hr;
+  if (state == nullptr) return S_FALSE;
+  for (State* existing : states) {
+    if (existing->Matches(desc)) {
+      existing->AddRef();
+      *state = existing;
+      return S_OK;
+    }
+  }
+  State* made = new State(device, desc);
+  states.push_back(made);
+  *state = made;
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT FromVulkan(int result) {
   switch (result) {
     case VK_SUCCESS: return S_OK;
@@ -192,20 +217,7 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CreateDepthStencilState(const D3D11_DEPTH
   HRESULT hr = FaultPoints::Check("ID3D11Device::CreateDepthStencilState");
   if (FAILED(hr)) return hr;
   if (desc == nullptr) return E_INVALIDARG;
-  hr = D3D11DepthStencilState::Validate(*desc);
-  if (FAILED(hr)) return hr;
-  if (state == nullptr) return S_FALSE;
-  for (D3D11DepthStencilState* existing : depthStencilStates) {
-    if (existing->Matches(*desc)) {
-      existing->AddRef();
-      *state = existing;
-      return S_OK;
-    }
-  }
-  D3D11DepthStencilState* made = new D3D11DepthStencilState(this, *desc);
-  depthStencilStates.push_back(made);
-  *state = made;
-  return S_OK;
+  return FindOrMakeState(this, depthStencilStates, *desc, state);
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,
@@ -214,20 +226,7 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CreateRasterizerState(const D3D11_RASTERI
   HRESULT hr = FaultPoints::Check("ID3D11Device::CreateRasterizerState");
   if (FAILED(hr)) return hr;
   if (desc == nullptr) return E_INVALIDARG;
-  hr = D3D11RasterizerState::Validate(*desc);
-  if (FAILED(hr)) return hr;
-  if (state == nullptr) return S_FALSE;
-  for (D3D11RasterizerState* existing : rasterizerStates) {
-    if (existing->Matches(*desc)) {
-      existing->AddRef();
-      *state = existing;
-      return S_OK;
-    }
-  }
-  D3D11RasterizerState* made = new D3D11RasterizerState(this, *desc);
-  rasterizerStates.push_back(made);
-  *state = made;
-  return S_OK;
+  return FindOrMakeState(this, rasterizerStates, *desc, state);
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateDeferredContext(UINT, ID3D11DeviceContext** result) {

@@ -308,6 +308,16 @@ VkCommandBuffer D3D11DeviceContext::Recorder() {
   return device->Commands().Current();
 }
 
+VkCommandBuffer D3D11DeviceContext::BeginClear(const std::shared_ptr<GpuImageView>& view) {
+  VkCommandBuffer commands = Recorder();
+  if (commands == VK_NULL_HANDLE) {
+    return commands;
+  }
+  Keep(view);
+  view->Image().Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  return commands;
+}
+
 VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
   EndRendering();
   pendingDraws = 0;
@@ -593,13 +603,10 @@ void STDMETHODCALLTYPE D3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTar
     return;
   }
   D3D11RenderTargetView* view = static_cast<D3D11RenderTargetView*>(target);
-  VkCommandBuffer commands = Recorder();
+  VkCommandBuffer commands = BeginClear(view->View());
   if (commands == VK_NULL_HANDLE) {
     return;
   }
-  Keep(view->View());
-  GpuImage& image = view->View()->Image();
-  image.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
   VkClearColorValue value{};
   const FormatInfo& format = view->Texture().Format();
   for (int i = 0; i < 4; ++i) {
@@ -609,8 +616,8 @@ void STDMETHODCALLTYPE D3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTar
       value.float32[i] = colorRGBA[i];
     }
   }
-  vkCmdClearColorImage(commands, image.Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1,
-                       &view->View()->Range());
+  vkCmdClearColorImage(commands, view->View()->Image().Handle(),
+                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &view->View()->Range());
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* target,
@@ -629,16 +636,13 @@ void STDMETHODCALLTYPE D3D11DeviceContext::ClearDepthStencilView(ID3D11DepthSten
   if (range.aspectMask == 0) {
     return;
   }
-  VkCommandBuffer commands = Recorder();
+  VkCommandBuffer commands = BeginClear(view->View());
   if (commands == VK_NULL_HANDLE) {
     return;
   }
-  Keep(view->View());
-  GpuImage& image = view->View()->Image();
-  image.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
   VkClearDepthStencilValue value{std::min(1.0f, std::max(0.0f, depth)), stencil};
-  vkCmdClearDepthStencilImage(commands, image.Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                              &value, 1, &range);
+  vkCmdClearDepthStencilImage(commands, view->View()->Image().Handle(),
+                              VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &range);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destination,

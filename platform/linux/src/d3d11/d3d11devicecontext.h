@@ -120,6 +120,8 @@ private:
   bool Prepare(VkCommandBuffer* commands, bool indexed);
   void Recorded();
   void Keep(const std::shared_ptr<GpuImageView>& view);
+  // The open recording with view's image ready to be cleared, or null.
+  VkCommandBuffer BeginClear(const std::shared_ptr<GpuImageView>& view);
   VkResult Finish();
 
   D3D11Device* device;

@@ -2,8 +2,8 @@
 
 #include "../vulkan/spirvmodule.h"
 #include "d3d11devicecontext.h"
-#include "d3d11vertexshader.h"
 #include "formattable.h"
+#include "shaderprogram.h"
 
 HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* descs,
                                  UINT count, const void* bytecode, SIZE_T length,
@@ -59,7 +59,7 @@ HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_
 
   // Every input the program reads must come from an element.
   SpirvModule module;
-  HRESULT hr = ParseVertexProgram(bytecode, length, &module);
+  HRESULT hr = ShaderProgram::Parse(bytecode, length, SpirvModule::Stage::Vertex, &module);
   if (FAILED(hr)) {
     return E_INVALIDARG;
   }

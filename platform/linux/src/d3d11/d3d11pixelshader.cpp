@@ -5,32 +5,14 @@
 
 HRESULT D3D11PixelShader::Create(D3D11Device* device, const void* bytecode, SIZE_T length,
                                  D3D11PixelShader** result) {
-  SpirvModule module;
-  if (bytecode == nullptr || !module.Parse(bytecode, length) ||
-      module.GetStage() != SpirvModule::Stage::Fragment) {
-    return E_INVALIDARG;
-  }
-  if (module.HasOtherResources()) {
-    return E_NOTIMPL;
-  }
-  for (const SpirvModule::UniformBuffer& buffer : module.UniformBuffers()) {
-    if (buffer.binding >= GpuUniformSlotsPerStage) {
-      return E_INVALIDARG;
-    }
-  }
-  if (result == nullptr) {
-    return S_FALSE;
-  }
-  module.ShiftBindings(GpuFragmentUniformBase);
-  std::shared_ptr<GpuShader> shader;
-  VkResult made =
-      GpuShader::Create(device->Gpu(), module.DeviceWords(), module.EntryPoint(), &shader);
-  if (made != VK_SUCCESS) {
-    return FromVulkan(made);
+  ShaderProgram program;
+  HRESULT hr = ShaderProgram::Create(device, bytecode, length, SpirvModule::Stage::Fragment,
+                                     GpuFragmentUniformBase, result != nullptr ? &program : nullptr);
+  if (hr != S_OK) {
+    return hr;
   }
   D3D11PixelShader* object = new D3D11PixelShader(device);
-  object->module = std::move(module);
-  object->shader = std::move(shader);
+  object->program = std::move(program);
   *result = object;
   return S_OK;
 }

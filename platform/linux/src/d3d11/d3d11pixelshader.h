@@ -2,10 +2,8 @@
 
 #include <memory>
 
-#include "../vulkan/spirvmodule.h"
 #include "devicechild.h"
-
-class GpuShader;
+#include "shaderprogram.h"
 
 // A pixel program: SPIR-V whose constant buffers are renumbered past the
 // vertex stage's, so both stages share one descriptor set.
@@ -16,13 +14,12 @@ public:
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
 
-  const SpirvModule& Module() const { return module; }
-  const std::shared_ptr<GpuShader>& Shader() const { return shader; }
+  const SpirvModule& Module() const { return program.Module(); }
+  const std::shared_ptr<GpuShader>& Shader() const { return program.Shader(); }
 
 private:
   using DeviceChild::DeviceChild;
   ~D3D11PixelShader() override;
 
-  SpirvModule module;
-  std::shared_ptr<GpuShader> shader;
+  ShaderProgram program;
 };

@@ -1,75 +1,37 @@
 #include "d3d11rendertargetview.h"
 
-#include "../vulkan/gpuimage.h"
 #include "d3d11devicecontext.h"
 #include "d3d11texture2d.h"
-#include "formattable.h"
-#include "resourcecast.h"
+#include "textureview.h"
 
 HRESULT D3D11RenderTargetView::Create(D3D11Device* device, ID3D11Resource* resource,
                                       const D3D11_RENDER_TARGET_VIEW_DESC* requested,
                                       D3D11RenderTargetView** result) {
-  if (resource == nullptr) {
-    return E_INVALIDARG;
-  }
-  D3D11Texture2D* texture = AsTexture2D(resource);
+  D3D11Texture2D* texture = ViewedTexture(resource, D3D11_BIND_RENDER_TARGET);
   if (texture == nullptr) {
     return E_INVALIDARG;
   }
-  const D3D11_TEXTURE2D_DESC& textureDesc = texture->Desc();
-  if (!(textureDesc.BindFlags & D3D11_BIND_RENDER_TARGET)) {
-    return E_INVALIDARG;
-  }
-  D3D11_RENDER_TARGET_VIEW_DESC desc{};
-  if (requested == nullptr) {
-    desc.Format = textureDesc.Format;
-    if (textureDesc.ArraySize > 1) {
-      desc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2DARRAY;
-      desc.Texture2DArray.ArraySize = textureDesc.ArraySize;
-    } else {
-      desc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
-    }
-  } else {
-    desc = *requested;
-    if (desc.Format == DXGI_FORMAT_UNKNOWN) {
-      desc.Format = textureDesc.Format;
-    }
-  }
-  UINT mip = 0;
-  UINT firstLayer = 0;
-  UINT layers = 1;
-  if (desc.ViewDimension == D3D11_RTV_DIMENSION_TEXTURE2D) {
-    mip = desc.Texture2D.MipSlice;
-  } else if (desc.ViewDimension == D3D11_RTV_DIMENSION_TEXTURE2DARRAY) {
-    mip = desc.Texture2DArray.MipSlice;
-    firstLayer = desc.Texture2DArray.FirstArraySlice;
-    layers = desc.Texture2DArray.ArraySize;
-    if (layers == ~0u) {
-      layers = textureDesc.ArraySize - firstLayer;
-    }
-  } else {
-    return E_INVALIDARG;
-  }
-  // Views reinterpret nothing here: the view's format is the texture's.
-  if (desc.Format != textureDesc.Format || mip >= textureDesc.MipLevels || layers == 0 ||
-      firstLayer >= textureDesc.ArraySize || layers > textureDesc.ArraySize - firstLayer) {
-    return E_INVALIDARG;
+  D3D11_RENDER_TARGET_VIEW_DESC desc;
+  TextureViewRange range;
+  HRESULT hr = DescribeTextureView(texture->Desc(), requested, D3D11_RTV_DIMENSION_TEXTURE2D,
+                                   D3D11_RTV_DIMENSION_TEXTURE2DARRAY, &desc, &range);
+  if (FAILED(hr)) {
+    return hr;
   }
   if (result == nullptr) {
     return S_FALSE;
   }
   std::shared_ptr<GpuImageView> view;
-  VkResult made = GpuImageView::Create(device->Gpu(), texture->Image(), texture->ImageFormat(), mip,
-                                       firstLayer, layers, &view);
-  if (made != VK_SUCCESS) {
-    return FromVulkan(made);
+  hr = CreateTextureView(device, *texture, range, &view);
+  if (FAILED(hr)) {
+    return hr;
   }
-  D3D11RenderTargetView* view_object = new D3D11RenderTargetView(device);
-  view_object->texture = texture;
+  D3D11RenderTargetView* object = new D3D11RenderTargetView(device);
+  object->texture = texture;
   texture->AddRef();
-  view_object->desc = desc;
-  view_object->view = std::move(view);
-  *result = view_object;
+  object->desc = desc;
+  object->view = std::move(view);
+  *result = object;
   return S_OK;
 }
 

@@ -10,6 +10,7 @@
 #include "../vulkan/gpuimage.h"
 #include "d3d11devicecontext.h"
 #include "formattable.h"
+#include "resourceusage.h"
 
 namespace {
 
@@ -40,24 +41,8 @@ HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initi
   if (desc.Format == DXGI_FORMAT_UNKNOWN || desc.Format > DXGI_FORMAT_BC7_UNORM_SRGB) {
     return E_INVALIDARG;
   }
-  const UINT cpu = desc.CPUAccessFlags;
-  if ((cpu & ~(D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE)) != 0) {
+  if (!ValidUsage(desc.Usage, desc.CPUAccessFlags, desc.BindFlags, initialData != nullptr)) {
     return E_INVALIDARG;
-  }
-  switch (desc.Usage) {
-    case D3D11_USAGE_DEFAULT:
-      if (cpu != 0) return E_INVALIDARG;
-      break;
-    case D3D11_USAGE_IMMUTABLE:
-      if (cpu != 0 || initialData == nullptr) return E_INVALIDARG;
-      break;
-    case D3D11_USAGE_DYNAMIC:
-      if (cpu != D3D11_CPU_ACCESS_WRITE) return E_INVALIDARG;
-      break;
-    case D3D11_USAGE_STAGING:
-      if (desc.BindFlags != 0 || cpu == 0) return E_INVALIDARG;
-      break;
-    default: return E_INVALIDARG;
   }
   if (desc.BindFlags & (D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_INDEX_BUFFER |
                         D3D11_BIND_CONSTANT_BUFFER | D3D11_BIND_STREAM_OUTPUT)) {

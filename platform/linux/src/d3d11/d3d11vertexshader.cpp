@@ -3,39 +3,16 @@
 #include "../vulkan/gpupipelines.h"
 #include "d3d11devicecontext.h"
 
-HRESULT ParseVertexProgram(const void* bytecode, SIZE_T length, SpirvModule* module) {
-  if (bytecode == nullptr || !module->Parse(bytecode, length) ||
-      module->GetStage() != SpirvModule::Stage::Vertex) {
-    return E_INVALIDARG;
-  }
-  if (module->HasOtherResources()) {
-    return E_NOTIMPL;
-  }
-  for (const SpirvModule::UniformBuffer& buffer : module->UniformBuffers()) {
-    if (buffer.binding >= GpuUniformSlotsPerStage) {
-      return E_INVALIDARG;
-    }
-  }
-  return S_OK;
-}
-
 HRESULT D3D11VertexShader::Create(D3D11Device* device, const void* bytecode, SIZE_T length,
                                   D3D11VertexShader** result) {
-  SpirvModule module;
-  HRESULT hr = ParseVertexProgram(bytecode, length, &module);
-  if (FAILED(hr) || result == nullptr) {
-    return FAILED(hr) ? hr : S_FALSE;
-  }
-  module.ShiftBindings(GpuVertexUniformBase);
-  std::shared_ptr<GpuShader> shader;
-  VkResult made =
-      GpuShader::Create(device->Gpu(), module.DeviceWords(), module.EntryPoint(), &shader);
-  if (made != VK_SUCCESS) {
-    return FromVulkan(made);
+  ShaderProgram program;
+  HRESULT hr = ShaderProgram::Create(device, bytecode, length, SpirvModule::Stage::Vertex,
+                                     GpuVertexUniformBase, result != nullptr ? &program : nullptr);
+  if (hr != S_OK) {
+    return hr;
   }
   D3D11VertexShader* object = new D3D11VertexShader(device);
-  object->module = std::move(module);
-  object->shader = std::move(shader);
+  object->program = std::move(program);
   *result = object;
   return S_OK;
 }

@@ -2,10 +2,8 @@
 
 #include <memory>
 
-#include "../vulkan/spirvmodule.h"
 #include "devicechild.h"
-
-class GpuShader;
+#include "shaderprogram.h"
 
 // A vertex program: SPIR-V whose inputs carry their HLSL semantics, so that
 // input layouts can be matched to it by name and index.
@@ -16,16 +14,12 @@ public:
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
 
-  const SpirvModule& Module() const { return module; }
-  const std::shared_ptr<GpuShader>& Shader() const { return shader; }
+  const SpirvModule& Module() const { return program.Module(); }
+  const std::shared_ptr<GpuShader>& Shader() const { return program.Shader(); }
 
 private:
   using DeviceChild::DeviceChild;
   ~D3D11VertexShader() override;
 
-  SpirvModule module;
-  std::shared_ptr<GpuShader> shader;
+  ShaderProgram program;
 };
-
-// Checks that code is a vertex program this platform can run; fills module.
-HRESULT ParseVertexProgram(const void* bytecode, SIZE_T length, SpirvModule* module);

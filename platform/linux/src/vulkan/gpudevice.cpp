@@ -40,6 +40,14 @@ std::vector<VkExtensionProperties> DeviceExtensions(VkPhysicalDevice physicalDev
   return extensions;
 }
 
+std::vector<VkPhysicalDevice> PhysicalDevices(VkInstance instance) {
+  uint32_t count = 0;
+  vkEnumeratePhysicalDevices(instance, &count, nullptr);
+  std::vector<VkPhysicalDevice> devices(count);
+  vkEnumeratePhysicalDevices(instance, &count, devices.data());
+  return devices;
+}
+
 bool Has(const std::vector<VkExtensionProperties>& extensions, const char* name) {
   for (const VkExtensionProperties& extension : extensions) {
     if (std::strcmp(extension.extensionName, name) == 0) {
@@ -131,11 +139,7 @@ VkResult GpuDevice::Adapters(std::vector<GpuAdapterInfo>* adapters) {
   if (result != VK_SUCCESS) {
     return result;
   }
-  uint32_t count = 0;
-  vkEnumeratePhysicalDevices(instance, &count, nullptr);
-  std::vector<VkPhysicalDevice> devices(count);
-  vkEnumeratePhysicalDevices(instance, &count, devices.data());
-  for (VkPhysicalDevice candidate : devices) {
+  for (VkPhysicalDevice candidate : PhysicalDevices(instance)) {
     Suitability found;
     if (!Suitable(candidate, &found)) {
       continue;
@@ -244,12 +248,8 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
     return result;
   }
 
-  uint32_t count = 0;
-  vkEnumeratePhysicalDevices(instance, &count, nullptr);
-  std::vector<VkPhysicalDevice> devices(count);
-  vkEnumeratePhysicalDevices(instance, &count, devices.data());
   bool needDynamicRenderingExtension = false;
-  for (VkPhysicalDevice candidate : devices) {
+  for (VkPhysicalDevice candidate : PhysicalDevices(instance)) {
     Suitability found;
     if (!Suitable(candidate, &found)) {
       continue;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+
+#include <d3d11.h>
+
+class D3D11Device;
+class D3D11Texture2D;
+class GpuImageView;
+
+// What render-target and depth-stencil views share: both see a range of one
+// mip level of a 2-D texture, described and checked the same way.
+struct TextureViewRange {
+  UINT mip = 0;
+  UINT firstLayer = 0;
+  UINT layers = 1;
+};
+
+// The 2-D texture behind resource when it has bindFlag, else null.
+D3D11Texture2D* ViewedTexture(ID3D11Resource* resource, UINT bindFlag);
+
+// Fills desc from requested (or, when null, a view of the whole texture),
+// then finds the range it names. E_INVALIDARG for an unknown dimension, a
+// format other than the texture's, or a range outside the texture.
+template <typename Desc, typename Dimension>
+HRESULT DescribeTextureView(const D3D11_TEXTURE2D_DESC& textureDesc, const Desc* requested,
+                            Dimension single, Dimension array, Desc* desc,
+                            TextureViewRange* range) {
+  *desc = Desc{};
+  if (requested == nullptr) {
+    desc->Format = textureDesc.Format;
+    if (textureDesc.ArraySize > 1) {
+      desc->ViewDimension = array;
+      desc->Texture2DArray.ArraySize = textureDesc.ArraySize;
+    } else {
+      desc->ViewDimension = single;
+    }
+  } else {
+    *desc = *requested;
+    if (desc->Format == DXGI_FORMAT_UNKNOWN) {
+      desc->Format = textureDesc.Format;
+    }
+  }
+  *range = TextureViewRange{};
+  if (desc->ViewDimension == single) {
+    range->mip = desc->Texture2D.MipSlice;
+  } else if (desc->ViewDimension == array) {
+    range->mip = desc->Texture2DArray.MipSlice;
+    range->firstLayer = desc->Texture2DArray.FirstArraySlice;
+    range->layers = desc->Texture2DArray.ArraySize;
+    if (range->layers == ~0u) {
+      range->layers = textureDesc.ArraySize - range->firstLayer;
+    }
+  } else {
+    return E_INVALIDARG;
+  }
+  // Views reinterpret nothing here: the view's format is the texture's.
+  if (desc->Format != textureDesc.Format || range->mip >= textureDesc.MipLevels ||
+      range->layers == 0 || range->firstLayer >= textureDesc.ArraySize ||
+      range->layers > textureDesc.ArraySize - range->firstLayer) {
+    return E_INVALIDARG;
+  }
+  return S_OK;
+}
+
+// The Vulkan view of range of texture.
+HRESULT CreateTextureView(D3D11Device* device, D3D11Texture2D& texture,
+                          const TextureViewRange& range, std::shared_ptr<GpuImageView>* view);
