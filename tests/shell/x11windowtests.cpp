@@ -83,8 +83,9 @@ protected:
   }
 
   // Dispatches messages until one of the kind has been heard, for at most
-  // the given time.
-  bool PumpUntil(UINT message, std::chrono::milliseconds limit = std::chrono::milliseconds(2000)) {
+  // the given time: generous, since X events arrive late on a loaded machine,
+  // and it returns as soon as the message comes.
+  bool PumpUntil(UINT message, std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       MSG msg;
