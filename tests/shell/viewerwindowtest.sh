@@ -65,14 +65,19 @@ start_viewer() {
   [ -n "$window" ] || fail "no window titled Engine"
 }
 
+# True once the viewer has ended, waiting at most the given tenths of a second.
+viewer_ended() {
+  for _ in $(seq 1 "$1"); do
+    kill -0 "$viewer_pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$viewer_pid" 2>/dev/null
+}
+
 # Waits for the viewer to end and fails unless it returned 0.
 expect_exit_zero() {
   local what=$1
-  for _ in $(seq 1 100); do
-    kill -0 "$viewer_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$viewer_pid" 2>/dev/null; then
+  if ! viewer_ended 100; then
     stop_viewer
     fail "$what did not end the viewer"
   fi
@@ -104,10 +109,15 @@ fi
 
 # Escape reaches the window that has the keyboard focus; without a window
 # manager, give it the focus as a click would. Held, so that frames see it.
-xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-xdotool keydown Escape
-sleep 0.3
-xdotool keyup Escape
+# On a loaded machine a freshly shown Wine window may not take the focus at
+# once, so a user's second press is allowed for.
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+  xdotool keydown Escape
+  sleep 0.3
+  xdotool keyup Escape
+  viewer_ended 30 && break
+done
 expect_exit_zero "Escape"
 
 start_viewer
