@@ -4,6 +4,9 @@ static_assert(sizeof(wchar_t) == 4, "wide strings are UTF-32 on Linux");
 
 bool Utf8FromWide(const wchar_t* text, std::string& utf8) {
   utf8.clear();
+  if (text == nullptr) {
+    return true;
+  }
   for (const wchar_t* next = text; *next != L'\0'; ++next) {
     const char32_t code = static_cast<char32_t>(*next);
     if (code < 0x80) {
@@ -30,4 +33,10 @@ bool Utf8FromWide(const wchar_t* text, std::string& utf8) {
     }
   }
   return true;
+}
+
+std::string Utf8FromWide(const wchar_t* text) {
+  std::string utf8;
+  Utf8FromWide(text, utf8);
+  return utf8;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "widetext.h"
+#include "../common/widestring.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ void DebugText::Write(LPCWSTR text) {
   if (testCatcher != nullptr && testCatcher(text)) {
     return;
   }
-  std::string line = WideText::ToUtf8(text);
+  std::string line = Utf8FromWide(text);
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }

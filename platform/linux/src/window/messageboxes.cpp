@@ -6,7 +6,7 @@
 #include <SDL.h>
 
 #include "videosystem.h"
-#include "widetext.h"
+#include "../common/widestring.h"
 #include "windowobject.h"
 
 namespace {
@@ -31,9 +31,9 @@ int MessageBoxes::Show(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   if (testCatcher != nullptr && testCatcher(owner, text, caption, type, answer)) {
     return answer;
   }
-  std::string message = WideText::ToUtf8(text);
+  std::string message = Utf8FromWide(text);
   // Windows shows "Error" when a box has no caption.
-  std::string title = caption != nullptr ? WideText::ToUtf8(caption) : std::string("Error");
+  std::string title = caption != nullptr ? Utf8FromWide(caption) : std::string("Error");
 
   if (!VideoSystem::Headless()) {
     WindowObject* window = WindowObject::FromHandle(owner);

@@ -7,7 +7,7 @@
 
 #include "messagequeue.h"
 #include "stockobjects.h"
-#include "widetext.h"
+#include "../common/widestring.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ bool WindowObject::Open() {
   if ((style & WS_CAPTION) != WS_CAPTION) {
     flags |= SDL_WINDOW_BORDERLESS;
   }
-  std::string name = WideText::ToUtf8(title.c_str());
+  std::string name = Utf8FromWide(title.c_str());
   int width = std::max<LONG>(outer.right - outer.left, 1);
   int height = std::max<LONG>(outer.bottom - outer.top, 1);
   // The swap chain makes a Vulkan surface for the window; a machine without
