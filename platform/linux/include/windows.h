@@ -11,3 +11,4 @@
 #include "win32/gdi32.h"
 #include "win32/user32.h"
 #include "win32/com.h"
+#include "win32/securecrt.h"

@@ -1,0 +1,59 @@
+#include "errornames.h"
+
+namespace {
+
+struct NamedResult {
+  unsigned long value;
+  const WCHAR* name;
+};
+
+const NamedResult names[] = {
+    {0x00000000ul, L"S_OK"},
+    {0x00000001ul, L"S_FALSE"},
+    {0x80004001ul, L"E_NOTIMPL"},
+    {0x80004002ul, L"E_NOINTERFACE"},
+    {0x80004003ul, L"E_POINTER"},
+    {0x80004004ul, L"E_ABORT"},
+    {0x80004005ul, L"E_FAIL"},
+    {0x8000FFFFul, L"E_UNEXPECTED"},
+    {0x80070002ul, L"ERROR_FILE_NOT_FOUND"},
+    {0x80070003ul, L"ERROR_PATH_NOT_FOUND"},
+    {0x80070005ul, L"E_ACCESSDENIED"},
+    {0x80070006ul, L"E_HANDLE"},
+    {0x8007000Eul, L"E_OUTOFMEMORY"},
+    {0x80070057ul, L"E_INVALIDARG"},
+    {0x087A0001ul, L"DXGI_STATUS_OCCLUDED"},
+    {0x087A0002ul, L"DXGI_STATUS_CLIPPED"},
+    {0x087A0005ul, L"DXGI_STATUS_MODE_CHANGED"},
+    {0x887A0001ul, L"DXGI_ERROR_INVALID_CALL"},
+    {0x887A0002ul, L"DXGI_ERROR_NOT_FOUND"},
+    {0x887A0003ul, L"DXGI_ERROR_MORE_DATA"},
+    {0x887A0004ul, L"DXGI_ERROR_UNSUPPORTED"},
+    {0x887A0005ul, L"DXGI_ERROR_DEVICE_REMOVED"},
+    {0x887A0006ul, L"DXGI_ERROR_DEVICE_HUNG"},
+    {0x887A0007ul, L"DXGI_ERROR_DEVICE_RESET"},
+    {0x887A000Aul, L"DXGI_ERROR_WAS_STILL_DRAWING"},
+    {0x887A000Bul, L"DXGI_ERROR_FRAME_STATISTICS_DISJOINT"},
+    {0x887A000Cul, L"DXGI_ERROR_GRAPHICS_VIDPN_SOURCE_IN_USE"},
+    {0x887A0020ul, L"DXGI_ERROR_DRIVER_INTERNAL_ERROR"},
+    {0x887A0021ul, L"DXGI_ERROR_NONEXCLUSIVE"},
+    {0x887A0022ul, L"DXGI_ERROR_NOT_CURRENTLY_AVAILABLE"},
+    {0x887A0023ul, L"DXGI_ERROR_REMOTE_CLIENT_DISCONNECTED"},
+    {0x887A0024ul, L"DXGI_ERROR_REMOTE_OUTOFMEMORY"},
+    {0x887C0001ul, L"D3D11_ERROR_TOO_MANY_UNIQUE_STATE_OBJECTS"},
+    {0x887C0002ul, L"D3D11_ERROR_FILE_NOT_FOUND"},
+    {0x887C0003ul, L"D3D11_ERROR_TOO_MANY_UNIQUE_VIEW_OBJECTS"},
+    {0x887C0004ul, L"D3D11_ERROR_DEFERRED_CONTEXT_MAP_WITHOUT_INITIAL_DISCARD"},
+};
+
+}  // namespace
+
+const WCHAR* ErrorName(HRESULT result) {
+  const unsigned long value = static_cast<unsigned long>(static_cast<ULONG>(result));
+  for (const NamedResult& named : names) {
+    if (named.value == value) {
+      return named.name;
+    }
+  }
+  return nullptr;
+}
