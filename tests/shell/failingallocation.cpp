@@ -32,3 +32,14 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  if (countdown > 0 && --countdown == 0) {
+    return nullptr;
+  }
+  try {
+    return ::operator new[](size);
+  } catch (...) {
+    return nullptr;
+  }
+}

@@ -4,5 +4,9 @@
 
 #include "basetypes.h"
 
+#include <string.h>
+
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
+
+#define ZeroMemory(destination, length) memset((destination), 0, (length))

@@ -1,0 +1,286 @@
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <platformtest/traceseam.h>
+#include <platformtest/windowseam.h>
+#ifndef _WIN32
+#include <platformtest/displayseam.h>
+#endif
+
+#include "comref.h"
+#include "d3dclassfixture.h"
+#include "pixelcheck.h"
+#include "wine.h"
+
+// What the Direct3D object builds and binds, read back through Direct3D
+// itself, and the frames it begins and ends. These run on both builds.
+namespace {
+
+void ExpectMatrix(const D3DXMATRIX& actual, const float (&expected)[16]) {
+  for (int i = 0; i < 16; i++) {
+    EXPECT_FLOAT_EQ(actual.m[i / 4][i % 4], expected[i]) << "element " << i;
+  }
+}
+
+// What is bound as the output, with the textures behind the views.
+struct BoundOutput {
+  ComRef<ID3D11RenderTargetView> renderTarget;
+  ComRef<ID3D11DepthStencilView> depthStencil;
+  ComRef<ID3D11Texture2D> backBuffer;
+  ComRef<ID3D11Texture2D> depthBuffer;
+};
+
+void ReadBoundOutput(ID3D11DeviceContext* context, BoundOutput& bound) {
+  context->OMGetRenderTargets(1, bound.renderTarget.Put(), bound.depthStencil.Put());
+  ASSERT_TRUE(bound.renderTarget);
+  ASSERT_TRUE(bound.depthStencil);
+  ID3D11Resource* resource = nullptr;
+  bound.renderTarget->GetResource(&resource);
+  ASSERT_NE(resource, nullptr);
+  resource->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(bound.backBuffer.Put()));
+  resource->Release();
+  bound.depthStencil->GetResource(&resource);
+  ASSERT_NE(resource, nullptr);
+  resource->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(bound.depthBuffer.Put()));
+  resource->Release();
+  ASSERT_TRUE(bound.backBuffer);
+  ASSERT_TRUE(bound.depthBuffer);
+}
+
+TEST_F(D3DClassTest, BuildsAndBindsTheFrameState) {
+  ASSERT_TRUE(InitializeAt(800, 600));
+  EXPECT_TRUE(platformtest::CapturedTraces().empty());
+  EXPECT_TRUE(platformtest::CapturedMessageBoxes().empty());
+
+  ID3D11Device* device = direct3D.GetDevice();
+  ID3D11DeviceContext* context = direct3D.GetDeviceContext();
+  ASSERT_NE(device, nullptr);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(device->GetFeatureLevel(), D3D_FEATURE_LEVEL_11_0);
+  // Wine 8 keeps no creation flags and answers 0.
+  if (!RunningUnderWine()) {
+    EXPECT_NE(device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG, 0u);
+  }
+
+  BoundOutput bound;
+  ASSERT_NO_FATAL_FAILURE(ReadBoundOutput(context, bound));
+  D3D11_TEXTURE2D_DESC texture;
+  bound.backBuffer->GetDesc(&texture);
+  EXPECT_EQ(texture.Width, 800u);
+  EXPECT_EQ(texture.Height, 600u);
+  EXPECT_EQ(texture.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+
+  bound.depthBuffer->GetDesc(&texture);
+  EXPECT_EQ(texture.Width, 800u);
+  EXPECT_EQ(texture.Height, 600u);
+  EXPECT_EQ(texture.MipLevels, 1u);
+  EXPECT_EQ(texture.ArraySize, 1u);
+  EXPECT_EQ(texture.Format, DXGI_FORMAT_D24_UNORM_S8_UINT);
+  EXPECT_EQ(texture.SampleDesc.Count, 1u);
+  EXPECT_EQ(texture.SampleDesc.Quality, 0u);
+  EXPECT_EQ(texture.Usage, D3D11_USAGE_DEFAULT);
+  EXPECT_EQ(texture.BindFlags, static_cast<UINT>(D3D11_BIND_DEPTH_STENCIL));
+  EXPECT_EQ(texture.CPUAccessFlags, 0u);
+  EXPECT_EQ(texture.MiscFlags, 0u);
+
+  D3D11_DEPTH_STENCIL_VIEW_DESC view;
+  bound.depthStencil->GetDesc(&view);
+  EXPECT_EQ(view.Format, DXGI_FORMAT_D24_UNORM_S8_UINT);
+  EXPECT_EQ(view.ViewDimension, D3D11_DSV_DIMENSION_TEXTURE2D);
+  EXPECT_EQ(view.Flags, 0u);
+  EXPECT_EQ(view.Texture2D.MipSlice, 0u);
+
+  ComRef<ID3D11DepthStencilState> depthState;
+  UINT stencilRef = 0;
+  context->OMGetDepthStencilState(depthState.Put(), &stencilRef);
+  ASSERT_TRUE(depthState);
+  EXPECT_EQ(stencilRef, 1u);
+  D3D11_DEPTH_STENCIL_DESC depth;
+  depthState->GetDesc(&depth);
+  EXPECT_EQ(depth.DepthEnable, TRUE);
+  EXPECT_EQ(depth.DepthWriteMask, D3D11_DEPTH_WRITE_MASK_ALL);
+  EXPECT_EQ(depth.DepthFunc, D3D11_COMPARISON_LESS);
+  EXPECT_EQ(depth.StencilEnable, TRUE);
+  EXPECT_EQ(depth.StencilReadMask, 0xFF);
+  EXPECT_EQ(depth.StencilWriteMask, 0xFF);
+  EXPECT_EQ(depth.FrontFace.StencilFailOp, D3D11_STENCIL_OP_KEEP);
+  EXPECT_EQ(depth.FrontFace.StencilDepthFailOp, D3D11_STENCIL_OP_INCR);
+  EXPECT_EQ(depth.FrontFace.StencilPassOp, D3D11_STENCIL_OP_KEEP);
+  EXPECT_EQ(depth.FrontFace.StencilFunc, D3D11_COMPARISON_ALWAYS);
+  EXPECT_EQ(depth.BackFace.StencilFailOp, D3D11_STENCIL_OP_KEEP);
+  EXPECT_EQ(depth.BackFace.StencilDepthFailOp, D3D11_STENCIL_OP_DECR);
+  EXPECT_EQ(depth.BackFace.StencilPassOp, D3D11_STENCIL_OP_KEEP);
+  EXPECT_EQ(depth.BackFace.StencilFunc, D3D11_COMPARISON_ALWAYS);
+
+  ComRef<ID3D11RasterizerState> rasterizerState;
+  context->RSGetState(rasterizerState.Put());
+  ASSERT_TRUE(rasterizerState);
+  D3D11_RASTERIZER_DESC raster;
+  rasterizerState->GetDesc(&raster);
+  EXPECT_EQ(raster.FillMode, D3D11_FILL_SOLID);
+  EXPECT_EQ(raster.CullMode, D3D11_CULL_BACK);
+  EXPECT_EQ(raster.FrontCounterClockwise, FALSE);
+  EXPECT_EQ(raster.DepthBias, 0);
+  EXPECT_EQ(raster.DepthBiasClamp, 0.0f);
+  EXPECT_EQ(raster.SlopeScaledDepthBias, 0.0f);
+  EXPECT_EQ(raster.DepthClipEnable, TRUE);
+  EXPECT_EQ(raster.ScissorEnable, FALSE);
+  EXPECT_EQ(raster.MultisampleEnable, FALSE);
+  EXPECT_EQ(raster.AntialiasedLineEnable, FALSE);
+
+  UINT viewports = 2;
+  D3D11_VIEWPORT viewport[2] = {};
+  context->RSGetViewports(&viewports, viewport);
+  ASSERT_EQ(viewports, 1u);
+  EXPECT_EQ(viewport[0].TopLeftX, 0.0f);
+  EXPECT_EQ(viewport[0].TopLeftY, 0.0f);
+  EXPECT_EQ(viewport[0].Width, 800.0f);
+  EXPECT_EQ(viewport[0].Height, 600.0f);
+  EXPECT_EQ(viewport[0].MinDepth, 0.0f);
+  EXPECT_EQ(viewport[0].MaxDepth, 1.0f);
+}
+
+struct MatrixCase {
+  int width, height;      // as passed
+  float aspect;           // of the clamped size
+  float orthoW, orthoH;   // the clamped size
+};
+
+TEST_F(D3DClassTest, MatricesFollowTheClampedSize) {
+  const MatrixCase cases[] = {
+      {800, 600, 800.0f / 600.0f, 800, 600},
+      {0, 0, 1.0f, 1, 1},
+      {1024, 0, 1024.0f, 1024, 1},
+  };
+  const float nearPlane = 0.1f;
+  const float farPlane = 1000.0f;
+  for (const MatrixCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    direct3D.Shutdown();
+    ASSERT_TRUE(InitializeAt(c.width, c.height));
+    const float yScale = 1.0f / std::tan(0.7853982f / 2.0f);
+    const float depth = farPlane / (farPlane - nearPlane);
+    const float perspective[16] = {yScale / c.aspect, 0, 0, 0, 0, yScale, 0, 0,
+                                   0, 0, depth, 1, 0, 0, -nearPlane * depth, 0};
+    const float ortho[16] = {2.0f / c.orthoW, 0, 0, 0, 0, 2.0f / c.orthoH, 0, 0,
+                             0, 0, 1.0f / (farPlane - nearPlane), 0,
+                             0, 0, nearPlane / (nearPlane - farPlane), 1};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    // Every accessor copies all sixteen floats over whatever was there.
+    D3DXMATRIX matrix;
+    std::memset(&matrix, 0x7F, sizeof matrix);
+    direct3D.GetProjectionMatrix(matrix);
+    ExpectMatrix(matrix, perspective);
+    std::memset(&matrix, 0x7F, sizeof matrix);
+    direct3D.GetOrthoMatrix(matrix);
+    ExpectMatrix(matrix, ortho);
+    std::memset(&matrix, 0x7F, sizeof matrix);
+    direct3D.GetWorldMatrix(matrix);
+    ExpectMatrix(matrix, identity);
+
+    UINT viewports = 1;
+    D3D11_VIEWPORT viewport = {};
+    direct3D.GetDeviceContext()->RSGetViewports(&viewports, &viewport);
+    EXPECT_EQ(viewport.Width, c.orthoW);
+    EXPECT_EQ(viewport.Height, c.orthoH);
+    BoundOutput bound;
+    ASSERT_NO_FATAL_FAILURE(ReadBoundOutput(direct3D.GetDeviceContext(), bound));
+    D3D11_TEXTURE2D_DESC texture;
+    bound.depthBuffer->GetDesc(&texture);
+    EXPECT_EQ(texture.Width, static_cast<UINT>(c.orthoW));
+    EXPECT_EQ(texture.Height, static_cast<UINT>(c.orthoH));
+    bound.backBuffer->GetDesc(&texture);
+    EXPECT_EQ(texture.Width, static_cast<UINT>(c.orthoW));
+    EXPECT_EQ(texture.Height, static_cast<UINT>(c.orthoH));
+  }
+}
+
+// Whether every pixel of image is colour, within one step.
+bool AllPixels(const Image& image, Rgba8 colour) {
+  for (const Rgba8& pixel : image.pixels) {
+    if (std::abs(pixel.r - colour.r) > 1 || std::abs(pixel.g - colour.g) > 1 ||
+        std::abs(pixel.b - colour.b) > 1 || std::abs(pixel.a - colour.a) > 1) {
+      return false;
+    }
+  }
+  return !image.pixels.empty();
+}
+
+TEST_F(D3DClassTest, BeginSceneClearsTheBackBuffer) {
+  ASSERT_TRUE(InitializeAt(320, 200));
+  BoundOutput bound;
+  ASSERT_NO_FATAL_FAILURE(ReadBoundOutput(direct3D.GetDeviceContext(), bound));
+
+  direct3D.BeginScene(0.0f, 0.0f, 0.5f, 1.0f);
+  Image image = ReadColors(direct3D.GetDevice(), direct3D.GetDeviceContext(),
+                           bound.backBuffer.Get());
+  EXPECT_EQ(image.width, 320u);
+  EXPECT_EQ(image.height, 200u);
+  EXPECT_TRUE(AllPixels(image, {0, 0, 128, 255}));
+
+  // A frame of another colour must not pass for the viewer's blue.
+  direct3D.BeginScene(0.5f, 0.0f, 0.0f, 1.0f);
+  image = ReadColors(direct3D.GetDevice(), direct3D.GetDeviceContext(), bound.backBuffer.Get());
+  EXPECT_TRUE(AllPixels(image, {128, 0, 0, 255}));
+  EXPECT_FALSE(AllPixels(image, {0, 0, 128, 255}));
+  direct3D.EndScene();
+}
+
+#ifndef _WIN32
+TEST_F(D3DClassTest, EndScenePresentsTheFrameInStepWithVsync) {
+  for (bool vsync : {true, false}) {
+    SCOPED_TRACE(vsync ? "vsync" : "no vsync");
+    direct3D.Shutdown();
+    ASSERT_TRUE(InitializeAt(160, 120, vsync));
+    direct3D.BeginScene(0.0f, 0.0f, 0.5f, 1.0f);
+    direct3D.EndScene();
+    platformtest::PresentedFrame frame;
+    ASSERT_TRUE(platformtest::LastPresentedFrame(window, &frame));
+    EXPECT_EQ(frame.width, 160u);
+    EXPECT_EQ(frame.height, 120u);
+    EXPECT_EQ(frame.syncInterval, vsync ? 1u : 0u);
+    Image image;
+    image.width = frame.width;
+    image.height = frame.height;
+    image.pixels.resize(frame.pixels.size());
+    std::memcpy(image.pixels.data(), frame.pixels.data(), frame.pixels.size() * 4);
+    EXPECT_TRUE(AllPixels(image, {0, 0, 128, 255}));
+  }
+}
+#endif
+
+TEST_F(D3DClassTest, ShutdownReleasesEverythingOnceAndTwiceIsHarmless) {
+  ASSERT_TRUE(InitializeAt(800, 600));
+  direct3D.BeginScene(0.0f, 0.0f, 0.5f, 1.0f);
+  direct3D.EndScene();
+  // A reference of the test's own outlives the object's: once the object has
+  // let go of everything, the device holds nothing that holds it.
+  ID3D11Device* device = direct3D.GetDevice();
+  device->AddRef();
+  direct3D.Shutdown();
+  EXPECT_EQ(direct3D.GetDevice(), nullptr);
+  EXPECT_EQ(direct3D.GetDeviceContext(), nullptr);
+  EXPECT_EQ(device->Release(), 0u);
+  direct3D.Shutdown();
+  EXPECT_EQ(direct3D.GetDevice(), nullptr);
+  EXPECT_TRUE(platformtest::CapturedTraces().empty());
+}
+
+TEST_F(D3DClassTest, ReportsTheAdapter) {
+  ASSERT_TRUE(InitializeAt(800, 600));
+  char name[128];
+  std::memset(name, 'x', sizeof name);
+  int memory = -1;
+  direct3D.GetVideoCardInfo(name, memory);
+  ASSERT_NE(std::memchr(name, '\0', sizeof name), nullptr);
+  EXPECT_GT(std::strlen(name), 0u);
+  EXPECT_GE(memory, 0);
+#ifndef _WIN32
+  EXPECT_STREQ(name, "Virtual adapter");
+  EXPECT_EQ(memory, 256);
+#endif
+}
+
+}  // namespace
