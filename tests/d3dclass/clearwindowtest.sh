@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Shows windows that the Direct3D object clears and presents, on a private
+# Xvfb screen, and checks the screen: a window cleared to (0, 0, 0.5) shows
+# (0, 0, 128) all over its client area, and one cleared to another colour
+# does not pass for it.
+#
+#   clearwindowtest.sh linux CLEARWINDOW
+#   clearwindowtest.sh wine CLEARWINDOW.EXE WINE-RUN
+set -uo pipefail
+mode=$1
+exe=$(realpath "$2")
+wine_run=${3:-}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+exec 3< <(Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>&1 2>/dev/null)
+xvfb_pid=$!
+read -r -t 20 number <&3 || fail "Xvfb did not start"
+export DISPLAY=:$number
+program_pid=
+work=$(mktemp -d)
+cleanup() {
+  if [ -n "$program_pid" ]; then
+    kill "$program_pid" $(ps -o pid= --ppid "$program_pid" 2>/dev/null) 2>/dev/null
+  fi
+  kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  export XDG_RUNTIME_DIR
+fi
+
+# Prints the colours at the centre and near the corners of the window's
+# client area, as "srgb(r,g,b)" lines, after a moment of presenting.
+sample_window() {
+  if [ "$mode" = wine ]; then
+    "$wine_run" "$exe" "$@" &
+  else
+    "$exe" "$@" &
+  fi
+  program_pid=$!
+  local window=
+  for _ in $(seq 1 600); do
+    window=$(xdotool search --onlyvisible --name '^ClearWindow$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing a window"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window"
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root "$work/shot.png" || fail "no screenshot"
+  local points=("$((X + WIDTH / 2)),$((Y + HEIGHT / 2))" "$((X + 2)),$((Y + 2))"
+                "$((X + WIDTH - 3)),$((Y + HEIGHT - 3))")
+  for point in "${points[@]}"; do
+    convert "$work/shot.png" -format "%[pixel:p{$point}]\n" info:
+  done
+  kill "$program_pid" $(ps -o pid= --ppid "$program_pid" 2>/dev/null) 2>/dev/null
+  wait "$program_pid" 2>/dev/null
+  program_pid=
+}
+
+# True when every sampled point is the colour.
+all_are() {
+  local expected=$1
+  shift
+  for colour in "$@"; do
+    [ "$colour" = "$expected" ] || return 1
+  done
+  return 0
+}
+
+mapfile -t blue < <(sample_window 0 0 0.5)
+echo "cleared to (0, 0, 0.5): ${blue[*]}"
+[ "${#blue[@]}" -eq 3 ] || fail "no samples"
+all_are "srgb(0,0,128)" "${blue[@]}" || fail "the window does not show (0, 0, 128)"
+
+mapfile -t red < <(sample_window 0.5 0 0)
+echo "cleared to (0.5, 0, 0): ${red[*]}"
+all_are "srgb(128,0,0)" "${red[@]}" || fail "the red window does not show (128, 0, 0)"
+! all_are "srgb(0,0,128)" "${red[@]}" || fail "a red window passed for the blue one"
+echo "PASS"
