@@ -194,7 +194,7 @@ HRESULT STDMETHODCALLTYPE DxgiSwapChain::Present(UINT syncInterval, UINT flags) 
   }
   if (presenter == nullptr) {
     // No SDL window: keep the frame for the display seam.
-    return ReadBack();
+    return ReadBack(syncInterval);
   }
   bool shown = false;
   HRESULT hr = FromVulkan(presenter->Present(backBuffer->Image(), &shown));
@@ -202,7 +202,7 @@ HRESULT STDMETHODCALLTYPE DxgiSwapChain::Present(UINT syncInterval, UINT flags) 
   return shown ? S_OK : DXGI_STATUS_OCCLUDED;
 }
 
-HRESULT DxgiSwapChain::ReadBack() {
+HRESULT DxgiSwapChain::ReadBack(UINT syncInterval) {
   if (readBack == nullptr) {
     D3D11_TEXTURE2D_DESC stagingDesc = backBuffer->Desc();
     stagingDesc.Usage = D3D11_USAGE_STAGING;
@@ -231,6 +231,7 @@ HRESULT DxgiSwapChain::ReadBack() {
   PresentRecord::Frame frame;
   frame.width = desc.BufferDesc.Width;
   frame.height = desc.BufferDesc.Height;
+  frame.syncInterval = syncInterval;
   frame.pixels.resize(std::size_t(frame.width) * frame.height);
   const bool bgra = Bgra(desc.BufferDesc.Format);
   for (UINT y = 0; y < frame.height; ++y) {

@@ -50,7 +50,7 @@ private:
 
   // The window's SDL window is about to go: presenting to it stops.
   void WindowDestroying();
-  HRESULT ReadBack();
+  HRESULT ReadBack(UINT syncInterval);
 
   IDXGIFactory* factory;
   D3D11Device* device;
