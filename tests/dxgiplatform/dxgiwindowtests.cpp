@@ -13,6 +13,7 @@
 #include <dxgi.h>
 #include <gtest/gtest.h>
 #include <platformtest/faultseam.h>
+#include <platformtest/validationseam.h>
 // After GoogleTest, whose names Xlib's macros (None) would clash with.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -127,6 +128,8 @@ protected:
     if (x != nullptr) {
       XCloseDisplay(x);
       EXPECT_EQ(0, platformtest::LiveObjectCount());
+      // The device is a debug one: presenting gave validation nothing to say.
+      EXPECT_EQ(0, platformtest::ValidationMessageCount());
     }
   }
 
