@@ -576,12 +576,21 @@ TEST_F(DxgiTest, IntervalZeroDoesNotWaitForTheRefresh) {
 TEST_F(DxgiTest, AMinimisedWindowIsOccludedWithoutAnError) {
   ASSERT_EQ(S_OK, chain.Build(16, 16));
   ShowWindow(chain.window, SW_SHOW);
+  const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  ASSERT_EQ(S_OK, chain.ClearAndPresent(red));
+  // A minimised window has no client area: nothing is shown, and that is
+  // a success code, not an error.
   ShowWindow(chain.window, SW_MINIMIZE);
-  const float color[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-  const HRESULT hr = chain.ClearAndPresent(color);
-  EXPECT_TRUE(hr == S_OK || hr == DXGI_STATUS_OCCLUDED) << std::hex << hr;
+  EXPECT_EQ(DXGI_STATUS_OCCLUDED, chain.ClearAndPresent(green));
+  EXPECT_EQ(DXGI_STATUS_OCCLUDED, chain.swapChain->Present(0, DXGI_PRESENT_TEST));
+  platformtest::PresentedFrame frame;
+  ASSERT_TRUE(platformtest::LastPresentedFrame(chain.window, &frame));
+  EXPECT_EQ(0xFF0000FFu, frame.pixels[0]);
   ShowWindow(chain.window, SW_RESTORE);
-  EXPECT_EQ(S_OK, chain.ClearAndPresent(color));
+  EXPECT_EQ(S_OK, chain.ClearAndPresent(green));
+  ASSERT_TRUE(platformtest::LastPresentedFrame(chain.window, &frame));
+  EXPECT_EQ(0xFF00FF00u, frame.pixels[0]);
   EXPECT_EQ(S_OK, chain.swapChain->SetFullscreenState(FALSE, nullptr));
   EXPECT_EQ(S_OK, chain.factory->MakeWindowAssociation(
                       chain.window, DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER));

@@ -186,7 +186,7 @@ HRESULT STDMETHODCALLTYPE DxgiSwapChain::Present(UINT syncInterval, UINT flags) 
   }
   ++presents;
   PresentRecord::Presented();
-  pacer.Pace(syncInterval, DisplayModes::RefreshHz(window));
+  pacer.Pace(syncInterval, syncInterval > 0 ? DisplayModes::RefreshHz(window) : 0.0);
   if (!visible) {
     // Minimised, or the window is gone: nothing to show it in.
     device->Context().Flush();
