@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <d3d11.h>
 #include <dxgi.h>
@@ -232,6 +233,65 @@ TEST_F(DxgiWindowTest, AWindowDestroyedFirstLeavesNothingToShowIn) {
   EXPECT_EQ(DXGI_STATUS_OCCLUDED, ClearAndPresent(0x336699));
   Drop(view);
   Drop(swapChain);
+}
+
+TEST(DxgiDisplayTest, TheXScreenIsOutputZeroWithItsModesInAscendingOrder) {
+  Display* x = XOpenDisplay(nullptr);
+  if (x == nullptr) {
+    GTEST_SKIP() << "no X display";
+  }
+  const UINT screenWidth = static_cast<UINT>(DisplayWidth(x, DefaultScreen(x)));
+  const UINT screenHeight = static_cast<UINT>(DisplayHeight(x, DefaultScreen(x)));
+  XCloseDisplay(x);
+
+  IDXGIFactory* factory = nullptr;
+  ASSERT_EQ(S_OK, CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&factory)));
+  IDXGIAdapter* adapter = nullptr;
+  ASSERT_EQ(S_OK, factory->EnumAdapters(0, &adapter));
+  IDXGIOutput* output = nullptr;
+  ASSERT_EQ(S_OK, adapter->EnumOutputs(0, &output));
+  DXGI_OUTPUT_DESC desc = {};
+  ASSERT_EQ(S_OK, output->GetDesc(&desc));
+  EXPECT_EQ(screenWidth, UINT(desc.DesktopCoordinates.right - desc.DesktopCoordinates.left));
+  EXPECT_EQ(screenHeight, UINT(desc.DesktopCoordinates.bottom - desc.DesktopCoordinates.top));
+
+  UINT count = 0;
+  ASSERT_EQ(S_OK, output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM,
+                                             DXGI_ENUM_MODES_INTERLACED, &count, nullptr));
+  ASSERT_GE(count, 1u);
+  std::vector<DXGI_MODE_DESC> modes(count);
+  ASSERT_EQ(S_OK, output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM,
+                                             DXGI_ENUM_MODES_INTERLACED, &count, modes.data()));
+  bool screenListed = false;
+  for (UINT i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(DXGI_FORMAT_R8G8B8A8_UNORM, modes[i].Format);
+    EXPECT_NE(0u, modes[i].RefreshRate.Denominator);
+    screenListed |= modes[i].Width == screenWidth && modes[i].Height == screenHeight;
+    if (i > 0) {
+      const DXGI_MODE_DESC& a = modes[i - 1];
+      const DXGI_MODE_DESC& b = modes[i];
+      const unsigned long long aRate = 1ull * a.RefreshRate.Numerator * b.RefreshRate.Denominator;
+      const unsigned long long bRate = 1ull * b.RefreshRate.Numerator * a.RefreshRate.Denominator;
+      EXPECT_TRUE(a.Width < b.Width || (a.Width == b.Width && a.Height < b.Height) ||
+                  (a.Width == b.Width && a.Height == b.Height && aRate < bRate))
+          << a.Width << "x" << a.Height << " before " << b.Width << "x" << b.Height;
+    }
+  }
+  EXPECT_TRUE(screenListed);
+
+  IDXGIOutput* past = nullptr;
+  UINT outputs = 1;
+  while (adapter->EnumOutputs(outputs, &past) == S_OK && outputs < 16) {
+    Drop(past);
+    ++outputs;
+  }
+  EXPECT_EQ(DXGI_ERROR_NOT_FOUND, adapter->EnumOutputs(outputs, &past));
+  EXPECT_EQ(nullptr, past);
+  Drop(output);
+  Drop(adapter);
+  Drop(factory);
+  EXPECT_EQ(0, platformtest::LiveObjectCount());
 }
 
 }  // namespace
