@@ -24,14 +24,14 @@ bool NativeWindow::ClientSize(HWND window, UINT& width, UINT& height) {
 
 namespace {
 
-struct Watch {
+struct Watcher {
   HWND window;
   const void* owner;
   std::function<void()> destroying;
 };
 
-std::vector<Watch>& Watches() {
-  static std::vector<Watch> watches;
+std::vector<Watcher>& Watches() {
+  static std::vector<Watcher> watches;
   return watches;
 }
 
@@ -42,16 +42,16 @@ void NativeWindow::Watch(HWND window, const void* owner, std::function<void()> d
 }
 
 void NativeWindow::Unwatch(const void* owner) {
-  std::vector<::Watch>& watches = Watches();
+  std::vector<Watcher>& watches = Watches();
   watches.erase(std::remove_if(watches.begin(), watches.end(),
-                               [owner](const ::Watch& watch) { return watch.owner == owner; }),
+                               [owner](const Watcher& watch) { return watch.owner == owner; }),
                 watches.end());
 }
 
 void NativeWindow::Destroying(HWND window) {
   // Taken out first: a callback may unwatch, which must not disturb the walk.
-  std::vector<::Watch> due;
-  std::vector<::Watch>& watches = Watches();
+  std::vector<Watcher> due;
+  std::vector<Watcher>& watches = Watches();
   for (auto it = watches.begin(); it != watches.end();) {
     if (it->window == window) {
       due.push_back(std::move(*it));
@@ -60,7 +60,7 @@ void NativeWindow::Destroying(HWND window) {
       ++it;
     }
   }
-  for (::Watch& watch : due) {
+  for (Watcher& watch : due) {
     watch.destroying();
   }
 }
