@@ -188,6 +188,17 @@ TEST_F(DxgiTest, WithoutADisplayTheAdapterHasNoOutput) {
   EXPECT_EQ(nullptr, chain.output);
 }
 
+// These tests run with no X display, where SDL may still start on a
+// fallback driver that offers a display of no size: that is no output.
+TEST_F(DxgiTest, WithoutADisplayServerTheAdapterHasNoOutput) {
+  platformtest::UseDisplayWindows();
+  ASSERT_EQ(S_OK, CreateDXGIFactory(__uuidof(IDXGIFactory),
+                                    reinterpret_cast<void**>(&chain.factory)));
+  ASSERT_EQ(S_OK, chain.factory->EnumAdapters(0, &chain.adapter));
+  EXPECT_EQ(DXGI_ERROR_NOT_FOUND, chain.adapter->EnumOutputs(0, &chain.output));
+  EXPECT_EQ(nullptr, chain.output);
+}
+
 TEST_F(DxgiTest, TheVirtualDisplayDescribesAdapterZeroAndIsItsOneOutput) {
   display.adapterDescription = std::wstring(128, L'x');
   platformtest::UseVirtualDisplay(display);

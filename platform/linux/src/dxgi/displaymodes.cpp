@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <tuple>
 
@@ -25,6 +26,28 @@ bool Same(const DXGI_MODE_DESC& a, const DXGI_MODE_DESC& b) {
          a.RefreshRate.Denominator == b.RefreshRate.Denominator;
 }
 
+// The SDL displays that are screens. Where there is no display server SDL
+// may start its offscreen (or dummy) driver, whose display is no screen.
+std::vector<int> Screens() {
+  std::vector<int> screens;
+  if (!VideoSystem::Available()) {
+    return screens;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+      std::strcmp(driver, "dummy") == 0) {
+    return screens;
+  }
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(i, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+      screens.push_back(i);
+    }
+  }
+  return screens;
+}
+
 }  // namespace
 
 bool DisplayModes::SwapChainFormat(DXGI_FORMAT format) {
@@ -36,11 +59,7 @@ UINT DisplayModes::OutputCount() {
   if (DisplayOverride::Current(nullptr)) {
     return 1;
   }
-  if (!VideoSystem::Available()) {
-    return 0;
-  }
-  const int count = SDL_GetNumVideoDisplays();
-  return count > 0 ? static_cast<UINT>(count) : 0;
+  return static_cast<UINT>(Screens().size());
 }
 
 std::vector<DXGI_MODE_DESC> DisplayModes::List(UINT display, DXGI_FORMAT format) {
@@ -51,11 +70,12 @@ std::vector<DXGI_MODE_DESC> DisplayModes::List(UINT display, DXGI_FORMAT format)
   DisplayOverride::Display virtualDisplay;
   if (DisplayOverride::Current(&virtualDisplay)) {
     modes = virtualDisplay.modes;
-  } else if (VideoSystem::Available()) {
-    const int count = SDL_GetNumDisplayModes(static_cast<int>(display));
+  } else if (const std::vector<int> screens = Screens(); display < screens.size()) {
+    const int screen = screens[display];
+    const int count = SDL_GetNumDisplayModes(screen);
     for (int i = 0; i < count; ++i) {
       SDL_DisplayMode mode;
-      if (SDL_GetDisplayMode(static_cast<int>(display), i, &mode) != 0) {
+      if (SDL_GetDisplayMode(screen, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
         continue;
       }
       DXGI_MODE_DESC desc{};
@@ -83,8 +103,9 @@ void DisplayModes::Describe(UINT display, DXGI_OUTPUT_DESC* desc) {
   desc->AttachedToDesktop = TRUE;
   desc->Rotation = DXGI_MODE_ROTATION_IDENTITY;
   SDL_Rect bounds{0, 0, 0, 0};
-  if (DisplayOverride::Current(nullptr) || !VideoSystem::Available() ||
-      SDL_GetDisplayBounds(static_cast<int>(display), &bounds) != 0) {
+  const std::vector<int> screens =
+      DisplayOverride::Current(nullptr) ? std::vector<int>() : Screens();
+  if (display >= screens.size() || SDL_GetDisplayBounds(screens[display], &bounds) != 0) {
     int width = 0, height = 0;
     VideoSystem::ScreenSize(width, height);
     bounds = {0, 0, width, height};
