@@ -7,10 +7,7 @@
 
 #include "windows.h"
 #include "d3dcommon.h"
-#include "dxgitype.h"
-
-// Adapters come from DXGI; only the pointer type is needed here.
-struct IDXGIAdapter;
+#include "dxgi.h"
 
 #define D3D11_SDK_VERSION 7
 
@@ -499,6 +496,14 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE ClearDepthStencilView(ID3D11DepthStencilView* view,
                                                        UINT clearFlags, FLOAT depth,
                                                        UINT8 stencil) = 0;
+  virtual void STDMETHODCALLTYPE OMGetRenderTargets(UINT numViews,
+                                                    ID3D11RenderTargetView** renderTargetViews,
+                                                    ID3D11DepthStencilView** depthStencilView) = 0;
+  virtual void STDMETHODCALLTYPE OMGetDepthStencilState(ID3D11DepthStencilState** state,
+                                                        UINT* stencilRef) = 0;
+  virtual void STDMETHODCALLTYPE RSGetState(ID3D11RasterizerState** state) = 0;
+  virtual void STDMETHODCALLTYPE RSGetViewports(UINT* numViewports,
+                                                D3D11_VIEWPORT* viewports) = 0;
   virtual void STDMETHODCALLTYPE ClearState() = 0;
   virtual void STDMETHODCALLTYPE Flush() = 0;
   virtual D3D11_DEVICE_CONTEXT_TYPE STDMETHODCALLTYPE GetType() = 0;

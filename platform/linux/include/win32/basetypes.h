@@ -61,7 +61,14 @@ typedef void* HANDLE;
 
 ENGINE_DECLARE_HANDLE(HWND);
 ENGINE_DECLARE_HANDLE(HINSTANCE);
+ENGINE_DECLARE_HANDLE(HMONITOR);
 typedef HINSTANCE HMODULE;
+
+// A locally unique identifier, as adapters carry one.
+typedef struct _LUID {
+  DWORD LowPart;
+  LONG HighPart;
+} LUID;
 
 typedef union _LARGE_INTEGER {
   struct {

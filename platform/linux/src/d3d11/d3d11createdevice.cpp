@@ -1,6 +1,7 @@
 #include <d3d11.h>
 
 #include "../common/faultpoints.h"
+#include "../dxgi/dxgiadapter.h"
 #include "d3d11device.h"
 
 namespace {
@@ -35,8 +36,11 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverTy
   // An adapter comes with the unknown driver type, and only then.
   if ((adapter != nullptr) != (driverType == D3D_DRIVER_TYPE_UNKNOWN)) return E_INVALIDARG;
   if ((driverType == D3D_DRIVER_TYPE_SOFTWARE) != (software != nullptr)) return E_INVALIDARG;
-  // Adapters arrive with DXGI; the other driver types are not offered.
-  if (adapter != nullptr || driverType != D3D_DRIVER_TYPE_HARDWARE) return E_NOTIMPL;
+  // Every adapter is one of DXGI's here; the other driver types are not
+  // offered.
+  DxgiAdapter* ours = adapter != nullptr ? dynamic_cast<DxgiAdapter*>(adapter) : nullptr;
+  if (adapter != nullptr && ours == nullptr) return E_INVALIDARG;
+  if (adapter == nullptr && driverType != D3D_DRIVER_TYPE_HARDWARE) return E_NOTIMPL;
 
   const UINT knownFlags = D3D11_CREATE_DEVICE_SINGLETHREADED | D3D11_CREATE_DEVICE_DEBUG |
                           D3D11_CREATE_DEVICE_SWITCH_TO_REF |
@@ -66,7 +70,7 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverTy
   if (!found) return DXGI_ERROR_UNSUPPORTED;
 
   D3D11Device* made = nullptr;
-  hr = D3D11Device::Create(flags, chosen, nullptr, &made);
+  hr = D3D11Device::Create(flags, chosen, ours, &made);
   if (FAILED(hr)) return hr;
   if (featureLevel != nullptr) *featureLevel = chosen;
   if (immediateContext != nullptr) made->GetImmediateContext(immediateContext);

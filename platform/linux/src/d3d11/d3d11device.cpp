@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "../common/faultpoints.h"
+#include "../dxgi/dxgiadapter.h"
+#include "../dxgi/dxgidevice.h"
 #include "../vulkan/gpubuffer.h"
 #include "../vulkan/gpucommands.h"
 #include "../vulkan/gpudevice.h"
@@ -55,7 +57,7 @@ HRESULT FromVulkan(int result) {
   }
 }
 
-HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, const std::uint8_t* deviceUuid,
+HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, DxgiAdapter* adapter,
                             D3D11Device** result) {
   *result = nullptr;
   D3D11Device* device = new D3D11Device();
@@ -63,7 +65,7 @@ HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, const std::uint
   device->featureLevel = level;
   GpuDeviceOptions options;
   options.validation = (flags & D3D11_CREATE_DEVICE_DEBUG) != 0;
-  options.deviceUuid = deviceUuid;
+  options.deviceUuid = adapter != nullptr ? adapter->DeviceUuid() : nullptr;
   VkResult made = GpuDevice::Create(options, &device->gpu);
   if (made == VK_SUCCESS) {
     made = GpuCommands::Create(*device->gpu, &device->commands);
@@ -92,6 +94,7 @@ HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, const std::uint
                : FromVulkan(made);
   }
   device->context = new D3D11DeviceContext(device);
+  device->dxgi.reset(new DxgiDevice(*device, adapter));
   *result = device;
   return S_OK;
 }
@@ -99,6 +102,7 @@ HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, const std::uint
 D3D11Device::~D3D11Device() {
   // The context first: it waits for the GPU and drops what it kept alive.
   delete context;
+  dxgi.reset();
   zeroBuffer.reset();
   pipelines.reset();
   ring.reset();
@@ -107,6 +111,12 @@ D3D11Device::~D3D11Device() {
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::QueryInterface(REFIID riid, void** object) {
+  if (object != nullptr && dxgi != nullptr &&
+      (riid == __uuidof(IDXGIDevice) || riid == __uuidof(IDXGIObject))) {
+    AddRef();
+    *object = static_cast<IDXGIDevice*>(dxgi.get());
+    return S_OK;
+  }
   return QueryThis(riid, object);
 }
 

@@ -16,14 +16,16 @@ class GpuUploadRing;
 class D3D11DeviceContext;
 class D3D11DepthStencilState;
 class D3D11RasterizerState;
+class DxgiAdapter;
+class DxgiDevice;
 
 // The Direct3D device over one Vulkan device. Owns the backend (command
-// stream, upload ring, pipeline cache) and the immediate context; every
-// object it makes holds a reference to it.
+// stream, upload ring, pipeline cache), the immediate context and its DXGI
+// side (IDXGIDevice); every object it makes holds a reference to it.
 class D3D11Device : public ComObject<ID3D11Device> {
 public:
-  // deviceUuid selects the Vulkan physical device (null: the first usable).
-  static HRESULT Create(UINT flags, D3D_FEATURE_LEVEL level, const std::uint8_t* deviceUuid,
+  // The device runs on adapter's physical device (null: the first usable).
+  static HRESULT Create(UINT flags, D3D_FEATURE_LEVEL level, DxgiAdapter* adapter,
                         D3D11Device** device);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
@@ -96,6 +98,7 @@ private:
   std::unique_ptr<GpuPipelines> pipelines;
   std::shared_ptr<GpuBuffer> zeroBuffer;
   D3D11DeviceContext* context = nullptr;
+  std::unique_ptr<DxgiDevice> dxgi;
   std::vector<D3D11DepthStencilState*> depthStencilStates;
   std::vector<D3D11RasterizerState*> rasterizerStates;
 };

@@ -107,6 +107,15 @@ void ForgetIn(T*& slot, const void* object) {
   }
 }
 
+// A bound object handed to the caller with a reference of its own.
+template <typename T>
+T* GetHeld(T* bound) {
+  if (bound != nullptr) {
+    bound->AddRef();
+  }
+  return bound;
+}
+
 }  // namespace
 
 D3D11DeviceContext::D3D11DeviceContext(D3D11Device* device) : device(device) {
@@ -254,6 +263,53 @@ void STDMETHODCALLTYPE D3D11DeviceContext::RSSetViewports(UINT numViewports,
   if (viewportCount > 0) {
     viewport = viewports[0];
   }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::OMGetRenderTargets(UINT numViews,
+                                                              ID3D11RenderTargetView** views,
+                                                              ID3D11DepthStencilView** depthView) {
+  if (views != nullptr) {
+    for (UINT i = 0; i < numViews; ++i) {
+      views[i] = i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT ? GetHeld(renderTargets[i]) : nullptr;
+    }
+  }
+  if (depthView != nullptr) {
+    *depthView = GetHeld(depthStencil);
+  }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::OMGetDepthStencilState(ID3D11DepthStencilState** state,
+                                                                  UINT* reference) {
+  if (state != nullptr) {
+    *state = GetHeld(depthStencilState);
+  }
+  if (reference != nullptr) {
+    *reference = stencilRef;
+  }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::RSGetState(ID3D11RasterizerState** state) {
+  if (state != nullptr) {
+    *state = GetHeld(rasterizerState);
+  }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::RSGetViewports(UINT* numViewports,
+                                                          D3D11_VIEWPORT* viewports) {
+  if (numViewports == nullptr) {
+    return;
+  }
+  if (viewports == nullptr) {
+    // Asked only how many are bound.
+    *numViewports = viewportCount;
+    return;
+  }
+  // Only the first viewport is kept (see RSSetViewports); the other slots
+  // read as zeros.
+  for (UINT i = 0; i < *numViewports; ++i) {
+    viewports[i] = i < viewportCount && i == 0 ? viewport : D3D11_VIEWPORT{};
+  }
+  *numViewports = viewportCount;
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::ClearState() {

@@ -83,6 +83,12 @@ public:
                                                const FLOAT colorRGBA[4]) override;
   void STDMETHODCALLTYPE ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags,
                                                FLOAT depth, UINT8 stencil) override;
+  void STDMETHODCALLTYPE OMGetRenderTargets(UINT numViews, ID3D11RenderTargetView** views,
+                                            ID3D11DepthStencilView** depthView) override;
+  void STDMETHODCALLTYPE OMGetDepthStencilState(ID3D11DepthStencilState** state,
+                                                UINT* stencilRef) override;
+  void STDMETHODCALLTYPE RSGetState(ID3D11RasterizerState** state) override;
+  void STDMETHODCALLTYPE RSGetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) override;
   void STDMETHODCALLTYPE ClearState() override;
   void STDMETHODCALLTYPE Flush() override;
   D3D11_DEVICE_CONTEXT_TYPE STDMETHODCALLTYPE GetType() override {

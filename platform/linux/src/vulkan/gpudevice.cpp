@@ -261,6 +261,7 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
     physicalDevice = candidate;
     queueFamily = found.queueFamily;
     properties = found.properties;
+    std::memcpy(uuid, found.ids.deviceUUID, VK_UUID_SIZE);
     needDynamicRenderingExtension = found.needDynamicRenderingExtension;
     swapchainSupported = found.swapchain;
     break;

@@ -52,6 +52,8 @@ public:
   VkQueue Queue() const { return queue; }
   std::uint32_t QueueFamily() const { return queueFamily; }
   const VkPhysicalDeviceProperties& Properties() const { return properties; }
+  // VkPhysicalDeviceIDProperties::deviceUUID, as GpuAdapterInfo::uuid.
+  const std::uint8_t* Uuid() const { return uuid; }
   bool ValidationEnabled() const { return validating; }
   bool SwapchainSupported() const { return swapchainSupported; }
 
@@ -88,6 +90,7 @@ private:
   VkQueue queue = VK_NULL_HANDLE;
   std::uint32_t queueFamily = 0;
   VkPhysicalDeviceProperties properties{};
+  std::uint8_t uuid[VK_UUID_SIZE] = {};
   VkPhysicalDeviceMemoryProperties memoryProperties{};
   VkFormat depthStencilFormat = VK_FORMAT_UNDEFINED;
   bool swapchainSupported = false;

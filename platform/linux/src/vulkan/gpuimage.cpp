@@ -77,7 +77,7 @@ void GpuImage::Transition(VkCommandBuffer commands, VkImageLayout newLayout) {
   layout = newLayout;
 }
 
-void GpuImage::BlitTo(VkCommandBuffer commands, GpuImage& target) {
+void GpuImage::BlitTo(VkCommandBuffer commands, GpuImage& target, VkFilter filter) {
   Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
   target.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
   VkImageBlit region{};
@@ -87,7 +87,7 @@ void GpuImage::BlitTo(VkCommandBuffer commands, GpuImage& target) {
   region.dstOffsets[1] = {static_cast<int32_t>(target.desc.width),
                           static_cast<int32_t>(target.desc.height), 1};
   vkCmdBlitImage(commands, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, target.image,
-                 VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region, VK_FILTER_NEAREST);
+                 VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region, filter);
 }
 
 VkResult GpuImageView::Create(const GpuDevice& device, std::shared_ptr<GpuImage> image,

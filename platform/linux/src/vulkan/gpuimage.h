@@ -38,9 +38,10 @@ public:
   // Records a barrier that orders everything before it against everything
   // after it and moves the whole image to newLayout.
   void Transition(VkCommandBuffer commands, VkImageLayout newLayout);
-  // Records a copy of mip 0, layer 0 into target, scaled and converted to
-  // its format as needed (a back buffer into a swap-chain image).
-  void BlitTo(VkCommandBuffer commands, GpuImage& target);
+  // Records a copy of mip 0, layer 0 into target, scaled with filter and
+  // converted to its format as needed (a back buffer into a swap-chain
+  // image).
+  void BlitTo(VkCommandBuffer commands, GpuImage& target, VkFilter filter = VK_FILTER_NEAREST);
 
   std::uint64_t keptIn = 0;
 

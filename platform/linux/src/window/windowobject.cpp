@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include "messagequeue.h"
+#include "nativewindow.h"
 #include "stockobjects.h"
 #include "../common/widestring.h"
 
@@ -25,6 +26,7 @@ WindowObject::WindowObject(const std::wstring& className, const std::wstring& ti
 }
 
 WindowObject::~WindowObject() {
+  NativeWindow::Destroying(Handle());
   if (native != nullptr) {
     SDL_DestroyWindow(native);
   }

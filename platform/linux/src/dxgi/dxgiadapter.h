@@ -1,0 +1,33 @@
+#pragma once
+
+#include "../vulkan/gpudevice.h"
+#include "dxgiobject.h"
+
+// A DXGI adapter: one Vulkan physical device. Holds its factory.
+class DxgiAdapter : public DxgiObject<IDXGIAdapter> {
+public:
+  DxgiAdapter(IDXGIFactory* factory, UINT index, const GpuAdapterInfo& info);
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    return QueryObject(riid, object);
+  }
+  HRESULT STDMETHODCALLTYPE GetParent(REFIID riid, void** parent) override {
+    return Parent(factory, riid, parent);
+  }
+
+  HRESULT STDMETHODCALLTYPE EnumOutputs(UINT output, IDXGIOutput** outputOut) override;
+  HRESULT STDMETHODCALLTYPE GetDesc(DXGI_ADAPTER_DESC* desc) override;
+  HRESULT STDMETHODCALLTYPE CheckInterfaceSupport(REFGUID, LARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+
+  // Selects this adapter's physical device in GpuDeviceOptions.
+  const std::uint8_t* DeviceUuid() const { return info.uuid; }
+
+private:
+  ~DxgiAdapter() override;
+
+  IDXGIFactory* factory;
+  UINT index;
+  GpuAdapterInfo info;
+};

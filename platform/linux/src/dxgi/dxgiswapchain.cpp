@@ -1,0 +1,285 @@
+#include "dxgiswapchain.h"
+
+#include <cstring>
+#include <utility>
+
+#include "../common/faultpoints.h"
+#include "../d3d11/d3d11device.h"
+#include "../d3d11/d3d11devicecontext.h"
+#include "../d3d11/d3d11texture2d.h"
+#include "../vulkan/gpucommands.h"
+#include "../window/nativewindow.h"
+#include "displaymodes.h"
+#include "dxgidevice.h"
+#include "presentrecord.h"
+#include "vulkanpresenter.h"
+
+namespace {
+
+const UINT MaxSyncInterval = 4;
+
+bool Srgb(DXGI_FORMAT format) {
+  return format == DXGI_FORMAT_R8G8B8A8_UNORM_SRGB || format == DXGI_FORMAT_B8G8R8A8_UNORM_SRGB;
+}
+
+bool Bgra(DXGI_FORMAT format) {
+  return format == DXGI_FORMAT_B8G8R8A8_UNORM || format == DXGI_FORMAT_B8G8R8A8_UNORM_SRGB;
+}
+
+HRESULT Validate(const DXGI_SWAP_CHAIN_DESC& desc) {
+  if (desc.BufferCount < 1 || desc.BufferCount > DXGI_MAX_SWAP_CHAIN_BUFFERS) {
+    return DXGI_ERROR_INVALID_CALL;
+  }
+  if (desc.SampleDesc.Count == 0 || (desc.SampleDesc.Count == 1 && desc.SampleDesc.Quality != 0)) {
+    return DXGI_ERROR_INVALID_CALL;
+  }
+  if (!DisplayModes::SwapChainFormat(desc.BufferDesc.Format) ||
+      !(desc.BufferUsage & DXGI_USAGE_RENDER_TARGET_OUTPUT)) {
+    return DXGI_ERROR_INVALID_CALL;
+  }
+  switch (desc.SwapEffect) {
+    case DXGI_SWAP_EFFECT_DISCARD:
+    case DXGI_SWAP_EFFECT_SEQUENTIAL: break;
+    case DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL:
+    case DXGI_SWAP_EFFECT_FLIP_DISCARD:
+      if (desc.BufferCount < 2 || desc.SampleDesc.Count != 1) return DXGI_ERROR_INVALID_CALL;
+      break;
+    default: return DXGI_ERROR_INVALID_CALL;
+  }
+  if (desc.BufferDesc.Width > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION ||
+      desc.BufferDesc.Height > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION) {
+    return DXGI_ERROR_INVALID_CALL;
+  }
+  // Valid in DXGI, but beyond what this platform does.
+  if (desc.SampleDesc.Count != 1) {
+    return E_NOTIMPL;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT DxgiSwapChain::Create(IDXGIFactory* factory, IUnknown* deviceUnknown,
+                              const DXGI_SWAP_CHAIN_DESC& asked, DxgiSwapChain** result) {
+  *result = nullptr;
+  IDXGIDevice* dxgiDevice = nullptr;
+  if (FAILED(deviceUnknown->QueryInterface(__uuidof(IDXGIDevice),
+                                           reinterpret_cast<void**>(&dxgiDevice)))) {
+    return DXGI_ERROR_INVALID_CALL;
+  }
+  // Every IDXGIDevice here is a Direct3D device's DXGI side.
+  D3D11Device& device = static_cast<DxgiDevice*>(dxgiDevice)->Owner();
+  dxgiDevice->Release();
+
+  DXGI_SWAP_CHAIN_DESC desc = asked;
+  UINT clientWidth = 0, clientHeight = 0;
+  if (desc.OutputWindow == nullptr ||
+      !NativeWindow::ClientSize(desc.OutputWindow, clientWidth, clientHeight)) {
+    return DXGI_ERROR_INVALID_CALL;
+  }
+  HRESULT hr = Validate(desc);
+  if (FAILED(hr)) return hr;
+  // A size of 0 takes the window's client size, at least one pixel.
+  if (desc.BufferDesc.Width == 0) desc.BufferDesc.Width = clientWidth > 0 ? clientWidth : 1;
+  if (desc.BufferDesc.Height == 0) desc.BufferDesc.Height = clientHeight > 0 ? clientHeight : 1;
+
+  DxgiSwapChain* made = new DxgiSwapChain(factory, &device, desc);
+  D3D11_TEXTURE2D_DESC textureDesc{};
+  textureDesc.Width = desc.BufferDesc.Width;
+  textureDesc.Height = desc.BufferDesc.Height;
+  textureDesc.MipLevels = 1;
+  textureDesc.ArraySize = 1;
+  textureDesc.Format = desc.BufferDesc.Format;
+  textureDesc.SampleDesc = {1, 0};
+  textureDesc.Usage = D3D11_USAGE_DEFAULT;
+  textureDesc.BindFlags = D3D11_BIND_RENDER_TARGET;
+  // Made directly, not through the device's CreateTexture2D: a fault aimed
+  // at the program's own textures must not hit the back buffer.
+  hr = D3D11Texture2D::Create(&device, textureDesc, nullptr, &made->backBuffer);
+  if (SUCCEEDED(hr)) {
+    made->window = NativeWindow::FromHandle(desc.OutputWindow);
+    if (made->window != nullptr) {
+      hr = FromVulkan(VulkanPresenter::Create(device, made->window, Srgb(desc.BufferDesc.Format),
+                                              &made->presenter));
+    }
+  }
+  if (FAILED(hr)) {
+    made->Release();
+    return hr;
+  }
+  if (made->window != nullptr) {
+    NativeWindow::Watch(desc.OutputWindow, made, [made]() { made->WindowDestroying(); });
+  }
+  if (!desc.Windowed) {
+    made->SetFullscreenState(TRUE, nullptr);
+  }
+  *result = made;
+  return S_OK;
+}
+
+DxgiSwapChain::DxgiSwapChain(IDXGIFactory* factory, D3D11Device* device,
+                             const DXGI_SWAP_CHAIN_DESC& desc)
+    : factory(factory), device(device), desc(desc) {
+  factory->AddRef();
+  device->AddRef();
+}
+
+DxgiSwapChain::~DxgiSwapChain() {
+  NativeWindow::Unwatch(this);
+  PresentRecord::Forget(desc.OutputWindow);
+  if (fullscreen && window != nullptr) {
+    SDL_SetWindowFullscreen(window, 0);
+  }
+  // The surface goes before the device it was made with.
+  presenter.reset();
+  if (readBack != nullptr) readBack->Release();
+  if (backBuffer != nullptr) backBuffer->Release();
+  device->Release();
+  factory->Release();
+}
+
+void DxgiSwapChain::WindowDestroying() {
+  presenter.reset();
+  window = nullptr;
+}
+
+HRESULT STDMETHODCALLTYPE DxgiSwapChain::QueryInterface(REFIID riid, void** object) {
+  if (object != nullptr && riid == __uuidof(IDXGIDeviceSubObject)) {
+    AddRef();
+    *object = static_cast<IDXGISwapChain*>(this);
+    return S_OK;
+  }
+  return QueryObject(riid, object);
+}
+
+HRESULT STDMETHODCALLTYPE DxgiSwapChain::GetDevice(REFIID riid, void** result) {
+  if (result == nullptr) {
+    return E_INVALIDARG;
+  }
+  return device->QueryInterface(riid, result);
+}
+
+HRESULT STDMETHODCALLTYPE DxgiSwapChain::GetBuffer(UINT buffer, REFIID riid, void** surface) {
+  if (surface != nullptr) *surface = nullptr;
+  HRESULT hr = FaultPoints::Check("IDXGISwapChain::GetBuffer");
+  if (FAILED(hr)) return hr;
+  if (surface == nullptr) {
+    return E_INVALIDARG;
+  }
+  // One buffer is drawn to, whatever the count: with DISCARD that is all
+  // DXGI lets a program reach, and the others are never drawn to here.
+  if (buffer != 0) {
+    return DXGI_ERROR_INVALID_CALL;
+  }
+  return backBuffer->QueryInterface(riid, surface);
+}
+
+HRESULT STDMETHODCALLTYPE DxgiSwapChain::Present(UINT syncInterval, UINT flags) {
+  if (syncInterval > MaxSyncInterval) {
+    return DXGI_ERROR_INVALID_CALL;
+  }
+  UINT clientWidth = 0, clientHeight = 0;
+  const bool live = NativeWindow::ClientSize(desc.OutputWindow, clientWidth, clientHeight);
+  const bool visible = live && clientWidth > 0 && clientHeight > 0;
+  if (flags & DXGI_PRESENT_TEST) {
+    return visible ? S_OK : DXGI_STATUS_OCCLUDED;
+  }
+  ++presents;
+  PresentRecord::Presented();
+  pacer.Pace(syncInterval, syncInterval > 0 ? DisplayModes::RefreshHz(window) : 0.0);
+  if (!visible) {
+    // Minimised, or the window is gone: nothing to show it in.
+    device->Context().Flush();
+    return DXGI_STATUS_OCCLUDED;
+  }
+  if (presenter == nullptr) {
+    // No SDL window: keep the frame for the display seam.
+    return ReadBack(syncInterval);
+  }
+  bool shown = false;
+  HRESULT hr = FromVulkan(presenter->Present(backBuffer->Image(), &shown));
+  if (FAILED(hr)) return hr;
+  return shown ? S_OK : DXGI_STATUS_OCCLUDED;
+}
+
+HRESULT DxgiSwapChain::ReadBack(UINT syncInterval) {
+  if (readBack == nullptr) {
+    D3D11_TEXTURE2D_DESC stagingDesc = backBuffer->Desc();
+    stagingDesc.Usage = D3D11_USAGE_STAGING;
+    stagingDesc.BindFlags = 0;
+    stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    HRESULT hr = D3D11Texture2D::Create(device, stagingDesc, nullptr, &readBack);
+    if (FAILED(hr)) return hr;
+  }
+  D3D11DeviceContext& context = device->Context();
+  VkCommandBuffer commands = context.Recorder();
+  if (commands == VK_NULL_HANDLE) {
+    return E_OUTOFMEMORY;
+  }
+  backBuffer->CopyTo(*readBack, commands);
+  VkResult finished = context.Submit(nullptr);
+  if (finished == VK_SUCCESS) {
+    finished = device->Commands().Finish();
+  }
+  if (finished != VK_SUCCESS) {
+    return FromVulkan(finished);
+  }
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  HRESULT hr = readBack->Map(0, D3D11_MAP_READ, &mapped);
+  if (FAILED(hr)) return hr;
+
+  PresentRecord::Frame frame;
+  frame.width = desc.BufferDesc.Width;
+  frame.height = desc.BufferDesc.Height;
+  frame.syncInterval = syncInterval;
+  frame.pixels.resize(std::size_t(frame.width) * frame.height);
+  const bool bgra = Bgra(desc.BufferDesc.Format);
+  for (UINT y = 0; y < frame.height; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(mapped.pData) + std::size_t(y) * mapped.RowPitch;
+    for (UINT x = 0; x < frame.width; ++x) {
+      std::uint8_t texel[4];
+      std::memcpy(texel, row + std::size_t(x) * 4, 4);
+      if (bgra) std::swap(texel[0], texel[2]);
+      std::memcpy(&frame.pixels[std::size_t(y) * frame.width + x], texel, 4);
+    }
+  }
+  PresentRecord::Shown(desc.OutputWindow, std::move(frame));
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE DxgiSwapChain::SetFullscreenState(BOOL wanted, IDXGIOutput*) {
+  const bool full = wanted != FALSE;
+  if (full == fullscreen) {
+    return S_OK;
+  }
+  // The desktop's own mode: no mode switch, as a borderless window.
+  if (window != nullptr &&
+      SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    return DXGI_ERROR_NOT_CURRENTLY_AVAILABLE;
+  }
+  fullscreen = full;
+  desc.Windowed = full ? FALSE : TRUE;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE DxgiSwapChain::GetFullscreenState(BOOL* full, IDXGIOutput** target) {
+  if (full != nullptr) *full = fullscreen ? TRUE : FALSE;
+  if (target != nullptr) *target = nullptr;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE DxgiSwapChain::GetDesc(DXGI_SWAP_CHAIN_DESC* result) {
+  if (result == nullptr) {
+    return E_INVALIDARG;
+  }
+  *result = desc;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE DxgiSwapChain::GetLastPresentCount(UINT* count) {
+  if (count == nullptr) {
+    return E_INVALIDARG;
+  }
+  *count = presents;
+  return S_OK;
+}

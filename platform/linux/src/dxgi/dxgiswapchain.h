@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+
+#include <SDL.h>
+
+#include "dxgiobject.h"
+#include "framepacer.h"
+
+class D3D11Device;
+class D3D11Texture2D;
+class VulkanPresenter;
+
+// A windowed swap chain: one back buffer of the described size, shown in the
+// window's client area by Present (scaled when the sizes differ). A headless
+// window has nothing to show on: its presents are copied to memory for the
+// display seam. Holds its device, its factory and its back buffer.
+class DxgiSwapChain : public DxgiObject<IDXGISwapChain> {
+public:
+  static HRESULT Create(IDXGIFactory* factory, IUnknown* device, const DXGI_SWAP_CHAIN_DESC& desc,
+                        DxgiSwapChain** swapChain);
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+  HRESULT STDMETHODCALLTYPE GetParent(REFIID riid, void** parent) override {
+    return Parent(factory, riid, parent);
+  }
+  HRESULT STDMETHODCALLTYPE GetDevice(REFIID riid, void** device) override;
+
+  HRESULT STDMETHODCALLTYPE Present(UINT syncInterval, UINT flags) override;
+  HRESULT STDMETHODCALLTYPE GetBuffer(UINT buffer, REFIID riid, void** surface) override;
+  HRESULT STDMETHODCALLTYPE SetFullscreenState(BOOL fullscreen, IDXGIOutput* target) override;
+  HRESULT STDMETHODCALLTYPE GetFullscreenState(BOOL* fullscreen, IDXGIOutput** target) override;
+  HRESULT STDMETHODCALLTYPE GetDesc(DXGI_SWAP_CHAIN_DESC* desc) override;
+  HRESULT STDMETHODCALLTYPE ResizeBuffers(UINT, UINT, UINT, DXGI_FORMAT, UINT) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE ResizeTarget(const DXGI_MODE_DESC*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetContainingOutput(IDXGIOutput** output) override {
+    if (output != nullptr) *output = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetFrameStatistics(DXGI_FRAME_STATISTICS*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetLastPresentCount(UINT* count) override;
+
+private:
+  DxgiSwapChain(IDXGIFactory* factory, D3D11Device* device, const DXGI_SWAP_CHAIN_DESC& desc);
+  ~DxgiSwapChain() override;
+
+  // The window's SDL window is about to go: presenting to it stops.
+  void WindowDestroying();
+  HRESULT ReadBack(UINT syncInterval);
+
+  IDXGIFactory* factory;
+  D3D11Device* device;
+  DXGI_SWAP_CHAIN_DESC desc;
+  D3D11Texture2D* backBuffer = nullptr;
+  D3D11Texture2D* readBack = nullptr;  // headless only
+  SDL_Window* window = nullptr;        // null: headless, or the window is gone
+  std::unique_ptr<VulkanPresenter> presenter;
+  FramePacer pacer;
+  UINT presents = 0;
+  bool fullscreen = false;
+};

@@ -1,0 +1,68 @@
+#include "presentrecord.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct State {
+  std::mutex lock;
+  std::vector<DXGI_SWAP_CHAIN_DESC> asked;
+  std::map<HWND, PresentRecord::Frame> shown;
+  std::atomic<long> presents{0};
+};
+
+State& Shared() {
+  static State state;
+  return state;
+}
+
+}  // namespace
+
+void PresentRecord::SwapChainAsked(const DXGI_SWAP_CHAIN_DESC& desc) {
+  State& state = Shared();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.asked.push_back(desc);
+}
+
+std::vector<DXGI_SWAP_CHAIN_DESC> PresentRecord::SwapChainsAsked() {
+  State& state = Shared();
+  std::lock_guard<std::mutex> hold(state.lock);
+  return state.asked;
+}
+
+void PresentRecord::ClearSwapChains() {
+  State& state = Shared();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.asked.clear();
+}
+
+void PresentRecord::Presented() { ++Shared().presents; }
+
+long PresentRecord::Presents() { return Shared().presents; }
+
+void PresentRecord::Shown(HWND window, Frame frame) {
+  State& state = Shared();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.shown[window] = std::move(frame);
+}
+
+bool PresentRecord::LastShown(HWND window, Frame* frame) {
+  State& state = Shared();
+  std::lock_guard<std::mutex> hold(state.lock);
+  auto found = state.shown.find(window);
+  if (found == state.shown.end()) {
+    return false;
+  }
+  if (frame != nullptr) {
+    *frame = found->second;
+  }
+  return true;
+}
+
+void PresentRecord::Forget(HWND window) {
+  State& state = Shared();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.shown.erase(window);
+}

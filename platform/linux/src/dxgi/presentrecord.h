@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <dxgi.h>
+
+// What swap chains were asked for and what headless ones presented, kept for
+// the display seam.
+class PresentRecord {
+public:
+  struct Frame {
+    UINT width = 0;
+    UINT height = 0;
+    UINT syncInterval = 0;
+    std::vector<std::uint32_t> pixels;  // R, G, B, A bytes, rows from the top
+  };
+
+  static void SwapChainAsked(const DXGI_SWAP_CHAIN_DESC& desc);
+  static std::vector<DXGI_SWAP_CHAIN_DESC> SwapChainsAsked();
+  static void ClearSwapChains();
+
+  static void Presented();
+  static long Presents();
+
+  static void Shown(HWND window, Frame frame);
+  static bool LastShown(HWND window, Frame* frame);
+  // The window's swap chain is gone: its frame is no longer there to read.
+  static void Forget(HWND window);
+};

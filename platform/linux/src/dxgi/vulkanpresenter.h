@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <SDL.h>
+#include <vulkan/vulkan.h>
+
+class D3D11Device;
+class GpuImage;
+
+// Shows images in an SDL window through a Vulkan surface and swapchain on
+// the device's queue. Follows the window's size on its own: a swapchain that
+// is out of date or no longer matches the surface is made again, and a
+// window with no area (minimised) is skipped.
+class VulkanPresenter {
+public:
+  // srgb picks an sRGB swapchain format, so that an sRGB back buffer's bytes
+  // arrive unchanged.
+  static VkResult Create(D3D11Device& device, SDL_Window* window, bool srgb,
+                         std::unique_ptr<VulkanPresenter>* presenter);
+  ~VulkanPresenter();
+  VulkanPresenter(const VulkanPresenter&) = delete;
+  VulkanPresenter& operator=(const VulkanPresenter&) = delete;
+
+  // Records the copy of image (scaled to the window) after the context's
+  // work, submits and presents. shown is false when the window has no area.
+  VkResult Present(const std::shared_ptr<GpuImage>& image, bool* shown);
+
+private:
+  VulkanPresenter(D3D11Device& device, SDL_Window* window, bool srgb)
+      : device(device), window(window), srgb(srgb) {}
+  VkResult CurrentExtent(VkExtent2D* extent);
+  VkResult Rebuild(VkExtent2D extent);
+  void DropSwapchain(VkSwapchainKHR keep);
+
+  D3D11Device& device;
+  SDL_Window* window;
+  bool srgb;
+  VkSurfaceKHR surface = VK_NULL_HANDLE;
+  VkSwapchainKHR swapchain = VK_NULL_HANDLE;
+  VkSurfaceFormatKHR format{};
+  VkPresentModeKHR mode = VK_PRESENT_MODE_FIFO_KHR;
+  VkExtent2D extent{};
+  bool stale = false;
+  std::vector<VkImage> images;
+  // One per image: a present waits on its image's semaphore, which is not
+  // signalled again before that image has been acquired again.
+  std::vector<VkSemaphore> rendered;
+  VkFence acquired = VK_NULL_HANDLE;
+};
