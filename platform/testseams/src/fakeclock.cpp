@@ -2,6 +2,8 @@
 
 #include <platformtest/clockseam.h>
 
+#include <thread>
+
 namespace {
 
 struct FakeCounter {
@@ -12,6 +14,9 @@ struct FakeCounter {
 
 FakeCounter fake;
 int queries = 0;
+// Only the test's own thread is counted: a runtime's helper thread that
+// reads the counter is no query of the code under test.
+std::thread::id countedThread;
 
 }  // namespace
 
@@ -22,7 +27,9 @@ bool FakeClock::Answer(bool frequency, LARGE_INTEGER* value) {
   if (frequency) {
     value->QuadPart = fake.frequency;
   } else {
-    ++queries;
+    if (std::this_thread::get_id() == countedThread) {
+      ++queries;
+    }
     value->QuadPart = fake.value;
   }
   return true;
@@ -36,6 +43,7 @@ void FakePerformanceCounter(LONGLONG frequency, LONGLONG start) {
   fake.frequency = frequency;
   fake.value = start;
   queries = 0;
+  countedThread = std::this_thread::get_id();
 }
 
 void AdvancePerformanceCounter(LONGLONG counts) {
