@@ -2,14 +2,16 @@
 # Shows windows that the Direct3D object clears and presents, on a private
 # Xvfb screen, and checks the screen: a window cleared to (0, 0, 0.5) shows
 # (0, 0, 128) all over its client area, and one cleared to another colour
-# does not pass for it.
+# does not pass for it. Each program is closed as a window manager would and
+# must end with exit code 0 before the next one starts.
 #
-#   clearwindowtest.sh linux CLEARWINDOW
-#   clearwindowtest.sh wine CLEARWINDOW.EXE WINE-RUN
+#   clearwindowtest.sh linux CLEARWINDOW X11CLOSE
+#   clearwindowtest.sh wine CLEARWINDOW.EXE X11CLOSE WINE-RUN
 set -uo pipefail
 mode=$1
 exe=$(realpath "$2")
-wine_run=${3:-}
+closer=$(realpath "$3")
+wine_run=${4:-}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -54,16 +56,23 @@ sample_window() {
   done
   [ -n "$window" ] || fail "no window"
   sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  eval "$(xdotool getwindowgeometry --shell "$window")" || fail "the window went away"
   import -window root "$work/shot.png" || fail "no screenshot"
   local points=("$((X + WIDTH / 2)),$((Y + HEIGHT / 2))" "$((X + 2)),$((Y + 2))"
                 "$((X + WIDTH - 3)),$((Y + HEIGHT - 3))")
   for point in "${points[@]}"; do
     convert "$work/shot.png" -format "%[pixel:p{$point}]\n" info:
   done
-  kill "$program_pid" $(ps -o pid= --ppid "$program_pid" 2>/dev/null) 2>/dev/null
-  wait "$program_pid" 2>/dev/null
+  "$closer" "$window" >&2 || fail "cannot close the window"
+  for _ in $(seq 1 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "closing the window did not end the program"
+  wait "$program_pid"
+  local status=$?
   program_pid=
+  [ "$status" -eq 0 ] || fail "the program ended with exit code $status"
 }
 
 # True when every sampled point is the colour.

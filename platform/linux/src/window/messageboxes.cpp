@@ -35,7 +35,8 @@ int MessageBoxes::Show(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   // Windows shows "Error" when a box has no caption.
   std::string title = caption != nullptr ? Utf8FromWide(caption) : std::string("Error");
 
-  if (!VideoSystem::Headless()) {
+  // SDL's boxes need its display driver running; without it they crash.
+  if (!VideoSystem::Headless() && VideoSystem::Available()) {
     WindowObject* window = WindowObject::FromHandle(owner);
     SDL_MessageBoxButtonData buttons[2] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"},

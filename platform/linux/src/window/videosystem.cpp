@@ -1,6 +1,8 @@
 #include "videosystem.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <SDL.h>
 
@@ -19,6 +21,20 @@ struct State {
 
 State state;
 
+// False for SDL's offscreen and dummy drivers, unless the user asked for one
+// by name.
+bool ShowsOnScreen() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) {
+    return false;
+  }
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) {
+    return true;
+  }
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  return requested != nullptr && SDL_strcasecmp(requested, driver) == 0;
+}
+
 }  // namespace
 
 bool VideoSystem::Available() {
@@ -32,6 +48,16 @@ bool VideoSystem::Available() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     state.started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (state.started && !ShowsOnScreen()) {
+      // Where no display server answers, SDL falls back to drivers that
+      // draw nowhere: a window there would be invisible, so there is none.
+      std::fprintf(stderr, "No display can be reached (SDL chose its %s video driver).\n",
+                   SDL_GetCurrentVideoDriver());
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      state.started = false;
+    } else if (!state.started) {
+      std::fprintf(stderr, "No display can be reached: %s\n", SDL_GetError());
+    }
     if (state.started) {
       std::atexit(SDL_Quit);
     }
