@@ -39,8 +39,12 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 
 # Prints the colours at the centre and near the corners of the window's
-# client area, as "srgb(r,g,b)" lines, after a moment of presenting.
+# client area, as "srgb(r,g,b)" lines, once the centre shows the expected
+# colour (a loaded machine may take a while to show the first frame) or
+# after 20 seconds.
 sample_window() {
+  local expected=$1
+  shift
   if [ "$mode" = wine ]; then
     "$wine_run" "$exe" "$@" &
   else
@@ -55,14 +59,20 @@ sample_window() {
     sleep 0.1
   done
   [ -n "$window" ] || fail "no window"
-  sleep 1
   eval "$(xdotool getwindowgeometry --shell "$window")" || fail "the window went away"
-  import -window root "$work/shot.png" || fail "no screenshot"
   local points=("$((X + WIDTH / 2)),$((Y + HEIGHT / 2))" "$((X + 2)),$((Y + 2))"
                 "$((X + WIDTH - 3)),$((Y + HEIGHT - 3))")
-  for point in "${points[@]}"; do
-    convert "$work/shot.png" -format "%[pixel:p{$point}]\n" info:
+  local samples=()
+  for _ in $(seq 1 40); do
+    sleep 0.5
+    import -window root "$work/shot.png" || fail "no screenshot"
+    samples=()
+    for point in "${points[@]}"; do
+      samples+=("$(convert "$work/shot.png" -format "%[pixel:p{$point}]" info:)")
+    done
+    [ "${samples[0]}" = "$expected" ] && break
   done
+  printf '%s\n' "${samples[@]}"
   "$closer" "$window" >&2 || fail "cannot close the window"
   for _ in $(seq 1 100); do
     kill -0 "$program_pid" 2>/dev/null || break
@@ -75,22 +85,26 @@ sample_window() {
   [ "$status" -eq 0 ] || fail "the program ended with exit code $status"
 }
 
-# True when every sampled point is the colour.
+# True when there are samples and every one is the colour.
 all_are() {
   local expected=$1
   shift
+  [ "$#" -gt 0 ] || return 1
   for colour in "$@"; do
     [ "$colour" = "$expected" ] || return 1
   done
   return 0
 }
 
-mapfile -t blue < <(sample_window 0 0 0.5)
+# Not in a subshell: a failure inside must end the test.
+sample_window "srgb(0,0,128)" 0 0 0.5 >"$work/blue"
+mapfile -t blue <"$work/blue"
 echo "cleared to (0, 0, 0.5): ${blue[*]}"
 [ "${#blue[@]}" -eq 3 ] || fail "no samples"
 all_are "srgb(0,0,128)" "${blue[@]}" || fail "the window does not show (0, 0, 128)"
 
-mapfile -t red < <(sample_window 0.5 0 0)
+sample_window "srgb(128,0,0)" 0.5 0 0 >"$work/red"
+mapfile -t red <"$work/red"
 echo "cleared to (0.5, 0, 0): ${red[*]}"
 all_are "srgb(128,0,0)" "${red[@]}" || fail "the red window does not show (128, 0, 0)"
 ! all_are "srgb(0,0,128)" "${red[@]}" || fail "a red window passed for the blue one"
