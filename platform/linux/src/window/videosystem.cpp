@@ -47,16 +47,30 @@ bool VideoSystem::Available() {
     // window message, not SDL's quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    state.started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (state.started && !ShowsOnScreen()) {
-      // Where no display server answers, SDL falls back to drivers that
-      // draw nowhere: a window there would be invisible, so there is none.
-      std::fprintf(stderr, "No display can be reached (SDL chose its %s video driver).\n",
-                   SDL_GetCurrentVideoDriver());
+    // Where no display server answers, SDL falls back to drivers that draw
+    // nowhere, and a window there would be invisible. A server that is
+    // busy starting up is given a few more chances before giving up.
+    const char* display = SDL_getenv("DISPLAY");
+    const int attempts = display != nullptr && display[0] != '\0' ? 5 : 1;
+    for (int attempt = 0; attempt < attempts; attempt++) {
+      if (attempt > 0) {
+        SDL_Delay(200);
+      }
+      state.started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+      if (!state.started || ShowsOnScreen()) {
+        break;
+      }
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       state.started = false;
-    } else if (!state.started) {
-      std::fprintf(stderr, "No display can be reached: %s\n", SDL_GetError());
+    }
+    if (!state.started && attempts > 1) {
+      // The reason the X11 driver gives says most.
+      if (SDL_VideoInit("x11") != 0) {
+        std::fprintf(stderr, "No display can be reached: %s\n", SDL_GetError());
+      } else {
+        std::fprintf(stderr, "No display could be reached until a last try.\n");
+        SDL_VideoQuit();
+      }
     }
     if (state.started) {
       std::atexit(SDL_Quit);
