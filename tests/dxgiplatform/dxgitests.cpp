@@ -17,15 +17,9 @@
 #include <platformtest/faultseam.h>
 #include <platformtest/headlessseam.h>
 
-namespace {
+#include "dxgitestsupport.h"
 
-template <typename T>
-void Drop(T*& object) {
-  if (object != nullptr) {
-    object->Release();
-    object = nullptr;
-  }
-}
+namespace {
 
 // The references an object has, seen through an AddRef and Release.
 ULONG References(IUnknown* object) {
@@ -40,10 +34,6 @@ DXGI_MODE_DESC Mode(UINT width, UINT height, UINT numerator, UINT denominator) {
   mode.RefreshRate = {numerator, denominator};
   mode.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
   return mode;
-}
-
-LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 // A headless popup window, whose client area is its whole rectangle.

@@ -15,23 +15,14 @@
 #include <gtest/gtest.h>
 #include <platformtest/faultseam.h>
 #include <platformtest/validationseam.h>
+
 // After GoogleTest, whose names Xlib's macros (None) would clash with.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "dxgitestsupport.h"
+
 namespace {
-
-template <typename T>
-void Drop(T*& object) {
-  if (object != nullptr) {
-    object->Release();
-    object = nullptr;
-  }
-}
-
-LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
-}
 
 void PumpMessages() {
   MSG msg;
