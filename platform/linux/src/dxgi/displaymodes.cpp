@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cwchar>
 #include <tuple>
 
@@ -26,16 +25,11 @@ bool Same(const DXGI_MODE_DESC& a, const DXGI_MODE_DESC& b) {
          a.RefreshRate.Denominator == b.RefreshRate.Denominator;
 }
 
-// The SDL displays that are screens. Where there is no display server SDL
-// may start its offscreen (or dummy) driver, whose display is no screen.
+// The SDL displays that are screens (none under SDL's offscreen or dummy
+// driver).
 std::vector<int> Screens() {
   std::vector<int> screens;
-  if (!VideoSystem::Available()) {
-    return screens;
-  }
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
-      std::strcmp(driver, "dummy") == 0) {
+  if (!VideoSystem::OnScreen()) {
     return screens;
   }
   const int count = SDL_GetNumVideoDisplays();

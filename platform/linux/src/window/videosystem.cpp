@@ -21,14 +21,18 @@ struct State {
 
 State state;
 
+bool NowhereDriver(const char* driver) {
+  return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
 // False for SDL's offscreen and dummy drivers, unless the user asked for one
 // by name.
-bool ShowsOnScreen() {
+bool AcceptableDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr) {
     return false;
   }
-  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) {
+  if (!NowhereDriver(driver)) {
     return true;
   }
   const char* requested = SDL_getenv("SDL_VIDEODRIVER");
@@ -57,7 +61,7 @@ bool VideoSystem::Available() {
         SDL_Delay(200);
       }
       state.started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-      if (!state.started || ShowsOnScreen()) {
+      if (!state.started || AcceptableDriver()) {
         break;
       }
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -77,6 +81,14 @@ bool VideoSystem::Available() {
     }
   }
   return state.started;
+}
+
+bool VideoSystem::OnScreen() {
+  if (!Available()) {
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && !NowhereDriver(driver);
 }
 
 bool VideoSystem::Headless() {

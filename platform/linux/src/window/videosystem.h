@@ -9,6 +9,9 @@ class VideoSystem {
 public:
   // False when no display can be reached (or the layer is headless).
   static bool Available();
+  // True when SDL runs a driver that shows windows on a screen: false for
+  // its offscreen and dummy drivers even when asked for by name.
+  static bool OnScreen();
   static bool Headless();
   static void SetHeadless(bool headless, int screenWidth, int screenHeight);
 
