@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Runs a Windows executable under Wine for CTest. The prefix lives in the
 # build tree next to the executable's bin/ folder unless WINEPREFIX is set.
+# wine-run.sh --prefix EXE only makes sure the prefix exists and names it.
+prefix_only=
+if [ "$1" = --prefix ]; then
+  prefix_only=1
+  shift
+fi
 exe=$1
 shift
 bindir=$(cd "$(dirname "$exe")" && pwd)
@@ -16,6 +22,10 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
     wineserver -w
   fi
 ) 9>"$WINEPREFIX.lock"
+if [ -n "$prefix_only" ]; then
+  echo "$WINEPREFIX"
+  exit 0
+fi
 
 # Output goes through files, not pipes: the Wine services that the first
 # program starts inherit its handles and would hold a pipe open long after

@@ -18,25 +18,10 @@ fail() {
   exit 1
 }
 
-exec 3< <(Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>&1 2>/dev/null)
-xvfb_pid=$!
-read -r -t 20 number <&3 || fail "Xvfb did not start"
-export DISPLAY=:$number
-program_pid=
+. "$(dirname "$0")/../privatescreen.sh"
+start_private_screen 1024 768
 work=$(mktemp -d)
-cleanup() {
-  if [ -n "$program_pid" ]; then
-    kill "$program_pid" $(ps -o pid= --ppid "$program_pid" 2>/dev/null) 2>/dev/null
-  fi
-  kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  XDG_RUNTIME_DIR=$work/runtime
-  mkdir -m 700 "$XDG_RUNTIME_DIR"
-  export XDG_RUNTIME_DIR
-fi
+trap 'stop_program; stop_private_screen; rm -rf "$work"' EXIT
 
 # Prints the colours at the centre and near the corners of the window's
 # client area, as "srgb(r,g,b)" lines, once the centre shows the expected
@@ -45,20 +30,8 @@ fi
 sample_window() {
   local expected=$1
   shift
-  if [ "$mode" = wine ]; then
-    "$wine_run" "$exe" "$@" &
-  else
-    "$exe" "$@" &
-  fi
-  program_pid=$!
-  local window=
-  for _ in $(seq 1 600); do
-    window=$(xdotool search --onlyvisible --name '^ClearWindow$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing a window"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window"
+  start_program "$@"
+  wait_for_window '^ClearWindow$'
   eval "$(xdotool getwindowgeometry --shell "$window")" || fail "the window went away"
   local points=("$((X + WIDTH / 2)),$((Y + HEIGHT / 2))" "$((X + 2)),$((Y + 2))"
                 "$((X + WIDTH - 3)),$((Y + HEIGHT - 3))")

@@ -19,71 +19,37 @@ fail() {
   exit 1
 }
 
-# A screen of its own: no other test's windows or key presses on it.
-exec 3< <(Xvfb -displayfd 4 -screen 0 ${screen_width}x${screen_height}x24 -nolisten tcp 4>&1 2>/dev/null)
-xvfb_pid=$!
-read -r -t 20 number <&3 || fail "Xvfb did not start"
-export DISPLAY=:$number
-viewer_pid=
-stop_viewer() {
-  [ -n "$viewer_pid" ] || return
-  # Under Wine the viewer is the run script's child.
-  local children
-  children=$(ps -o pid= --ppid "$viewer_pid" 2>/dev/null)
-  kill "$viewer_pid" $children 2>/dev/null
-  viewer_pid=
-}
-cleanup() {
-  stop_viewer
-  kill "$xvfb_pid" 2>/dev/null
-}
-trap cleanup EXIT
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  XDG_RUNTIME_DIR=$(mktemp -d)
-  chmod 700 "$XDG_RUNTIME_DIR"
-  export XDG_RUNTIME_DIR
-fi
+. "$(dirname "$0")/../privatescreen.sh"
+start_private_screen "$screen_width" "$screen_height"
+trap 'stop_program; stop_private_screen' EXIT
 
 # The viewer reads its shaders from the working directory.
 cd "$(dirname "$exe")"
 
 start_viewer() {
-  if [ "$mode" = wine ]; then
-    "$wine_run" "$exe" &
-  else
-    "$exe" &
-  fi
-  viewer_pid=$!
-  window=
-  # Wine may first have to set up its prefix.
-  for _ in $(seq 1 600); do
-    window=$(xdotool search --onlyvisible --name '^Engine$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended before showing a window"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window titled Engine"
+  start_program
+  wait_for_window '^Engine$'
 }
 
 # True once the viewer has ended, waiting at most the given tenths of a second.
 viewer_ended() {
   for _ in $(seq 1 "$1"); do
-    kill -0 "$viewer_pid" 2>/dev/null || return 0
+    kill -0 "$program_pid" 2>/dev/null || return 0
     sleep 0.1
   done
-  ! kill -0 "$viewer_pid" 2>/dev/null
+  ! kill -0 "$program_pid" 2>/dev/null
 }
 
 # Waits for the viewer to end and fails unless it returned 0.
 expect_exit_zero() {
   local what=$1
   if ! viewer_ended 100; then
-    stop_viewer
+    stop_program
     fail "$what did not end the viewer"
   fi
-  wait "$viewer_pid"
+  wait "$program_pid"
   local status=$?
-  viewer_pid=
+  program_pid=
   [ "$status" -eq 0 ] || fail "$what: exit code $status, expected 0"
   echo "$what: ended with exit code 0"
 }
