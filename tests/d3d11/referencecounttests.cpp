@@ -177,3 +177,78 @@ TEST_F(D3D11Test, ResourcesReportTheirDescriptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the input-assembler and shader-stage getters hand back is what was
+// bound, each with a reference of its own; unbound slots read as null.
+TEST_F(D3D11Test, BoundStateReadsBackThroughTheGetters) {
+  ComRef<ID3DBlob> vsCode;
+  ASSERT_NO_FATAL_FAILURE(CreateProgram(L"vertexcolor.vs", "ColorVertexShader", L"vertexcolor.ps",
+                                        "ColorPixelShader", vsCode));
+  ComRef<ID3D11Buffer> vertices, indices, constants;
+  ASSERT_TRUE(Succeeded(
+      CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DYNAMIC, nullptr, 112, vertices)));
+  ASSERT_TRUE(Succeeded(
+      CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DYNAMIC, nullptr, 24, indices)));
+  ASSERT_TRUE(Succeeded(
+      CreateBuffer(D3D11_BIND_CONSTANT_BUFFER, D3D11_USAGE_DYNAMIC, nullptr, 16, constants)));
+
+  ID3D11Buffer* vertexBuffer = vertices.Get();
+  UINT stride = 28, offset = 4;
+  context->IASetVertexBuffers(1, 1, &vertexBuffer, &stride, &offset);
+  context->IASetIndexBuffer(indices.Get(), DXGI_FORMAT_R32_UINT, 8);
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_LINELIST);
+  context->IASetInputLayout(layout.Get());
+  context->VSSetShader(vertexShader.Get(), nullptr, 0);
+  context->PSSetShader(pixelShader.Get(), nullptr, 0);
+  ID3D11Buffer* constantBuffer = constants.Get();
+  context->VSSetConstantBuffers(1, 1, &constantBuffer);
+  ULONG before = CountOf(vertices.Get());
+
+  ID3D11Buffer* gotVertices[2] = {};
+  UINT gotStrides[2] = {99, 99}, gotOffsets[2] = {99, 99};
+  context->IAGetVertexBuffers(0, 2, gotVertices, gotStrides, gotOffsets);
+  ComRef<ID3D11Buffer> slot0(gotVertices[0]), slot1(gotVertices[1]);
+  EXPECT_EQ(nullptr, slot0.Get());
+  EXPECT_EQ(vertices.Get(), slot1.Get());
+  EXPECT_EQ(0u, gotStrides[0]);
+  EXPECT_EQ(28u, gotStrides[1]);
+  EXPECT_EQ(4u, gotOffsets[1]);
+  EXPECT_EQ(before + 1, CountOf(vertices.Get()));
+
+  ComRef<ID3D11Buffer> gotIndices;
+  DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
+  UINT indexOffset = 0;
+  context->IAGetIndexBuffer(gotIndices.Put(), &format, &indexOffset);
+  EXPECT_EQ(indices.Get(), gotIndices.Get());
+  EXPECT_EQ(DXGI_FORMAT_R32_UINT, format);
+  EXPECT_EQ(8u, indexOffset);
+
+  D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+  context->IAGetPrimitiveTopology(&topology);
+  EXPECT_EQ(D3D11_PRIMITIVE_TOPOLOGY_LINELIST, topology);
+
+  ComRef<ID3D11InputLayout> gotLayout;
+  context->IAGetInputLayout(gotLayout.Put());
+  EXPECT_EQ(layout.Get(), gotLayout.Get());
+  ComRef<ID3D11VertexShader> gotVertexShader;
+  context->VSGetShader(gotVertexShader.Put(), nullptr, nullptr);
+  EXPECT_EQ(vertexShader.Get(), gotVertexShader.Get());
+  ComRef<ID3D11PixelShader> gotPixelShader;
+  UINT instances = 99;
+  context->PSGetShader(gotPixelShader.Put(), nullptr, &instances);
+  EXPECT_EQ(pixelShader.Get(), gotPixelShader.Get());
+  EXPECT_EQ(0u, instances);
+
+  ID3D11Buffer* gotConstants[2] = {};
+  context->VSGetConstantBuffers(0, 2, gotConstants);
+  ComRef<ID3D11Buffer> b0(gotConstants[0]), b1(gotConstants[1]);
+  EXPECT_EQ(nullptr, b0.Get());
+  EXPECT_EQ(constants.Get(), b1.Get());
+  ComRef<ID3D11Buffer> pixelB1;
+  context->PSGetConstantBuffers(1, 1, pixelB1.Put());
+  EXPECT_EQ(nullptr, pixelB1.Get());
+}
+
+}  // namespace

@@ -504,6 +504,23 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE RSGetState(ID3D11RasterizerState** state) = 0;
   virtual void STDMETHODCALLTYPE RSGetViewports(UINT* numViewports,
                                                 D3D11_VIEWPORT* viewports) = 0;
+  virtual void STDMETHODCALLTYPE VSGetConstantBuffers(UINT startSlot, UINT numBuffers,
+                                                      ID3D11Buffer** buffers) = 0;
+  virtual void STDMETHODCALLTYPE PSGetShader(ID3D11PixelShader** shader,
+                                             ID3D11ClassInstance** classInstances,
+                                             UINT* numClassInstances) = 0;
+  virtual void STDMETHODCALLTYPE VSGetShader(ID3D11VertexShader** shader,
+                                             ID3D11ClassInstance** classInstances,
+                                             UINT* numClassInstances) = 0;
+  virtual void STDMETHODCALLTYPE PSGetConstantBuffers(UINT startSlot, UINT numBuffers,
+                                                      ID3D11Buffer** buffers) = 0;
+  virtual void STDMETHODCALLTYPE IAGetInputLayout(ID3D11InputLayout** inputLayout) = 0;
+  virtual void STDMETHODCALLTYPE IAGetVertexBuffers(UINT startSlot, UINT numBuffers,
+                                                    ID3D11Buffer** vertexBuffers, UINT* strides,
+                                                    UINT* offsets) = 0;
+  virtual void STDMETHODCALLTYPE IAGetIndexBuffer(ID3D11Buffer** indexBuffer, DXGI_FORMAT* format,
+                                                  UINT* offset) = 0;
+  virtual void STDMETHODCALLTYPE IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology) = 0;
   virtual void STDMETHODCALLTYPE ClearState() = 0;
   virtual void STDMETHODCALLTYPE Flush() = 0;
   virtual D3D11_DEVICE_CONTEXT_TYPE STDMETHODCALLTYPE GetType() = 0;

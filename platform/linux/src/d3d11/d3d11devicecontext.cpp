@@ -294,6 +294,101 @@ void STDMETHODCALLTYPE D3D11DeviceContext::RSGetState(ID3D11RasterizerState** st
   }
 }
 
+namespace {
+
+// Copies numBuffers held slots from startSlot on; slots past the last read
+// as null, as Direct3D answers.
+template <typename Held>
+void GetHeldSlots(Held* const* bound, UINT slotCount, UINT startSlot, UINT numBuffers,
+                  ID3D11Buffer** buffers) {
+  if (buffers == nullptr) {
+    return;
+  }
+  for (UINT i = 0; i < numBuffers; ++i) {
+    UINT slot = startSlot + i;
+    buffers[i] = slot < slotCount ? GetHeld(bound[slot]) : nullptr;
+  }
+}
+
+}  // namespace
+
+void STDMETHODCALLTYPE D3D11DeviceContext::VSGetConstantBuffers(UINT startSlot, UINT numBuffers,
+                                                                ID3D11Buffer** buffers) {
+  GetHeldSlots(vertexConstants, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT, startSlot,
+               numBuffers, buffers);
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::PSGetConstantBuffers(UINT startSlot, UINT numBuffers,
+                                                                ID3D11Buffer** buffers) {
+  GetHeldSlots(pixelConstants, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT, startSlot,
+               numBuffers, buffers);
+}
+
+// Class linkage is outside the subset: no program has class instances.
+void STDMETHODCALLTYPE D3D11DeviceContext::PSGetShader(ID3D11PixelShader** shader,
+                                                       ID3D11ClassInstance**, UINT* numInstances) {
+  if (shader != nullptr) {
+    *shader = GetHeld(pixelShader);
+  }
+  if (numInstances != nullptr) {
+    *numInstances = 0;
+  }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::VSGetShader(ID3D11VertexShader** shader,
+                                                       ID3D11ClassInstance**, UINT* numInstances) {
+  if (shader != nullptr) {
+    *shader = GetHeld(vertexShader);
+  }
+  if (numInstances != nullptr) {
+    *numInstances = 0;
+  }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::IAGetInputLayout(ID3D11InputLayout** layout) {
+  if (layout != nullptr) {
+    *layout = GetHeld(inputLayout);
+  }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::IAGetVertexBuffers(UINT startSlot, UINT numBuffers,
+                                                              ID3D11Buffer** buffers,
+                                                              UINT* strides, UINT* offsets) {
+  for (UINT i = 0; i < numBuffers; ++i) {
+    UINT slot = startSlot + i;
+    bool inRange = slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT;
+    if (buffers != nullptr) {
+      buffers[i] = inRange ? GetHeld(vertexBuffers[slot].buffer) : nullptr;
+    }
+    if (strides != nullptr) {
+      strides[i] = inRange ? vertexBuffers[slot].stride : 0;
+    }
+    if (offsets != nullptr) {
+      offsets[i] = inRange ? vertexBuffers[slot].offset : 0;
+    }
+  }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::IAGetIndexBuffer(ID3D11Buffer** buffer,
+                                                            DXGI_FORMAT* format, UINT* offset) {
+  if (buffer != nullptr) {
+    *buffer = GetHeld(indexBuffer);
+  }
+  if (format != nullptr) {
+    *format = indexFormat;
+  }
+  if (offset != nullptr) {
+    *offset = indexOffset;
+  }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::IAGetPrimitiveTopology(
+    D3D11_PRIMITIVE_TOPOLOGY* topology) {
+  if (topology != nullptr) {
+    *topology = this->topology;
+  }
+}
+
 void STDMETHODCALLTYPE D3D11DeviceContext::RSGetViewports(UINT* numViewports,
                                                           D3D11_VIEWPORT* viewports) {
   if (numViewports == nullptr) {

@@ -89,6 +89,20 @@ public:
                                                 UINT* stencilRef) override;
   void STDMETHODCALLTYPE RSGetState(ID3D11RasterizerState** state) override;
   void STDMETHODCALLTYPE RSGetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) override;
+  void STDMETHODCALLTYPE VSGetConstantBuffers(UINT startSlot, UINT numBuffers,
+                                              ID3D11Buffer** buffers) override;
+  void STDMETHODCALLTYPE PSGetShader(ID3D11PixelShader** shader, ID3D11ClassInstance** instances,
+                                     UINT* numInstances) override;
+  void STDMETHODCALLTYPE VSGetShader(ID3D11VertexShader** shader, ID3D11ClassInstance** instances,
+                                     UINT* numInstances) override;
+  void STDMETHODCALLTYPE PSGetConstantBuffers(UINT startSlot, UINT numBuffers,
+                                              ID3D11Buffer** buffers) override;
+  void STDMETHODCALLTYPE IAGetInputLayout(ID3D11InputLayout** layout) override;
+  void STDMETHODCALLTYPE IAGetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer** buffers,
+                                            UINT* strides, UINT* offsets) override;
+  void STDMETHODCALLTYPE IAGetIndexBuffer(ID3D11Buffer** buffer, DXGI_FORMAT* format,
+                                          UINT* offset) override;
+  void STDMETHODCALLTYPE IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology) override;
   void STDMETHODCALLTYPE ClearState() override;
   void STDMETHODCALLTYPE Flush() override;
   D3D11_DEVICE_CONTEXT_TYPE STDMETHODCALLTYPE GetType() override {
