@@ -13,6 +13,27 @@
 // topology, which they pass in. A model keeps its own buffer fields and
 // counts; these functions fill, bind and release them.
 
+// Default usage and no CPU access: a model's buffers are never written after
+// they are made.
+inline D3D11_BUFFER_DESC ModelBufferDesc(UINT byteWidth, UINT bindFlags) {
+  D3D11_BUFFER_DESC desc;
+  desc.ByteWidth = byteWidth;
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  desc.BindFlags = bindFlags;
+  desc.CPUAccessFlags = 0;
+  desc.MiscFlags = 0;
+  desc.StructureByteStride = 0;
+  return desc;
+}
+
+inline D3D11_SUBRESOURCE_DATA ModelBufferData(const void* array) {
+  D3D11_SUBRESOURCE_DATA data;
+  data.pSysMem = array;
+  data.SysMemPitch = 0;
+  data.SysMemSlicePitch = 0;
+  return data;
+}
+
 // Builds the vertex and then the index buffer of a model from its fixed
 // tables, through temporary arrays that go before this returns. The counts
 // are set first, whatever fails later. A failed creation is traced against
@@ -41,15 +62,8 @@ bool InitializeModelBuffers(ID3D11Device* device, const Vertex (&vertexTable)[Ve
   std::copy(vertexTable, vertexTable + VertexCount, vertices.get());
   std::copy(indexTable, indexTable + IndexCount, indices.get());
 
-  vertexBufferDesc.Usage = D3D11_USAGE_DEFAULT;
-  vertexBufferDesc.ByteWidth = sizeof(Vertex) * vertexCount;
-  vertexBufferDesc.BindFlags = D3D11_BIND_VERTEX_BUFFER;
-  vertexBufferDesc.CPUAccessFlags = 0;
-  vertexBufferDesc.MiscFlags = 0;
-  vertexBufferDesc.StructureByteStride = 0;
-  vertexData.pSysMem = vertices.get();
-  vertexData.SysMemPitch = 0;
-  vertexData.SysMemSlicePitch = 0;
+  vertexBufferDesc = ModelBufferDesc(sizeof(Vertex) * vertexCount, D3D11_BIND_VERTEX_BUFFER);
+  vertexData = ModelBufferData(vertices.get());
 
   result = device->CreateBuffer(&vertexBufferDesc, &vertexData, &vertexBuffer);
   if (FAILED(result)) {
@@ -57,15 +71,8 @@ bool InitializeModelBuffers(ID3D11Device* device, const Vertex (&vertexTable)[Ve
     return false;
   }
 
-  indexBufferDesc.Usage = D3D11_USAGE_DEFAULT;
-  indexBufferDesc.ByteWidth = sizeof(unsigned int) * indexCount;
-  indexBufferDesc.BindFlags = D3D11_BIND_INDEX_BUFFER;
-  indexBufferDesc.CPUAccessFlags = 0;
-  indexBufferDesc.MiscFlags = 0;
-  indexBufferDesc.StructureByteStride = 0;
-  indexData.pSysMem = indices.get();
-  indexData.SysMemPitch = 0;
-  indexData.SysMemSlicePitch = 0;
+  indexBufferDesc = ModelBufferDesc(sizeof(unsigned int) * indexCount, D3D11_BIND_INDEX_BUFFER);
+  indexData = ModelBufferData(indices.get());
 
   result = device->CreateBuffer(&indexBufferDesc, &indexData, &indexBuffer);
   if (FAILED(result)) {
