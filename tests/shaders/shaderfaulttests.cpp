@@ -138,13 +138,11 @@ TEST_F(ShaderTest, ShutdownOfANeverInitializedShaderDoesNothing) {
   EXPECT_EQ(platformtest::LiveObjectCount(), liveAtStart);
 }
 
-// The middle of the triangles below.
+// The middle of the fixture's triangle.
 const PixelRect Middle{30, 22, 34, 26};
 
 TEST_F(ShaderDrawTest, AFailedMapOfTheLightShaderDrawsNothingAndIsNotTraced) {
   ASSERT_TRUE(Initialize(LightShader));
-  const float triangle[][6] = {
-      {-0.5f, -0.5f, 0.5f, 0, 0, -1}, {0.0f, 0.5f, 0.5f, 0, 0, -1}, {0.5f, -0.5f, 0.5f, 0, 0, -1}};
   const D3DXVECTOR3 white(1, 1, 1), eye(0, 0, -10);
 
   // First the matrices' map, then the light and material's.
@@ -155,7 +153,7 @@ TEST_F(ShaderDrawTest, AFailedMapOfTheLightShaderDrawsNothingAndIsNotTraced) {
     context->OMSetRenderTargets(1, views, nullptr);
     D3D11_VIEWPORT viewport = {0, 0, static_cast<float>(Width), static_cast<float>(Height), 0, 1};
     context->RSSetViewports(1, &viewport);
-    ASSERT_NO_FATAL_FAILURE(BindVertices(triangle, sizeof(triangle[0]), 3));
+    ASSERT_NO_FATAL_FAILURE(BindTriangle(LightShader));
     Clear();
     platformtest::CaptureTraces();
     platformtest::CaptureMessageBoxes();
@@ -189,10 +187,7 @@ TEST_F(ShaderDrawTest, AFailedMapOfTheLightShaderDrawsNothingAndIsNotTraced) {
 
 TEST_F(ShaderDrawTest, AFailedMapOfTheColorShaderIsTracedAndDrawsNothing) {
   ASSERT_TRUE(Initialize(ColorShader));
-  const float triangle[][7] = {{-0.5f, -0.5f, 0.5f, 1, 1, 1, 1},
-                               {0.0f, 0.5f, 0.5f, 1, 1, 1, 1},
-                               {0.5f, -0.5f, 0.5f, 1, 1, 1, 1}};
-  ASSERT_NO_FATAL_FAILURE(BindVertices(triangle, sizeof(triangle[0]), 3));
+  ASSERT_NO_FATAL_FAILURE(BindTriangle(ColorShader));
   platformtest::CaptureTraces();
   platformtest::CaptureMessageBoxes();
   const HRESULT result = static_cast<HRESULT>(0x80FF0200u);

@@ -276,6 +276,20 @@ void ShaderDrawTest::BindVertices(const void* vertices, UINT stride, UINT count)
   context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
 }
 
+void ShaderDrawTest::BindTriangle(const ShaderKind& kind) {
+  if (&kind == &LightShader) {
+    const float triangle[3][6] = {{-0.5f, -0.5f, 0.5f, 0, 0, -1},
+                                  {0.0f, 0.5f, 0.5f, 0, 0, -1},
+                                  {0.5f, -0.5f, 0.5f, 0, 0, -1}};
+    BindVertices(triangle, sizeof(triangle[0]), 3);
+  } else {
+    const float triangle[3][7] = {{-0.5f, -0.5f, 0.5f, 1, 1, 1, 1},
+                                  {0.0f, 0.5f, 0.5f, 1, 1, 1, 1},
+                                  {0.5f, -0.5f, 0.5f, 1, 1, 1, 1}};
+    BindVertices(triangle, sizeof(triangle[0]), 3);
+  }
+}
+
 Image ShaderDrawTest::ReadBack() {
   return ReadColors(device.Get(), context.Get(), target.Get());
 }

@@ -78,7 +78,12 @@ class ShaderDrawTest : public ShaderTest {
 
   void Clear();
   // Binds count vertices of stride bytes as slot 0 and the indices 0, 1, 2...
+  // as a triangle list. The shaders draw from whatever the caller bound.
   void BindVertices(const void* vertices, UINT stride, UINT count);
+  // The triangle (-0.5, -0.5), (0, 0.5), (0.5, -0.5) at depth 0.5, clockwise
+  // on the screen, in the vertex format of kind: facing the viewer (normal
+  // -z) for the light shader, white for the colour shader.
+  void BindTriangle(const ShaderKind& kind);
   Image ReadBack();
 
   ComRef<ID3D11Texture2D> target;

@@ -269,6 +269,12 @@ TEST_F(ShaderTest, AnUnwritableErrorFileStillShowsTheMessages) {
   }
 }
 
+// Pixels in the middle of the fixture's triangle and in a corner outside
+// it, and in the middle of the triangle moved 0.6 to the right.
+const PixelRect Inside{30, 22, 34, 26};
+const PixelRect Corner{0, 0, 4, 4};
+const PixelRect MovedInside{49, 22, 53, 26};
+
 D3DXMATRIX Numbered(float first) {
   D3DXMATRIX matrix;
   for (int row = 0; row < 4; row++) {
@@ -349,8 +355,9 @@ bool RenderLit(LightShaderClass& shader, ID3D11DeviceContext* context, int index
 const LightMaterial SceneValues = {
     {5, 3, -1}, {1, 1, 1}, {1, 1, 1}, {8, 3, -20}, {1, 0, 0}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, 5};
 
-TEST_F(ShaderTest, TheLightMaterialBufferHoldsTheRecord) {
+TEST_F(ShaderDrawTest, TheLightMaterialBufferHoldsTheRecord) {
   ASSERT_TRUE(Initialize(LightShader));
+  ASSERT_NO_FATAL_FAILURE(BindTriangle(LightShader));
   struct Case {
     const char* what;
     LightMaterial values;
@@ -377,7 +384,7 @@ TEST_F(ShaderTest, TheLightMaterialBufferHoldsTheRecord) {
   }
 }
 
-TEST_F(ShaderTest, TheMatrixBufferHoldsTheMatricesTransposed) {
+TEST_F(ShaderDrawTest, TheMatrixBufferHoldsTheMatricesTransposed) {
   D3DXMATRIX translation = Identity();
   translation._41 = 2.0f;
   translation._42 = -3.0f;
@@ -392,6 +399,7 @@ TEST_F(ShaderTest, TheMatrixBufferHoldsTheMatricesTransposed) {
   };
   for (const ShaderKind* kind : BothShaders) {
     ASSERT_TRUE(Initialize(*kind));
+    ASSERT_NO_FATAL_FAILURE(BindTriangle(*kind));
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(kind->name) + ": " + c.what);
       D3DXMATRIX world = c.world, view = c.view, projection = c.projection;
@@ -425,11 +433,18 @@ TEST_F(ShaderTest, TheMatrixBufferHoldsTheMatricesTransposed) {
   }
 }
 
-TEST_F(ShaderTest, RenderingNoIndicesStillBindsEverything) {
+TEST_F(ShaderDrawTest, RenderingNoIndicesStillBindsEverything) {
   for (const ShaderKind* kind : BothShaders) {
     SCOPED_TRACE(kind->name);
     ASSERT_TRUE(Initialize(*kind));
+    // Nothing bound but the target and the caller's vertices.
     context->ClearState();
+    ID3D11RenderTargetView* views[] = {targetView.Get()};
+    context->OMSetRenderTargets(1, views, nullptr);
+    D3D11_VIEWPORT viewport = {0, 0, static_cast<float>(Width), static_cast<float>(Height), 0, 1};
+    context->RSSetViewports(1, &viewport);
+    ASSERT_NO_FATAL_FAILURE(BindTriangle(*kind));
+    Clear();
     if (kind == &LightShader) {
       EXPECT_TRUE(RenderLit(lightShader, context.Get(), 0, Identity(), Identity(), Identity(),
                             SceneValues));
@@ -459,15 +474,10 @@ TEST_F(ShaderTest, RenderingNoIndicesStillBindsEverything) {
     ComRef<ID3D11Buffer> pixelLightMaterial(pixelBuffers[1]);
     EXPECT_FALSE(pixelMatrices);
     EXPECT_FALSE(pixelLightMaterial);
+    CheckRect(__FILE__, __LINE__, ReadBack(), Inside, ClearColor, 1);
     Shutdown(*kind);
   }
 }
-
-struct LitVertex {
-  float position[3];
-  float normal[3];
-};
-static_assert(sizeof(LitVertex) == 24, "position and normal");
 
 struct ColoredVertex {
   float position[3];
@@ -475,12 +485,6 @@ struct ColoredVertex {
 };
 static_assert(sizeof(ColoredVertex) == 28, "position and colour");
 
-// Pixels in the middle of the triangle (-0.5, -0.5), (0, 0.5), (0.5, -0.5),
-// clockwise on the screen, and in a corner outside it; and the same for the
-// triangle moved 0.6 to the right.
-const PixelRect Inside{30, 22, 34, 26};
-const PixelRect Corner{0, 0, 4, 4};
-const PixelRect MovedInside{49, 22, 53, 26};
 
 D3DXMATRIX MovedRight() {
   D3DXMATRIX matrix = Identity();
@@ -490,13 +494,7 @@ D3DXMATRIX MovedRight() {
 
 TEST_F(ShaderDrawTest, TheLightShaderLightsWhatItDraws) {
   ASSERT_TRUE(Initialize(LightShader));
-  // Facing the viewer (-z), half-way into the depth range.
-  const LitVertex triangle[] = {
-      {{-0.5f, -0.5f, 0.5f}, {0, 0, -1}},
-      {{0.0f, 0.5f, 0.5f}, {0, 0, -1}},
-      {{0.5f, -0.5f, 0.5f}, {0, 0, -1}},
-  };
-  ASSERT_NO_FATAL_FAILURE(BindVertices(triangle, sizeof(LitVertex), 3));
+  ASSERT_NO_FATAL_FAILURE(BindTriangle(LightShader));
 
   const D3DXVECTOR3 none(0, 0, 0), white(1, 1, 1), red(1, 0, 0), green(0, 1, 0), blue(0, 0, 1);
   const D3DXVECTOR3 inFront(0, 0, -10), behind(0, 0, 10);
