@@ -1,0 +1,231 @@
+#include "colorshaderclass.h"
+
+#include <string>
+
+#include <d3dx11async.h>
+#include <dxerr.h>
+
+#include "shaderconstants.h"
+#include "shadererrorfile.h"
+
+namespace {
+
+// Traces a failed result against the line of the check that saw it.
+bool TraceFailure(HRESULT result, int line) {
+  if (FAILED(result)) {
+    DXTraceW(__FILE__, line, result, L"result", TRUE);
+    return true;
+  }
+  return false;
+}
+
+void ReleaseBlob(ID3D10Blob*& blob) {
+  if (blob) {
+    blob->Release();
+    blob = nullptr;
+  }
+}
+
+}  // namespace
+
+ColorShaderClass::ColorShaderClass()
+    : vertexShader(nullptr), pixelShader(nullptr), layout(nullptr), matrixBuffer(nullptr) {
+}
+
+ColorShaderClass::~ColorShaderClass() {
+}
+
+bool ColorShaderClass::Initialize(ID3D11Device* device, HWND window) {
+  return InitializeShader(device, window, L"color.vs", L"color.ps");
+}
+
+void ColorShaderClass::Shutdown() {
+  ShutdownShader();
+}
+
+bool ColorShaderClass::Render(ID3D11DeviceContext* deviceContext, int indexCount,
+                              D3DXMATRIX worldMatrix, D3DXMATRIX viewMatrix,
+                              D3DXMATRIX projectionMatrix) {
+  if (!SetShaderParameters(deviceContext, worldMatrix, viewMatrix, projectionMatrix)) {
+    return false;
+  }
+  RenderShader(deviceContext, indexCount);
+  return true;
+}
+
+bool ColorShaderClass::InitializeShader(ID3D11Device* device, HWND window,
+                                        const WCHAR* vsFilename, const WCHAR* psFilename) {
+  HRESULT result;
+  ID3D10Blob* errorMessage = nullptr;
+  ID3D10Blob* vertexShaderBuffer = nullptr;
+  ID3D10Blob* pixelShaderBuffer = nullptr;
+  D3D11_INPUT_ELEMENT_DESC polygonLayout[2];
+  unsigned int numElements;
+  D3D11_BUFFER_DESC matrixBufferDesc;
+
+  // A failed compile left text when the source did not compile, and none
+  // when it could not be read.
+  auto reportCompileFailure = [&](const WCHAR* shaderFilename) {
+    if (errorMessage) {
+      OutputShaderErrorMessage(errorMessage, window, shaderFilename);
+      errorMessage = nullptr;
+    } else {
+      MessageBoxW(window, shaderFilename, L"Missing Shader File", MB_OK);
+    }
+  };
+  // The compiled code is needed only until the objects built from it exist.
+  auto releaseCode = [&]() {
+    ReleaseBlob(vertexShaderBuffer);
+    ReleaseBlob(pixelShaderBuffer);
+  };
+
+  // This class tells the user first and traces second.
+  result = D3DX11CompileFromFileW(vsFilename, nullptr, nullptr, "ColorVertexShader", "vs_5_0",
+                                  D3D10_SHADER_ENABLE_STRICTNESS, 0, nullptr, &vertexShaderBuffer,
+                                  &errorMessage, nullptr);
+  if (FAILED(result)) {
+    const int checkLine = __LINE__ - 1;
+    reportCompileFailure(vsFilename);
+    TraceFailure(result, checkLine);
+    releaseCode();
+    return false;
+  }
+  // Warnings of a successful compile are not shown.
+  ReleaseBlob(errorMessage);
+
+  result = D3DX11CompileFromFileW(psFilename, nullptr, nullptr, "ColorPixelShader", "ps_5_0",
+                                  D3D10_SHADER_ENABLE_STRICTNESS, 0, nullptr, &pixelShaderBuffer,
+                                  &errorMessage, nullptr);
+  if (FAILED(result)) {
+    const int checkLine = __LINE__ - 1;
+    reportCompileFailure(psFilename);
+    TraceFailure(result, checkLine);
+    releaseCode();
+    return false;
+  }
+  ReleaseBlob(errorMessage);
+
+  result = device->CreateVertexShader(vertexShaderBuffer->GetBufferPointer(),
+                                      vertexShaderBuffer->GetBufferSize(), nullptr,
+                                      &vertexShader);
+  if (TraceFailure(result, __LINE__)) {
+    releaseCode();
+    return false;
+  }
+
+  result = device->CreatePixelShader(pixelShaderBuffer->GetBufferPointer(),
+                                     pixelShaderBuffer->GetBufferSize(), nullptr, &pixelShader);
+  if (TraceFailure(result, __LINE__)) {
+    releaseCode();
+    return false;
+  }
+
+  // Three floats of position and four of colour: the 28-byte coloured vertex.
+  polygonLayout[0].SemanticName = "POSITION";
+  polygonLayout[0].SemanticIndex = 0;
+  polygonLayout[0].Format = DXGI_FORMAT_R32G32B32_FLOAT;
+  polygonLayout[0].InputSlot = 0;
+  polygonLayout[0].AlignedByteOffset = 0;
+  polygonLayout[0].InputSlotClass = D3D11_INPUT_PER_VERTEX_DATA;
+  polygonLayout[0].InstanceDataStepRate = 0;
+
+  polygonLayout[1].SemanticName = "COLOR";
+  polygonLayout[1].SemanticIndex = 0;
+  polygonLayout[1].Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+  polygonLayout[1].InputSlot = 0;
+  polygonLayout[1].AlignedByteOffset = D3D11_APPEND_ALIGNED_ELEMENT;
+  polygonLayout[1].InputSlotClass = D3D11_INPUT_PER_VERTEX_DATA;
+  polygonLayout[1].InstanceDataStepRate = 0;
+
+  numElements = sizeof(polygonLayout) / sizeof(polygonLayout[0]);
+
+  result = device->CreateInputLayout(polygonLayout, numElements,
+                                     vertexShaderBuffer->GetBufferPointer(),
+                                     vertexShaderBuffer->GetBufferSize(), &layout);
+  if (TraceFailure(result, __LINE__)) {
+    releaseCode();
+    return false;
+  }
+
+  releaseCode();
+
+  // Rewritten for every draw with a discard map.
+  matrixBufferDesc.Usage = D3D11_USAGE_DYNAMIC;
+  matrixBufferDesc.ByteWidth = sizeof(MatrixConstants);
+  matrixBufferDesc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+  matrixBufferDesc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+  matrixBufferDesc.MiscFlags = 0;
+  matrixBufferDesc.StructureByteStride = 0;
+
+  result = device->CreateBuffer(&matrixBufferDesc, nullptr, &matrixBuffer);
+  if (TraceFailure(result, __LINE__)) {
+    return false;
+  }
+
+  return true;
+}
+
+void ColorShaderClass::ShutdownShader() {
+  if (matrixBuffer) {
+    matrixBuffer->Release();
+    matrixBuffer = nullptr;
+  }
+  if (layout) {
+    layout->Release();
+    layout = nullptr;
+  }
+  if (pixelShader) {
+    pixelShader->Release();
+    pixelShader = nullptr;
+  }
+  if (vertexShader) {
+    vertexShader->Release();
+    vertexShader = nullptr;
+  }
+}
+
+void ColorShaderClass::OutputShaderErrorMessage(ID3D10Blob* errorMessage, HWND window,
+                                                const WCHAR* shaderFilename) {
+  const char* compileErrors = static_cast<const char*>(errorMessage->GetBufferPointer());
+  const SIZE_T bufferSize = errorMessage->GetBufferSize();
+
+  const std::wstring text = WriteShaderErrorFile(compileErrors, bufferSize);
+
+  errorMessage->Release();
+
+  MessageBoxW(window, text.c_str(), shaderFilename, MB_OK);
+}
+
+bool ColorShaderClass::SetShaderParameters(ID3D11DeviceContext* deviceContext,
+                                           D3DXMATRIX worldMatrix, D3DXMATRIX viewMatrix,
+                                           D3DXMATRIX projectionMatrix) {
+  HRESULT result;
+  D3D11_MAPPED_SUBRESOURCE mappedResource;
+  MatrixConstants* matrices;
+
+  // The programs read column-major matrices: hand them over transposed.
+  D3DXMatrixTranspose(&worldMatrix, &worldMatrix);
+  D3DXMatrixTranspose(&viewMatrix, &viewMatrix);
+  D3DXMatrixTranspose(&projectionMatrix, &projectionMatrix);
+
+  result = deviceContext->Map(matrixBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mappedResource);
+  if (TraceFailure(result, __LINE__)) {
+    return false;
+  }
+  matrices = static_cast<MatrixConstants*>(mappedResource.pData);
+  matrices->world = worldMatrix;
+  matrices->view = viewMatrix;
+  matrices->projection = projectionMatrix;
+  deviceContext->Unmap(matrixBuffer, 0);
+
+  deviceContext->VSSetConstantBuffers(0, 1, &matrixBuffer);
+
+  return true;
+}
+
+void ColorShaderClass::RenderShader(ID3D11DeviceContext* deviceContext, int indexCount) {
+  deviceContext->IASetInputLayout(layout);
+  deviceContext->VSSetShader(vertexShader, nullptr, 0);
+  deviceContext->PSSetShader(pixelShader, nullptr, 0);
+  deviceContext->DrawIndexed(indexCount, 0, 0);
+}

@@ -1,0 +1,71 @@
+// Lights each vertex with one point light and the scene's fixed material.
+//
+// The matrices arrive transposed at b0 and are read with the default
+// column-major packing, so mul(row vector, M) applies M itself. The light and
+// material record at b1 packs its vectors at 12-byte strides, which HLSL's
+// own packing would not reproduce, so it is read from a float4 array, three
+// floats at a time.
+//
+// Everything is written out in the entry point, with if rather than ?:, so
+// that every HLSL compiler the viewer meets accepts it.
+
+cbuffer MatrixConstants : register(b0)
+{
+    matrix worldMatrix;
+    matrix viewMatrix;
+    matrix projectionMatrix;
+};
+
+cbuffer LightMaterialConstants : register(b1)
+{
+    float4 lightMaterial[7];
+};
+
+struct VertexInput
+{
+    float3 position : POSITION;
+    float3 normal : NORMAL;
+};
+
+struct PixelInput
+{
+    float4 position : SV_POSITION;
+    float4 color : COLOR;
+};
+
+PixelInput LightVertexShader(VertexInput input)
+{
+    // Byte offsets 0, 12, 24, ... 84, then the exponent at 96.
+    float3 lightPosition = lightMaterial[0].xyz;
+    float3 lightSecondColor = float3(lightMaterial[0].w, lightMaterial[1].xy);
+    float3 lightFirstColor = float3(lightMaterial[1].zw, lightMaterial[2].x);
+    float3 cameraPosition = lightMaterial[2].yzw;
+    float3 Ke = lightMaterial[3].xyz;
+    float3 Ka = float3(lightMaterial[3].w, lightMaterial[4].xy);
+    float3 Kd = float3(lightMaterial[4].zw, lightMaterial[5].x);
+    float3 Ks = lightMaterial[5].yzw;
+    float specularPower = lightMaterial[6].x;
+
+    float4 worldPosition = mul(float4(input.position, 1.0f), worldMatrix);
+    float3 normal = normalize(mul(input.normal, (float3x3)worldMatrix));
+    float3 toLight = normalize(lightPosition - worldPosition.xyz);
+    float3 toEye = normalize(cameraPosition - worldPosition.xyz);
+    float3 halfway = normalize(toLight + toEye);
+
+    // Blinn-Phong: a highlight only on the side the light reaches.
+    float diffuse = max(dot(normal, toLight), 0.0f);
+    float specular = 0.0f;
+    if (diffuse > 0.0f)
+    {
+        specular = pow(saturate(dot(normal, halfway)), specularPower);
+    }
+
+    // The second light colour is the light's ambient part and scales Ka; the
+    // first is its direct part and scales both Kd and Ks. Ke glows unlit.
+    PixelInput output;
+    output.position = mul(mul(worldPosition, viewMatrix), projectionMatrix);
+    output.color.rgb = Ke + Ka * lightSecondColor + Kd * lightFirstColor * diffuse
+        + Ks * lightFirstColor * specular;
+    output.color.a = 1.0f;
+    return output;
+}

@@ -1,0 +1,295 @@
+#include "shaderfixture.h"
+
+#include <d3dx11async.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include <platformtest/traceseam.h>
+#include <platformtest/windowseam.h>
+#ifndef _WIN32
+#include <unistd.h>
+
+#include <platformtest/faultseam.h>
+#include <platformtest/headlessseam.h>
+#endif
+
+#include "hresult.h"
+
+const ShaderKind LightShader = {"light",           "light.vs",
+                                "light.ps",        "LightVertexShader",
+                                "LightPixelShader", D3D10_SHADER_DEBUG | D3D10_SHADER_ENABLE_STRICTNESS,
+                                "lightshaderclass.cpp", true, 5};
+const ShaderKind ColorShader = {"color",           "color.vs",
+                                "color.ps",        "ColorVertexShader",
+                                "ColorPixelShader", D3D10_SHADER_ENABLE_STRICTNESS,
+                                "colorshaderclass.cpp", false, 4};
+const ShaderKind* const BothShaders[2] = {&LightShader, &ColorShader};
+
+namespace {
+
+const wchar_t* const ClassName = L"ShaderTest";
+const char* const SourceNames[] = {"light.vs", "light.ps", "color.vs", "color.ps"};
+
+// The build copies the viewer's HLSL sources beside every executable.
+std::filesystem::path ExecutableDirectory() {
+#ifdef _WIN32
+  wchar_t path[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return std::filesystem::path(std::wstring(path, length)).parent_path();
+#else
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+#endif
+}
+
+long ProcessId() {
+#ifdef _WIN32
+  return static_cast<long>(GetCurrentProcessId());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+}  // namespace
+
+std::wstring Wide(const std::string& text) {
+  return std::wstring(text.begin(), text.end());
+}
+
+HRESULT CompileDirectly(const ShaderKind& kind, bool vertex, std::string* messages) {
+  ID3D10Blob* code = nullptr;
+  ID3D10Blob* errors = nullptr;
+  const std::wstring file = Wide(vertex ? kind.vsFile : kind.psFile);
+  HRESULT result = D3DX11CompileFromFileW(file.c_str(), nullptr, nullptr,
+                                          vertex ? kind.vsEntry : kind.psEntry,
+                                          vertex ? "vs_5_0" : "ps_5_0", kind.flags, 0, nullptr,
+                                          &code, &errors, nullptr);
+  messages->clear();
+  if (errors != nullptr) {
+    messages->assign(static_cast<const char*>(errors->GetBufferPointer()),
+                     errors->GetBufferSize());
+    errors->Release();
+  }
+  if (code != nullptr) {
+    code->Release();
+  }
+  return result;
+}
+
+void ShaderTest::SetUp() {
+#ifndef _WIN32
+  platformtest::UseHeadlessWindows(1280, 1024);
+  platformtest::ClearFaults();
+#endif
+  platformtest::CaptureMessageBoxes();
+  platformtest::CaptureTraces();
+
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = ClassName;
+  RegisterClassExW(&windowClass);
+  window = CreateWindowExW(0, ClassName, ClassName, WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+
+  D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+  ASSERT_TRUE(Succeeded(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level, 1,
+                                          D3D11_SDK_VERSION, device.Put(), nullptr,
+                                          context.Put())));
+#ifndef _WIN32
+  liveAtStart = platformtest::LiveObjectCount();
+#endif
+
+  // A directory of this test's own, so that the files one test writes never
+  // meet another's (tests run side by side).
+  startDirectory = std::filesystem::current_path();
+  const std::filesystem::path sources = ExecutableDirectory();
+  for (int attempt = 0;; attempt++) {
+    std::ostringstream name;
+    name << "engine-shadertests-" << ProcessId() << "-" << attempt;
+    workDirectory = std::filesystem::temp_directory_path() / name.str();
+    if (std::filesystem::create_directory(workDirectory)) {
+      break;
+    }
+    ASSERT_LT(attempt, 100) << workDirectory;
+  }
+  for (const char* name : SourceNames) {
+    std::error_code error;
+    std::filesystem::copy_file(sources / name, workDirectory / name, error);
+    ASSERT_FALSE(error) << (sources / name) << ": " << error.message();
+  }
+  std::filesystem::current_path(workDirectory);
+}
+
+void ShaderTest::TearDown() {
+  lightShader.Shutdown();
+  colorShader.Shutdown();
+  // What a draw left bound would otherwise keep its objects alive.
+  if (context) {
+    context->ClearState();
+  }
+#ifndef _WIN32
+  platformtest::ClearFaults();
+  EXPECT_EQ(platformtest::LiveObjectCount(), liveAtStart) << "objects left by the shaders";
+#endif
+  context.Reset();
+  if (device) {
+    EXPECT_EQ(device.Reset(), 0u) << "the device is still referenced";
+  }
+
+  if (!startDirectory.empty()) {
+    std::filesystem::current_path(startDirectory);
+  }
+  if (!workDirectory.empty()) {
+    std::error_code error;
+    std::filesystem::remove_all(workDirectory, error);
+  }
+
+  if (window) {
+    DestroyWindow(window);
+  }
+  UnregisterClassW(ClassName, GetModuleHandleW(nullptr));
+  platformtest::StopCapturingTraces();
+  platformtest::RestoreWindowSeams();
+#ifndef _WIN32
+  platformtest::UseDisplayWindows();
+#endif
+}
+
+bool ShaderTest::Initialize(const ShaderKind& kind) {
+  if (&kind == &LightShader) {
+    return lightShader.Initialize(device.Get(), window);
+  }
+  return colorShader.Initialize(device.Get(), window);
+}
+
+void ShaderTest::Shutdown(const ShaderKind& kind) {
+  if (&kind == &LightShader) {
+    lightShader.Shutdown();
+  } else {
+    colorShader.Shutdown();
+  }
+}
+
+void ShaderTest::WriteFile(const std::string& name, const std::string& bytes) {
+  std::ofstream file(name, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(file.good()) << name;
+}
+
+std::string ShaderTest::ReadFile(const std::string& name) {
+  std::ifstream file(name, std::ios::binary);
+  EXPECT_TRUE(file.good()) << name;
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool ShaderTest::FileExists(const std::string& name) {
+  return std::filesystem::exists(name);
+}
+
+void ShaderTest::RemoveFile(const std::string& name) {
+  ASSERT_TRUE(std::filesystem::remove(name)) << name;
+}
+
+std::vector<std::wstring> ShaderTest::Boxes() const {
+  std::vector<std::wstring> boxes;
+  for (const platformtest::CapturedMessageBox& box : platformtest::CapturedMessageBoxes()) {
+    if (box.caption == L"Unexpected error") {
+      boxes.push_back(L"trace");
+      continue;
+    }
+    EXPECT_EQ(box.owner, window) << "box " << boxes.size();
+    EXPECT_EQ(box.style, static_cast<UINT>(MB_OK)) << "box " << boxes.size();
+    boxes.push_back(box.caption + L": " + box.text);
+  }
+  return boxes;
+}
+
+void ShaderDrawTest::SetUp() {
+  ShaderTest::SetUp();
+  if (HasFatalFailure()) {
+    return;
+  }
+  D3D11_TEXTURE2D_DESC targetDesc = {};
+  targetDesc.Width = Width;
+  targetDesc.Height = Height;
+  targetDesc.MipLevels = 1;
+  targetDesc.ArraySize = 1;
+  targetDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  targetDesc.SampleDesc.Count = 1;
+  targetDesc.Usage = D3D11_USAGE_DEFAULT;
+  targetDesc.BindFlags = D3D11_BIND_RENDER_TARGET;
+  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&targetDesc, nullptr, target.Put())));
+  ASSERT_TRUE(Succeeded(device->CreateRenderTargetView(target.Get(), nullptr, targetView.Put())));
+  ID3D11RenderTargetView* views[] = {targetView.Get()};
+  context->OMSetRenderTargets(1, views, nullptr);
+  D3D11_VIEWPORT viewport = {};
+  viewport.Width = static_cast<float>(Width);
+  viewport.Height = static_cast<float>(Height);
+  viewport.MaxDepth = 1.0f;
+  context->RSSetViewports(1, &viewport);
+  Clear();
+}
+
+void ShaderDrawTest::TearDown() {
+  if (context) {
+    context->ClearState();
+  }
+  indexBuffer.Reset();
+  vertexBuffer.Reset();
+  targetView.Reset();
+  target.Reset();
+  ShaderTest::TearDown();
+}
+
+void ShaderDrawTest::Clear() {
+  const float rgba[4] = {ClearColor.r, ClearColor.g, ClearColor.b, ClearColor.a};
+  context->ClearRenderTargetView(targetView.Get(), rgba);
+}
+
+void ShaderDrawTest::BindVertices(const void* vertices, UINT stride, UINT count) {
+  D3D11_BUFFER_DESC desc = {};
+  desc.ByteWidth = stride * count;
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  desc.BindFlags = D3D11_BIND_VERTEX_BUFFER;
+  D3D11_SUBRESOURCE_DATA data = {};
+  data.pSysMem = vertices;
+  ASSERT_TRUE(Succeeded(device->CreateBuffer(&desc, &data, vertexBuffer.Put())));
+
+  std::vector<UINT> indices(count);
+  for (UINT i = 0; i < count; i++) {
+    indices[i] = i;
+  }
+  desc.ByteWidth = static_cast<UINT>(indices.size() * sizeof(UINT));
+  desc.BindFlags = D3D11_BIND_INDEX_BUFFER;
+  data.pSysMem = indices.data();
+  ASSERT_TRUE(Succeeded(device->CreateBuffer(&desc, &data, indexBuffer.Put())));
+
+  ID3D11Buffer* buffers[] = {vertexBuffer.Get()};
+  UINT offset = 0;
+  context->IASetVertexBuffers(0, 1, buffers, &stride, &offset);
+  context->IASetIndexBuffer(indexBuffer.Get(), DXGI_FORMAT_R32_UINT, 0);
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+}
+
+void ShaderDrawTest::BindTriangle(const ShaderKind& kind) {
+  if (&kind == &LightShader) {
+    const float triangle[3][6] = {{-0.5f, -0.5f, 0.5f, 0, 0, -1},
+                                  {0.0f, 0.5f, 0.5f, 0, 0, -1},
+                                  {0.5f, -0.5f, 0.5f, 0, 0, -1}};
+    BindVertices(triangle, sizeof(triangle[0]), 3);
+  } else {
+    const float triangle[3][7] = {{-0.5f, -0.5f, 0.5f, 1, 1, 1, 1},
+                                  {0.0f, 0.5f, 0.5f, 1, 1, 1, 1},
+                                  {0.5f, -0.5f, 0.5f, 1, 1, 1, 1}};
+    BindVertices(triangle, sizeof(triangle[0]), 3);
+  }
+}
+
+Image ShaderDrawTest::ReadBack() {
+  return ReadColors(device.Get(), context.Get(), target.Get());
+}
