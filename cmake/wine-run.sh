@@ -21,6 +21,13 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
     wineboot -i >/dev/null 2>&1
     wineserver -w
   fi
+  # A crashing program would otherwise wait on Wine's crash dialog until the
+  # test times out; without it the backtrace goes to stderr and it ends.
+  if ! grep -q '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+      >/dev/null 2>&1 </dev/null
+    wineserver -w
+  fi
 ) 9>"$WINEPREFIX.lock"
 if [ -n "$prefix_only" ]; then
   echo "$WINEPREFIX"
