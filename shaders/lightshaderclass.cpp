@@ -1,7 +1,5 @@
 #include "lightshaderclass.h"
 
-#include <string>
-
 #include <d3dx11async.h>
 #include <dxerr.h>
 
@@ -17,13 +15,6 @@ bool TraceFailure(HRESULT result, int line) {
     return true;
   }
   return false;
-}
-
-void ReleaseBlob(ID3D10Blob*& blob) {
-  if (blob) {
-    blob->Release();
-    blob = nullptr;
-  }
 }
 
 }  // namespace
@@ -203,14 +194,7 @@ void LightShaderClass::ShutdownShader() {
 
 void LightShaderClass::OutputShaderErrorMessage(ID3D10Blob* errorMessage, HWND window,
                                                 const WCHAR* shaderFilename) {
-  const char* compileErrors = static_cast<const char*>(errorMessage->GetBufferPointer());
-  const SIZE_T bufferSize = errorMessage->GetBufferSize();
-
-  const std::wstring text = WriteShaderErrorFile(compileErrors, bufferSize);
-
-  errorMessage->Release();
-
-  MessageBoxW(window, text.c_str(), shaderFilename, MB_OK);
+  ShowShaderErrorMessage(errorMessage, window, shaderFilename);
 }
 
 bool LightShaderClass::SetShaderParameters(

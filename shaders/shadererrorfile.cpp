@@ -1,6 +1,8 @@
 #include "shadererrorfile.h"
 
+#include <cstddef>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -24,8 +26,8 @@ std::wstring Widen(const char* messages, std::size_t size) {
   return wide;
 }
 
-}  // namespace
-
+// Replaces the file with exactly size bytes at messages and returns the
+// text for the box.
 std::wstring WriteShaderErrorFile(const char* messages, std::size_t size) {
   std::ofstream fout;
   fout.open("shader-error.txt");
@@ -39,4 +41,24 @@ std::wstring WriteShaderErrorFile(const char* messages, std::size_t size) {
   }
   return std::wstring(ErrorSentence) + L"\n\"shader-error.txt\" could not be written." +
          L" The compiler said:\n" + Widen(messages, size);
+}
+
+}  // namespace
+
+void ShowShaderErrorMessage(ID3D10Blob* errorMessage, HWND window, const WCHAR* shaderFilename) {
+  const char* compileErrors = static_cast<const char*>(errorMessage->GetBufferPointer());
+  const SIZE_T bufferSize = errorMessage->GetBufferSize();
+
+  const std::wstring text = WriteShaderErrorFile(compileErrors, bufferSize);
+
+  errorMessage->Release();
+
+  MessageBoxW(window, text.c_str(), shaderFilename, MB_OK);
+}
+
+void ReleaseBlob(ID3D10Blob*& blob) {
+  if (blob) {
+    blob->Release();
+    blob = nullptr;
+  }
 }
