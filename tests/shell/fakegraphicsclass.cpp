@@ -9,7 +9,16 @@
 using scenetest::Call;
 using scenetest::Scene;
 
-GraphicsClass::GraphicsClass() : camera(nullptr) {
+GraphicsClass::GraphicsClass()
+    : camera(nullptr),
+      direct3D(nullptr),
+      model(nullptr),
+      axisModel(nullptr),
+      colorShader(nullptr),
+      planeModel(nullptr),
+      cubeModel(nullptr),
+      light(nullptr),
+      lightShader(nullptr) {
 }
 
 GraphicsClass::~GraphicsClass() {
