@@ -15,10 +15,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
-if [ ! -x build/linux/bin/engine ]; then
-  echo "engine: this version builds the libraries and tests only; the viewer itself is not there yet." >&2
-  exit 1
-fi
-
 cd build/linux/bin
 exec ./engine
