@@ -193,7 +193,7 @@ TEST_F(SceneFaultTest, AFailedStepShowsItsMessageLastAndLeavesOnlyWhatWasBuilt) 
     const int first = IndexOfCall(goodCalls, step.firstCall, step.firstNth);
     ASSERT_GE(first, 0);
     const long builtBefore = goodLive[first];
-    // Each step begins with more built than the one before it.
+    // No step begins with less built than the one before it.
     EXPECT_GE(builtBefore, lastStepStart);
     lastStepStart = builtBefore;
 
@@ -216,9 +216,12 @@ TEST_F(SceneFaultTest, AFailedStepShowsItsMessageLastAndLeavesOnlyWhatWasBuilt) 
     EXPECT_EQ(CountOf(calls, step.operation), step.nth);
     // The earlier steps' objects, and the failed step's own, are all there.
     EXPECT_EQ(platformtest::LiveObjectCount(), builtBefore + step.keptByStep);
+    // The camera, step 2, is there once the Direct3D object was built.
+    EXPECT_EQ(graphics.camera != nullptr, std::string(step.step) != "direct3D");
 
     graphics.Shutdown();
     EXPECT_EQ(platformtest::LiveObjectCount(), liveAtStart);
+    EXPECT_EQ(graphics.camera, nullptr);
     graphics.Shutdown();
     EXPECT_EQ(platformtest::LiveObjectCount(), liveAtStart);
     EXPECT_EQ(Boxes().size(), step.boxes.size()) << "Shutdown shows nothing";

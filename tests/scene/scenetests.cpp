@@ -144,9 +144,11 @@ TEST_F(SceneTest, AFailedAllocationOfAnyObjectEndsTheStartWithoutAMessage) {
       EXPECT_EQ(boxes.back().rfind(L"Error: Could not initialize ", 0), 0u) << boxes.back();
     } else {
       ASSERT_LT(silent, std::size(sceneObjects));
+      const bool afterCamera = silent > 1;
       const Allocation& object = sceneObjects[silent++];
       SCOPED_TRACE(object.object);
       EXPECT_TRUE(platformtest::CapturedTraces().empty());
+      EXPECT_EQ(graphics.camera != nullptr, afterCamera);
 #ifndef _WIN32
       const std::vector<std::string> calls = platformtest::RecordedCalls();
       EXPECT_EQ(CountOf(calls, "D3D11CreateDevice"), object.devices);
@@ -155,6 +157,7 @@ TEST_F(SceneTest, AFailedAllocationOfAnyObjectEndsTheStartWithoutAMessage) {
 #endif
     }
     graphics.Shutdown();
+    EXPECT_EQ(graphics.camera, nullptr);
 #ifndef _WIN32
     EXPECT_EQ(platformtest::LiveObjectCount(), liveAtStart);
 #endif
