@@ -118,16 +118,17 @@ int CountOf(const std::vector<std::string>& calls, const char* operation) {
 }
 #endif
 
-// Fails the first, second, ... nothrow allocation of a start until a start
-// succeeds. The members allocate too (the Direct3D object its mode list,
-// the models their arrays, on Linux the shader compiler its own), and
-// report that as their own failure, with the scene's message; only the
-// scene's nine objects fail without any.
+// Fails the first, second, ... nothrow allocation of a start until one
+// lies beyond the start. The members allocate too (the Direct3D object its
+// mode list, the models their arrays, on Linux the shader compiler and the
+// Vulkan driver their own) and report that as their own failure, with the
+// scene's message, or get by without it; only the scene's nine objects fail
+// without any message.
 TEST_F(SceneTest, AFailedAllocationOfAnyObjectEndsTheStartWithoutAMessage) {
   size_t silent = 0;
   for (int nth = 1;; nth++) {
     SCOPED_TRACE(testing::Message() << "allocation " << nth);
-    ASSERT_LT(nth, 500);
+    ASSERT_LT(nth, 1000);
     ClearCaptures();
 #ifndef _WIN32
     platformtest::ClearFaults();
@@ -135,9 +136,16 @@ TEST_F(SceneTest, AFailedAllocationOfAnyObjectEndsTheStartWithoutAMessage) {
 #endif
     allocationtest::FailNothrowAllocation(nth);
     const bool started = Initialize();
+    const bool failed = allocationtest::AllocationFailed();
     allocationtest::StopFailingAllocations();
-    if (started) {
+    if (!failed) {
+      EXPECT_TRUE(started);
       break;
+    }
+    if (started) {
+      EXPECT_TRUE(Boxes().empty());
+      graphics.Shutdown();
+      continue;
     }
     const BoxList boxes = Boxes();
     if (!boxes.empty()) {
