@@ -4,8 +4,12 @@
 // when memory runs out.
 namespace allocationtest {
 
-// Fails the nth nothrow allocation (1 = the next), counted from now.
+// Fails the nth nothrow allocation (1 = the next) of the calling thread,
+// counted from now.
 void FailNothrowAllocation(int nth);
+// Whether the allocation asked for has failed yet: false when the thread
+// made fewer than nth since.
+bool AllocationFailed();
 void StopFailingAllocations();
 
 }  // namespace allocationtest

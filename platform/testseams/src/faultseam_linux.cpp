@@ -17,6 +17,8 @@ void RecordCalls() { FaultRegistry::Instance().Record(true); }
 
 std::vector<std::string> RecordedCalls() { return FaultRegistry::Instance().Calls(); }
 
+std::vector<long> LiveObjectsAtRecordedCalls() { return FaultRegistry::Instance().LiveAtCalls(); }
+
 long LiveObjectCount() { return LiveObjects::Count(); }
 
 }  // namespace platformtest

@@ -1,5 +1,7 @@
 #include "faultregistry.h"
 
+#include "liveobjects.h"
+
 FaultRegistry& FaultRegistry::Instance() {
   static FaultRegistry registry;
   return registry;
@@ -13,6 +15,7 @@ HRESULT FaultRegistry::Check(const char* operation) {
   }
   if (recording) {
     calls.emplace_back(operation);
+    liveAtCalls.push_back(LiveObjects::Count());
   }
   HRESULT answer = S_OK;
   for (auto it = faults.begin(); it != faults.end();) {
@@ -39,5 +42,6 @@ void FaultRegistry::FailAny(int nth, HRESULT result) { Fail(std::string(), nth, 
 void FaultRegistry::Reset() {
   faults.clear();
   calls.clear();
+  liveAtCalls.clear();
   recording = false;
 }

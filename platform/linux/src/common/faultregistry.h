@@ -21,6 +21,8 @@ public:
   void Reset();
   void Record(bool on) { recording = on; }
   const std::vector<std::string>& Calls() const { return calls; }
+  // Live objects as each recorded call began, in the order of Calls.
+  const std::vector<long>& LiveAtCalls() const { return liveAtCalls; }
 
 private:
   struct Fault {
@@ -30,5 +32,6 @@ private:
   };
   std::vector<Fault> faults;
   std::vector<std::string> calls;
+  std::vector<long> liveAtCalls;
   bool recording = false;
 };

@@ -3,6 +3,7 @@
 #include "../common/faultpoints.h"
 #include "../dxgi/dxgiadapter.h"
 #include "d3d11device.h"
+#include "devicerecord.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverTy
   D3D11Device* made = nullptr;
   hr = D3D11Device::Create(flags, chosen, ours, &made);
   if (FAILED(hr)) return hr;
+  DeviceRecord::Created(made);
   if (featureLevel != nullptr) *featureLevel = chosen;
   if (immediateContext != nullptr) made->GetImmediateContext(immediateContext);
   if (device != nullptr) {

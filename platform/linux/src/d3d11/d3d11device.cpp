@@ -21,6 +21,7 @@
 #include "d3d11rendertargetview.h"
 #include "d3d11texture2d.h"
 #include "d3d11vertexshader.h"
+#include "devicerecord.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, DxgiAdapter* ad
 }
 
 D3D11Device::~D3D11Device() {
+  DeviceRecord::Destroyed(this);
   // The context first: it waits for the GPU and drops what it kept alive.
   delete context;
   dxgi.reset();

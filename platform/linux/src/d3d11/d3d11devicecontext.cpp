@@ -18,6 +18,7 @@
 #include "d3d11rasterizerstate.h"
 #include "d3d11rendertargetview.h"
 #include "d3d11vertexshader.h"
+#include "devicerecord.h"
 #include "formattable.h"
 #include "resourcecast.h"
 
@@ -724,6 +725,7 @@ bool D3D11DeviceContext::Prepare(VkCommandBuffer* result, bool indexed) {
 
 void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexed(UINT indexCount, UINT startIndexLocation,
                                                        INT baseVertexLocation) {
+  DeviceRecord::DrewIndexed(indexCount);
   VkCommandBuffer commands = VK_NULL_HANDLE;
   if (indexCount == 0 || !Prepare(&commands, true)) {
     return;

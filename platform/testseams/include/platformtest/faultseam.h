@@ -19,6 +19,9 @@ void ClearFaults();
 // From now on, names every operation with a fault point as it is called.
 void RecordCalls();
 std::vector<std::string> RecordedCalls();
+// LiveObjectCount() as each recorded call began, in the same order: shows
+// what was still alive when an operation started.
+std::vector<long> LiveObjectsAtRecordedCalls();
 
 // COM objects created by the platform and not yet destroyed.
 long LiveObjectCount();
