@@ -30,13 +30,13 @@ kill -0 "$program_pid" 2>/dev/null || fail "the viewer ended after the failed re
 cmp -s "$work/waiting.ppm" "$work/waiting-later.ppm" || fail "the picture changes after a failed rebuild"
 report=$(view_matches waiting 8 3 -20 "$(awk 'BEGIN { printf "%.6f", 640 / 480 }')")
 [ $? -eq 1 ] || fail "a frame shows after the failed rebuild: $report"
-[ -z "$(other_windows)" ] || fail "another box shows: $(other_windows)"
+[ -z "$(next_box)" ] || fail "another box shows: $(next_box)"
 echo "after the failed rebuild: running, no frame drawn ($(tail -n 1 <<<"$report"))"
 
 cp "$work/light.ps.good" "$work/viewer/light.ps"
 resize_viewer 900 450
 wait_for_view fixed 8 3 -20 2 60
-[ -z "$(other_windows)" ] || fail "a box shows after the fixed rebuild: $(other_windows)"
+[ -z "$(next_box)" ] || fail "a box shows after the fixed rebuild: $(next_box)"
 
 quit_with_escape
 expect_box_texts "File: *lightshaderclass.cpp*" \

@@ -18,7 +18,6 @@ break_source() {
 start_and_answer() {
   local dir=$1 title
   shift
-  box_titles=()
   start_viewer "$dir"
   for title in "$@"; do
     answer_box "$title"

@@ -4,7 +4,7 @@
 # drives it with the keyboard.
 #
 #   NAME.sh linux ENGINE FRAMECHECK OUTPUT-DIR
-#   NAME.sh wine ENGINE.EXE FRAMECHECK OUTPUT-DIR WINE-RUN
+#   NAME.sh wine ENGINE.EXE FRAMECHECK OUTPUT-DIR WINE-RUN SETCLIENTSIZE.EXE
 #
 # The working directory, OUTPUT-DIR/NAME, keeps the test's screenshots and
 # the viewer's output for a look after a failure.
@@ -13,7 +13,8 @@ mode=$1
 exe=$(realpath "$2")
 framecheck=$(realpath "$3")
 output_dir=$(realpath -m "$4")
-wine_run=${5:-}
+wine_run=${5:+$(realpath "$5")}
+set_client_size=${6:+$(realpath "$6")}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -50,6 +51,8 @@ copy_sources() {
 # shows.
 start_viewer() {
   viewer_dir=$1
+  box_titles=()
+  answered_boxes=()
   cd "$viewer_dir" || fail "no directory $viewer_dir"
   WINEDEBUG=-all,+msgbox start_program >viewer.out 2>viewer.err
   cd "$work" || fail "no directory $work"
@@ -139,9 +142,14 @@ focus_viewer() {
   timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the Engine window"
 }
 
-# Changes the client area's size as a user dragging the frame would.
+# Changes the client area's size as a user dragging the frame would. Under
+# Wine a program of its own asks for it (see setclientsize.cpp).
 resize_viewer() {
-  xdotool windowsize "$window" "$1" "$2" || fail "cannot resize the window"
+  if [ "$mode" = wine ]; then
+    "$wine_run" "$set_client_size" "$1" "$2" || fail "cannot resize the window"
+  else
+    xdotool windowsize "$window" "$1" "$2" || fail "cannot resize the window"
+  fi
 }
 
 # True once the viewer has ended, waiting at most the given seconds.
@@ -190,28 +198,43 @@ other_windows() {
     done
 }
 
+# The message boxes of the current run: their titles as they showed, and
+# "ID TITLE" of each one answered.
 box_titles=()
+answered_boxes=()
+
+# Prints "ID TITLE" of the first box on the screen that was not answered
+# yet. Under Wine, an answered box's window can stay mapped for a moment
+# after the next box shows; on Linux the next box may reuse its window
+# under another title.
+next_box() {
+  other_windows | grep -vxF -f <(printf '%s\n' "${answered_boxes[@]}") | head -n 1
+}
 
 # Waits for the next message box, checks that its title is the one given,
 # and answers it with Return as a user would, until it has gone.
 answer_box() {
   local expected=$1 id= title= deadline=$((SECONDS + 60))
   while :; do
-    read -r id title < <(other_windows | head -n 1)
+    read -r id title < <(next_box)
     [ -n "$id" ] && break
     kill -0 "$program_pid" 2>/dev/null || fail "the viewer ended before a box titled $expected"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no box titled $expected"
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "no box titled $expected; windows: $(other_windows | tr "\n" ";")"
     sleep 0.1
   done
   [ "$title" = "$expected" ] || fail "a box titled '$title' shows where '$expected' was expected"
   echo "box: $title"
   box_titles+=("$title")
-  # The same X window may come back as the next box, under another title.
+  answered_boxes+=("$id $title")
   for _ in 1 2 3; do
     timeout 10 xdotool windowfocus --sync "$id" >/dev/null 2>&1
     xdotool key Return
-    for _ in $(seq 1 50); do
+    # Answered once it has gone, another box shows or the viewer has ended.
+    for _ in $(seq 1 100); do
       other_windows | grep -qxF "$id $title" || return 0
+      [ -z "$(next_box)" ] || return 0
+      kill -0 "$program_pid" 2>/dev/null || return 0
       sleep 0.1
     done
   done
