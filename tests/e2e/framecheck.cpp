@@ -34,8 +34,9 @@ struct Rgb {
 
 const Rgb ClearColour = {0, 0, 128};
 const Rgb LitFloor = {255, 255, 255};
-// Wine stretches its back buffer over the client area, which blends the
-// colours of neighbouring pixels; away from the outline nothing may.
+// Under Wine the frame reaches the window through a filtered copy, which
+// blends the row where the floor meets the sky; that row lies in the band
+// left around the outline, and elsewhere only rounding may differ.
 const int ChannelTolerance = 8;
 const int OutlineBand = 2;
 

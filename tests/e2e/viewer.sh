@@ -80,7 +80,7 @@ view_matches() {
 # ratio, for up to the given seconds; the last picture stays in NAME.ppm.
 # Fails with framecheck's last report when it never does.
 wait_for_view() {
-  local name=$1 x=$2 y=$3 z=$4 aspect=$5 seconds=$6 report
+  local name=$1 x=$2 y=$3 z=$4 aspect=$5 seconds=$6 report="no screenshot"
   local deadline=$((SECONDS + seconds))
   while :; do
     if grab "$name"; then
