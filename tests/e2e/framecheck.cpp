@@ -10,10 +10,9 @@
 //       two pixels from the floor's outline has its colour, 1 when some
 //       pixel differs, 2 when the image cannot be read.
 //   framecheck outline IMAGE
-//       Prints the first row that is not the clear colour in a column an
-//       eighth of the width from the left, in the middle column and in one
-//       an eighth from the right (the image's height for a column without
-//       any).
+//       Prints the first row that is not the clear colour in the columns a
+//       quarter, a half and three quarters of the way across (the image's
+//       height for a column without any).
 //
 // Written for the end-to-end scripts, which run it on the build machine in
 // both builds; it shares no code with the viewer, so that a fault in the
@@ -231,9 +230,9 @@ int main(int argc, char** argv) {
     if (!ReadImage(argv[2], image)) {
       return 2;
     }
-    std::printf("%d %d %d\n", FirstNonClearRow(image, image.width / 8),
+    std::printf("%d %d %d\n", FirstNonClearRow(image, image.width / 4),
                 FirstNonClearRow(image, image.width / 2),
-                FirstNonClearRow(image, image.width - 1 - image.width / 8));
+                FirstNonClearRow(image, image.width - 1 - image.width / 4));
     return 0;
   }
   return Usage();
