@@ -19,7 +19,9 @@ if [ "${1:-}" = "--tests" ]; then
     # Wine's Direct3D runs on OpenGL: GLX and Mesa's software rasteriser
     # (only recommended by Wine's packages, so not installed with it here).
     libgl1 libglx-mesa0 libgl1-mesa-dri
-    xvfb xdotool imagemagick procps
+    # A private screen per end-to-end test, keys and sizes sent to it, its
+    # pixels read, and its windows listed (xwininfo finds SDL's boxes).
+    xvfb xdotool imagemagick procps x11-utils
     vulkan-validationlayers
   )
 fi

@@ -27,6 +27,17 @@ stop_private_screen() {
   [ -z "$runtime_dir" ] || rm -rf "$runtime_dir"
   if [ -n "${own_prefix:-}" ]; then
     WINEPREFIX=$own_prefix wineserver -k 2>/dev/null
+    # The wineserver leaves its socket directory behind, named after the
+    # prefix's device and inode; run as root, it is inside a temporary
+    # directory of its own, which goes too.
+    local server dir
+    server=$(printf 'server-%x-%x' "$(stat -c %d "$own_prefix")" "$(stat -c %i "$own_prefix")")
+    for dir in "${TMPDIR:-/tmp}"/wine-*/"$server"; do
+      [ -d "$dir" ] || continue
+      rm -rf "$dir"
+      rmdir "$(dirname "$dir")" 2>/dev/null
+    done
+    rm -rf "${TMPDIR:-/tmp}/.wine-$(id -u)/$server"
     rm -rf "$own_prefix" "$own_prefix.lock"
   fi
 }

@@ -34,6 +34,10 @@ int MessageBoxes::Show(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   std::string message = Utf8FromWide(text);
   // Windows shows "Error" when a box has no caption.
   std::string title = caption != nullptr ? Utf8FromWide(caption) : std::string("Error");
+  // The same line goes to standard error whether or not a box can be shown:
+  // from a terminal the message stays readable after the box is gone.
+  std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+  std::fflush(stderr);
 
   // SDL's boxes need its display driver running; without it they crash.
   if (!VideoSystem::Headless() && VideoSystem::Available()) {
@@ -57,9 +61,7 @@ int MessageBoxes::Show(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
       return pressed > 0 ? pressed : ((type & 0x0F) == MB_OKCANCEL ? IDCANCEL : IDOK);
     }
   }
-  // No box (no display): say it on standard error; 0 reports the failure,
-  // as MessageBoxW does.
-  std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+  // No box (no display): 0 reports the failure, as MessageBoxW does.
   return 0;
 }
 

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-// MessageBoxW's work: SDL's modal message box over the owner window, or a
-// line on standard error when no box can be shown.
+// MessageBoxW's work: SDL's modal message box over the owner window where
+// one can be shown, and a line on standard error for every box.
 class MessageBoxes {
 public:
   // Returns true and sets answer to take the box in the platform's place.

@@ -1,0 +1,276 @@
+# Sourced by the viewer's end-to-end tests. Each test runs the built viewer
+# on a private Xvfb screen (natively, or under Wine when mode is wine) from a
+# working directory of its own, looks at its window as a person would, and
+# drives it with the keyboard.
+#
+#   NAME.sh linux ENGINE FRAMECHECK OUTPUT-DIR
+#   NAME.sh wine ENGINE.EXE FRAMECHECK OUTPUT-DIR WINE-RUN SETCLIENTSIZE.EXE
+#
+# The working directory, OUTPUT-DIR/NAME, keeps the test's screenshots and
+# the viewer's output for a look after a failure.
+set -uo pipefail
+mode=$1
+exe=$(realpath "$2")
+framecheck=$(realpath "$3")
+output_dir=$(realpath -m "$4")
+wine_run=${5:+$(realpath "$5")}
+set_client_size=${6:+$(realpath "$6")}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+. "$(dirname "${BASH_SOURCE[0]}")/../privatescreen.sh"
+
+# Every test's screen is the same size, so the viewer's window is centred the
+# same way on each.
+start_private_screen 1280 1024
+work=$output_dir/$(basename "$0" .sh)
+rm -rf "$work"
+mkdir -p "$work" || fail "cannot make $work"
+trap 'stop_program; stop_private_screen' EXIT
+
+# The projection's aspect ratio before any size change: the scene is first
+# built for the window's outer size.
+start_aspect=$(awk 'BEGIN { printf "%.6f", 800 / 600 }')
+
+# Fills a directory with copies of the viewer's four HLSL sources, which the
+# build keeps beside the executable.
+copy_sources() {
+  mkdir -p "$1"
+  local name
+  for name in light.vs light.ps color.vs color.ps; do
+    cp "$(dirname "$exe")/$name" "$1/" || fail "no $name beside $exe"
+  done
+}
+
+# Starts the viewer in the given directory, with its output in viewer.out
+# and viewer.err there (under Wine, Wine's message-box trace goes to
+# viewer.err when the viewer ends). Sets window once the Engine window
+# shows.
+start_viewer() {
+  viewer_dir=$1
+  box_titles=()
+  answered_boxes=()
+  cd "$viewer_dir" || fail "no directory $viewer_dir"
+  WINEDEBUG=-all,+msgbox start_program >viewer.out 2>viewer.err
+  cd "$work" || fail "no directory $work"
+  wait_for_window '^Engine$'
+}
+
+# The size of the window's client area, as WIDTH and HEIGHT. With no window
+# manager, the X window is the client area on both builds.
+client_size() {
+  eval "$(xdotool getwindowgeometry --shell "$window")" || fail "the Engine window went away"
+}
+
+# Takes a screenshot of the client area into NAME.ppm.
+grab() {
+  import -window "$window" -depth 8 "$work/$1.ppm" 2>/dev/null
+}
+
+# Checks NAME.ppm against the view from the eye point X Y Z with the start
+# orientation and the given aspect ratio; prints framecheck's report.
+view_matches() {
+  "$framecheck" view "$work/$1.ppm" "$2" "$3" "$4" "$5" 2>&1
+}
+
+# Polls the window until it shows the view from X Y Z with the given aspect
+# ratio, for up to the given seconds; the last picture stays in NAME.ppm.
+# Fails with framecheck's last report when it never does.
+wait_for_view() {
+  local name=$1 x=$2 y=$3 z=$4 aspect=$5 seconds=$6 report="no screenshot"
+  local deadline=$((SECONDS + seconds))
+  while :; do
+    if grab "$name"; then
+      report=$(view_matches "$name" "$x" "$y" "$z" "$aspect") && break
+    fi
+    kill -0 "$program_pid" 2>/dev/null || fail "the viewer ended while showing: $report"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no view from ($x, $y, $z) within $seconds s: $report"
+    sleep 0.1
+  done
+  echo "$name: $report"
+}
+
+# Sets left, centre and right to the first rows of NAME.ppm that are not
+# the clear colour, in three columns across the window.
+outline() {
+  read -r left centre right < <("$framecheck" outline "$work/$1.ppm") ||
+    fail "cannot read the outline of $1"
+}
+
+# Holds KEY down until the picture satisfies the test named by the second
+# argument (a function of left, centre and right), then lets it go; fails
+# after 20 s. The viewer moves the camera once per frame while the key is
+# down, so how far it gets depends on the frame rate: the tests only rely on
+# a change that any amount of movement shows.
+hold_key_until() {
+  local key=$1 condition=$2
+  local deadline=$((SECONDS + 20))
+  xdotool keydown "$key"
+  while :; do
+    if grab held && outline held && "$condition"; then
+      break
+    fi
+    if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$program_pid" 2>/dev/null; then
+      xdotool keyup "$key"
+      fail "holding $key did not change the picture as expected"
+    fi
+  done
+  xdotool keyup "$key"
+}
+
+# Grabs NAME.ppm once two pictures in a row agree: the frames after a key is
+# let go all show the same view.
+grab_steady() {
+  local previous=
+  for _ in $(seq 1 50); do
+    grab "$1" || fail "no screenshot"
+    local now
+    now=$(md5sum <"$work/$1.ppm")
+    [ "$now" = "$previous" ] && return 0
+    previous=$now
+    sleep 0.1
+  done
+  fail "the picture does not settle"
+}
+
+# Gives the viewer's window the keyboard, as a click would; Xvfb has no
+# window manager to do it.
+focus_viewer() {
+  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the Engine window"
+}
+
+# Changes the client area's size as a user dragging the frame would. Under
+# Wine a program of its own asks for it (see setclientsize.cpp).
+resize_viewer() {
+  if [ "$mode" = wine ]; then
+    "$wine_run" "$set_client_size" "$1" "$2" || fail "cannot resize the window"
+  else
+    xdotool windowsize "$window" "$1" "$2" || fail "cannot resize the window"
+  fi
+}
+
+# True once the viewer has ended, waiting at most the given seconds.
+viewer_ended() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$program_pid" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Waits for the viewer to end and fails unless it returned 0.
+expect_exit_zero() {
+  local what=$1
+  viewer_ended 30 || fail "$what did not end the viewer"
+  wait "$program_pid"
+  local status=$?
+  program_pid=
+  [ "$status" -eq 0 ] || fail "$what: exit code $status, expected 0"
+  echo "$what: the viewer ended with exit code 0"
+}
+
+# Presses Escape in the viewer's window and expects it to end with 0. A
+# freshly focused Wine window may miss the first press, as a user's would.
+quit_with_escape() {
+  for _ in 1 2 3; do
+    focus_viewer
+    xdotool keydown Escape
+    sleep 0.3
+    xdotool keyup Escape
+    viewer_ended 5 && break
+  done
+  expect_exit_zero "Escape"
+}
+
+# Prints "ID TITLE" for each top-level window on the screen that is mapped,
+# other than the viewer's. SDL's message boxes have no class, which
+# xdotool's search passes over, so xwininfo lists them.
+other_windows() {
+  local id title
+  xwininfo -root -children 2>/dev/null |
+    sed -n 's/^ *\(0x[0-9a-f]*\) "\(.*\)": .*/\1 \2/p' |
+    while read -r id title; do
+      [ "$((id))" -eq "$window" ] && continue
+      xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id $title"
+    done
+}
+
+# The message boxes of the current run: their titles as they showed, and
+# "ID TITLE" of each one answered.
+box_titles=()
+answered_boxes=()
+
+# Prints "ID TITLE" of the first box on the screen that was not answered
+# yet. Under Wine, an answered box's window can stay mapped for a moment
+# after the next box shows; on Linux the next box may reuse its window
+# under another title.
+next_box() {
+  other_windows | grep -vxF -f <(printf '%s\n' "${answered_boxes[@]}") | head -n 1
+}
+
+# Waits for the next message box, checks that its title is the one given,
+# and answers it with Return as a user would, until it has gone.
+answer_box() {
+  local expected=$1 id= title= deadline=$((SECONDS + 60))
+  while :; do
+    read -r id title < <(next_box)
+    [ -n "$id" ] && break
+    kill -0 "$program_pid" 2>/dev/null || fail "the viewer ended before a box titled $expected"
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "no box titled $expected; windows: $(other_windows | tr "\n" ";")"
+    sleep 0.1
+  done
+  [ "$title" = "$expected" ] || fail "a box titled '$title' shows where '$expected' was expected"
+  echo "box: $title"
+  box_titles+=("$title")
+  answered_boxes+=("$id $title")
+  for _ in 1 2 3; do
+    timeout 10 xdotool windowfocus --sync "$id" >/dev/null 2>&1
+    xdotool key Return
+    # Answered once it has gone, another box shows or the viewer has ended.
+    for _ in $(seq 1 100); do
+      other_windows | grep -qxF "$id $title" || return 0
+      [ -z "$(next_box)" ] || return 0
+      kill -0 "$program_pid" 2>/dev/null || return 0
+      sleep 0.1
+    done
+  done
+  fail "the box titled $expected does not go away on Return"
+}
+
+# Checks the texts of the message boxes answered so far, given as glob
+# patterns in the order in which the boxes showed. On Linux each box writes
+# "caption: text" to standard error as it shows; under Wine, its message-box
+# trace names each text (readable once the viewer has ended).
+expect_box_texts() {
+  local log=$viewer_dir/viewer.err pattern text i=0
+  [ "${#box_titles[@]}" -eq "$#" ] || fail "${#box_titles[@]} boxes showed, expected $#"
+  if [ "$mode" = wine ]; then
+    local texts=()
+    mapfile -t texts < <(sed -n 's/.*trace:msgbox:MSGBOX_OnInit L"\(.*\)"$/\1/p' "$log")
+    [ "${#texts[@]}" -eq "$#" ] || fail "${#texts[@]} box texts in Wine's trace, expected $#"
+    for pattern in "$@"; do
+      [[ ${texts[$i]} == $pattern ]] || fail "box $((i + 1)) says '${texts[$i]}', expected '$pattern'"
+      i=$((i + 1))
+    done
+  else
+    # Each box's line comes after the one before.
+    local from=1 found
+    for pattern in "$@"; do
+      found=
+      while IFS= read -r text; do
+        from=$((from + 1))
+        if [[ $text == "${box_titles[$i]}: "$pattern ]]; then
+          found=1
+          break
+        fi
+      done < <(tail -n +"$from" "$log")
+      [ -n "$found" ] || fail "box $((i + 1)), ${box_titles[$i]}, did not say '$pattern' on standard error"
+      i=$((i + 1))
+    done
+  fi
+  echo "box texts: $*"
+}
