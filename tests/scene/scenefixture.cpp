@@ -1,13 +1,8 @@
 #include "scenefixture.h"
 
-#include <sstream>
-#include <system_error>
-
 #include <platformtest/traceseam.h>
 #include <platformtest/windowseam.h>
 #ifndef _WIN32
-#include <unistd.h>
-
 #include <platformtest/displayseam.h>
 #include <platformtest/faultseam.h>
 #include <platformtest/headlessseam.h>
@@ -16,26 +11,6 @@
 namespace {
 
 const wchar_t* const ClassName = L"SceneTest";
-const char* const SourceNames[] = {"light.vs", "light.ps", "color.vs", "color.ps"};
-
-// The build copies the viewer's HLSL sources beside every executable.
-std::filesystem::path ExecutableDirectory() {
-#ifdef _WIN32
-  wchar_t path[MAX_PATH];
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return std::filesystem::path(std::wstring(path, length)).parent_path();
-#else
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-#endif
-}
-
-long ProcessId() {
-#ifdef _WIN32
-  return static_cast<long>(GetCurrentProcessId());
-#else
-  return static_cast<long>(getpid());
-#endif
-}
 
 }  // namespace
 
@@ -70,23 +45,7 @@ void SceneTest::SetUp() {
                            nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
 
-  // A directory of this test's own, so that what one test removes or the
-  // compiler writes never meets another's (tests run side by side).
-  startDirectory = std::filesystem::current_path();
-  sourceDirectory = ExecutableDirectory();
-  for (int attempt = 0;; attempt++) {
-    std::ostringstream name;
-    name << "engine-scenetests-" << ProcessId() << "-" << attempt;
-    workDirectory = std::filesystem::temp_directory_path() / name.str();
-    if (std::filesystem::create_directory(workDirectory)) {
-      break;
-    }
-    ASSERT_LT(attempt, 100) << workDirectory;
-  }
-  for (const char* name : SourceNames) {
-    ASSERT_NO_FATAL_FAILURE(RestoreSource(name));
-  }
-  std::filesystem::current_path(workDirectory);
+  ASSERT_NO_FATAL_FAILURE(sources.Enter("engine-scenetests"));
 }
 
 void SceneTest::TearDown() {
@@ -96,13 +55,7 @@ void SceneTest::TearDown() {
   EXPECT_EQ(platformtest::LiveObjectCount(), liveAtStart) << "objects left by the scene";
 #endif
 
-  if (!startDirectory.empty()) {
-    std::filesystem::current_path(startDirectory);
-  }
-  if (!workDirectory.empty()) {
-    std::error_code error;
-    std::filesystem::remove_all(workDirectory, error);
-  }
+  sources.Leave();
 
   if (window) {
     DestroyWindow(window);
@@ -140,8 +93,5 @@ void SceneTest::RemoveSource(const std::string& name) {
 }
 
 void SceneTest::RestoreSource(const std::string& name) {
-  std::error_code error;
-  std::filesystem::copy_file(sourceDirectory / name, workDirectory / name,
-                             std::filesystem::copy_options::overwrite_existing, error);
-  ASSERT_FALSE(error) << (sourceDirectory / name) << ": " << error.message();
+  sources.Restore(name);
 }

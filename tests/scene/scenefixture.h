@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "graphicsclass.h"
+#include "sourcedirectory.h"
 
 // A window for the scene, run in a fresh working directory that holds
 // copies of the four HLSL sources, with message boxes and traces captured.
@@ -41,9 +41,7 @@ class SceneTest : public ::testing::Test {
   long liveAtStart = 0;
 
  private:
-  std::filesystem::path sourceDirectory;
-  std::filesystem::path startDirectory;
-  std::filesystem::path workDirectory;
+  SourceDirectory sources;
 };
 
 // The scene's messages, as its boxes show them.

@@ -4,14 +4,10 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
-#include <system_error>
 
 #include <platformtest/traceseam.h>
 #include <platformtest/windowseam.h>
 #ifndef _WIN32
-#include <unistd.h>
-
 #include <platformtest/faultseam.h>
 #include <platformtest/headlessseam.h>
 #endif
@@ -31,26 +27,6 @@ const ShaderKind* const BothShaders[2] = {&LightShader, &ColorShader};
 namespace {
 
 const wchar_t* const ClassName = L"ShaderTest";
-const char* const SourceNames[] = {"light.vs", "light.ps", "color.vs", "color.ps"};
-
-// The build copies the viewer's HLSL sources beside every executable.
-std::filesystem::path ExecutableDirectory() {
-#ifdef _WIN32
-  wchar_t path[MAX_PATH];
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return std::filesystem::path(std::wstring(path, length)).parent_path();
-#else
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-#endif
-}
-
-long ProcessId() {
-#ifdef _WIN32
-  return static_cast<long>(GetCurrentProcessId());
-#else
-  return static_cast<long>(getpid());
-#endif
-}
 
 }  // namespace
 
@@ -104,25 +80,7 @@ void ShaderTest::SetUp() {
   liveAtStart = platformtest::LiveObjectCount();
 #endif
 
-  // A directory of this test's own, so that the files one test writes never
-  // meet another's (tests run side by side).
-  startDirectory = std::filesystem::current_path();
-  const std::filesystem::path sources = ExecutableDirectory();
-  for (int attempt = 0;; attempt++) {
-    std::ostringstream name;
-    name << "engine-shadertests-" << ProcessId() << "-" << attempt;
-    workDirectory = std::filesystem::temp_directory_path() / name.str();
-    if (std::filesystem::create_directory(workDirectory)) {
-      break;
-    }
-    ASSERT_LT(attempt, 100) << workDirectory;
-  }
-  for (const char* name : SourceNames) {
-    std::error_code error;
-    std::filesystem::copy_file(sources / name, workDirectory / name, error);
-    ASSERT_FALSE(error) << (sources / name) << ": " << error.message();
-  }
-  std::filesystem::current_path(workDirectory);
+  ASSERT_NO_FATAL_FAILURE(sources.Enter("engine-shadertests"));
 }
 
 void ShaderTest::TearDown() {
@@ -141,13 +99,7 @@ void ShaderTest::TearDown() {
     EXPECT_EQ(device.Reset(), 0u) << "the device is still referenced";
   }
 
-  if (!startDirectory.empty()) {
-    std::filesystem::current_path(startDirectory);
-  }
-  if (!workDirectory.empty()) {
-    std::error_code error;
-    std::filesystem::remove_all(workDirectory, error);
-  }
+  sources.Leave();
 
   if (window) {
     DestroyWindow(window);

@@ -13,6 +13,7 @@
 #include "comref.h"
 #include "pixelcheck.h"
 #include "lightshaderclass.h"
+#include "sourcedirectory.h"
 
 // What tells the two shader classes apart in the tests.
 struct ShaderKind {
@@ -62,8 +63,7 @@ class ShaderTest : public ::testing::Test {
   long liveAtStart = 0;
 
  private:
-  std::filesystem::path startDirectory;
-  std::filesystem::path workDirectory;
+  SourceDirectory sources;
 };
 
 // Adds a small render target, cleared to ClearColor, with a viewport over
