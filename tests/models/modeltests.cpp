@@ -24,6 +24,7 @@
 #endif
 
 #include "axismodelclass.h"
+#include "bufferreadback.h"
 #include "comref.h"
 #include "cubemodelclass.h"
 #include "hresult.h"
@@ -133,27 +134,10 @@ class ModelTest : public ::testing::TestWithParam<ModelCase> {
 #endif
   }
 
-  // The bytes of a default-usage buffer, through a staging copy.
   std::vector<unsigned char> ReadBuffer(ID3D11Buffer* buffer) {
-    D3D11_BUFFER_DESC desc;
-    buffer->GetDesc(&desc);
-    D3D11_BUFFER_DESC stagingDesc = {};
-    stagingDesc.ByteWidth = desc.ByteWidth;
-    stagingDesc.Usage = D3D11_USAGE_STAGING;
-    stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    ComRef<ID3D11Buffer> staging;
-    EXPECT_TRUE(Succeeded(device->CreateBuffer(&stagingDesc, nullptr, staging.Put())));
-    if (!staging) {
-      return {};
-    }
-    context->CopyResource(staging.Get(), buffer);
-    D3D11_MAPPED_SUBRESOURCE mapped;
-    EXPECT_TRUE(Succeeded(context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped)));
-    std::vector<unsigned char> bytes(desc.ByteWidth);
-    std::memcpy(bytes.data(), mapped.pData, bytes.size());
-    context->Unmap(staging.Get(), 0);
-    return bytes;
+    return ReadBufferBytes(device.Get(), context.Get(), buffer);
   }
+
 
   // Renders the model and takes what it bound, with the vertex data as
   // floats and the indices as 32-bit integers.

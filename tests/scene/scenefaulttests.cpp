@@ -17,6 +17,7 @@
 #include <platformtest/traceseam.h>
 #include <platformtest/windowseam.h>
 
+#include "bufferreadback.h"
 #include "comref.h"
 #include "hresult.h"
 #include "mathassertions.h"
@@ -76,27 +77,10 @@ class SceneFaultTest : public SceneTest {
     SceneTest::TearDown();
   }
 
-  // The bytes of a buffer, through a staging copy.
   std::vector<unsigned char> ReadBuffer(ID3D11Buffer* buffer) {
-    D3D11_BUFFER_DESC desc;
-    buffer->GetDesc(&desc);
-    D3D11_BUFFER_DESC stagingDesc = {};
-    stagingDesc.ByteWidth = desc.ByteWidth;
-    stagingDesc.Usage = D3D11_USAGE_STAGING;
-    stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    ComRef<ID3D11Buffer> staging;
-    EXPECT_TRUE(Succeeded(device->CreateBuffer(&stagingDesc, nullptr, staging.Put())));
-    if (!staging) {
-      return {};
-    }
-    context->CopyResource(staging.Get(), buffer);
-    D3D11_MAPPED_SUBRESOURCE mapped;
-    EXPECT_TRUE(Succeeded(context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped)));
-    std::vector<unsigned char> bytes(desc.ByteWidth);
-    std::memcpy(bytes.data(), mapped.pData, bytes.size());
-    context->Unmap(staging.Get(), 0);
-    return bytes;
+    return ReadBufferBytes(device, context.Get(), buffer);
   }
+
 
   // The two records the last draw left bound to the vertex stage.
   void ReadConstants(MatrixConstants* matrices, LightMaterialConstants* lightMaterial) {

@@ -9,6 +9,7 @@
 #include <platformtest/faultseam.h>
 #endif
 
+#include "bufferreadback.h"
 #include "hresult.h"
 #include "shaderfixture.h"
 
@@ -307,25 +308,9 @@ std::vector<float> ReadVertexConstants(ID3D11Device* device, ID3D11DeviceContext
     return {};
   }
   buffer->GetDesc(desc);
-  D3D11_BUFFER_DESC stagingDesc = {};
-  stagingDesc.ByteWidth = desc->ByteWidth;
-  stagingDesc.Usage = D3D11_USAGE_STAGING;
-  stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-  ComRef<ID3D11Buffer> staging;
-  EXPECT_TRUE(Succeeded(device->CreateBuffer(&stagingDesc, nullptr, staging.Put())));
-  if (!staging) {
-    return {};
-  }
-  context->CopyResource(staging.Get(), buffer.Get());
-  D3D11_MAPPED_SUBRESOURCE mapped;
-  HRESULT result = context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped);
-  EXPECT_TRUE(Succeeded(result));
-  if (FAILED(result)) {
-    return {};
-  }
-  std::vector<float> floats(desc->ByteWidth / sizeof(float));
-  std::memcpy(floats.data(), mapped.pData, desc->ByteWidth);
-  context->Unmap(staging.Get(), 0);
+  const std::vector<unsigned char> bytes = ReadBufferBytes(device, context, buffer.Get());
+  std::vector<float> floats(bytes.size() / sizeof(float));
+  std::memcpy(floats.data(), bytes.data(), floats.size() * sizeof(float));
   return floats;
 }
 
