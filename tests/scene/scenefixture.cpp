@@ -8,6 +8,8 @@
 #include <platformtest/headlessseam.h>
 #endif
 
+#include "capturedboxes.h"
+
 namespace {
 
 const wchar_t* const ClassName = L"SceneTest";
@@ -70,17 +72,7 @@ void SceneTest::TearDown() {
 }
 
 std::vector<std::wstring> SceneTest::Boxes() const {
-  std::vector<std::wstring> boxes;
-  for (const platformtest::CapturedMessageBox& box : platformtest::CapturedMessageBoxes()) {
-    if (box.caption == L"Unexpected error") {
-      boxes.push_back(L"trace");
-      continue;
-    }
-    EXPECT_EQ(box.owner, window) << "box " << boxes.size();
-    EXPECT_EQ(box.style, static_cast<UINT>(MB_OK)) << "box " << boxes.size();
-    boxes.push_back(box.caption + L": " + box.text);
-  }
-  return boxes;
+  return CapturedBoxesOf(window);
 }
 
 void SceneTest::ClearCaptures() {

@@ -12,6 +12,7 @@
 #include <platformtest/headlessseam.h>
 #endif
 
+#include "capturedboxes.h"
 #include "hresult.h"
 
 const ShaderKind LightShader = {"light",           "light.vs",
@@ -148,17 +149,7 @@ void ShaderTest::RemoveFile(const std::string& name) {
 }
 
 std::vector<std::wstring> ShaderTest::Boxes() const {
-  std::vector<std::wstring> boxes;
-  for (const platformtest::CapturedMessageBox& box : platformtest::CapturedMessageBoxes()) {
-    if (box.caption == L"Unexpected error") {
-      boxes.push_back(L"trace");
-      continue;
-    }
-    EXPECT_EQ(box.owner, window) << "box " << boxes.size();
-    EXPECT_EQ(box.style, static_cast<UINT>(MB_OK)) << "box " << boxes.size();
-    boxes.push_back(box.caption + L": " + box.text);
-  }
-  return boxes;
+  return CapturedBoxesOf(window);
 }
 
 void ShaderDrawTest::SetUp() {
