@@ -137,6 +137,8 @@ protected:
   }
   void TearDown() override {
     chain.Release();
+    platformtest::KeepPresentedFrames(true);
+    platformtest::PacePresents(true);
     platformtest::UseRealDisplay();
     platformtest::ClearFaults();
     EXPECT_EQ(0, platformtest::LiveObjectCount());
@@ -369,6 +371,26 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"BlueHalf", DXGI_FORMAT_R8G8B8A8_UNORM, {0.0f, 0.0f, 1.0f, 0.2f}, 0x33FF0000u}),
     [](const ::testing::TestParamInfo<ColorCase>& info) { return std::string(info.param.name); });
 
+TEST_F(DxgiTest, AHeadlessPresentThatKeepsNoFrameStillRunsTheFrame) {
+  ASSERT_EQ(S_OK, chain.Build(8, 8));
+  platformtest::KeepPresentedFrames(false);
+  const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  const long before = platformtest::PresentCount();
+  ASSERT_EQ(S_OK, chain.ClearAndPresent(green));
+  EXPECT_EQ(before + 1, platformtest::PresentCount());
+  EXPECT_FALSE(platformtest::LastPresentedFrame(chain.window, nullptr));
+
+  // The clear ran into the back buffer: a kept present without a clear of
+  // its own shows it.
+  platformtest::KeepPresentedFrames(true);
+  ASSERT_EQ(S_OK, chain.swapChain->Present(0, 0));
+  platformtest::PresentedFrame frame;
+  ASSERT_TRUE(platformtest::LastPresentedFrame(chain.window, &frame));
+  ASSERT_EQ(64u, frame.pixels.size());
+  EXPECT_EQ(0xFF00FF00u, frame.pixels[0]);
+  EXPECT_EQ(0xFF00FF00u, frame.pixels[63]);
+}
+
 TEST_F(DxgiTest, TheBackBufferIsARenderTargetOfTheDescribedSize) {
   ASSERT_EQ(S_OK, chain.Build(64, 48));
   ID3D11Texture2D* buffer = nullptr;
@@ -572,6 +594,18 @@ TEST_F(DxgiTest, IntervalZeroDoesNotWaitForTheRefresh) {
   const double free = SecondsFor(chain, 6, 0);
   EXPECT_GE(paced, 0.5 * 0.999);
   EXPECT_LT(free, paced);
+}
+
+TEST_F(DxgiTest, UnpacedPresentsDoNotWaitForTheRefreshWhateverTheInterval) {
+  display.refreshRate = {10, 1};
+  platformtest::UseVirtualDisplay(display);
+  ASSERT_EQ(S_OK, chain.Build(16, 16));
+  const double paced = SecondsFor(chain, 6, 1);
+  platformtest::PacePresents(false);
+  const double free = SecondsFor(chain, 6, 1);
+  EXPECT_GE(paced, 0.5 * 0.999);
+  EXPECT_LT(free, paced);
+  EXPECT_LT(free, 0.5) << "five refreshes at 10 Hz were waited for";
 }
 
 TEST_F(DxgiTest, AMinimisedWindowIsOccludedWithoutAnError) {

@@ -1,6 +1,7 @@
 #include <platformtest/displayseam.h>
 
 #include "../../linux/src/dxgi/displayoverride.h"
+#include "../../linux/src/dxgi/presentoptions.h"
 #include "../../linux/src/dxgi/presentrecord.h"
 
 namespace platformtest {
@@ -35,5 +36,9 @@ bool LastPresentedFrame(HWND window, PresentedFrame* frame) {
 }
 
 long PresentCount() { return PresentRecord::Presents(); }
+
+void KeepPresentedFrames(bool keep) { PresentOptions::KeepFrames(keep); }
+
+void PacePresents(bool pace) { PresentOptions::Pace(pace); }
 
 }  // namespace platformtest

@@ -11,6 +11,7 @@
 #include "../window/nativewindow.h"
 #include "displaymodes.h"
 #include "dxgidevice.h"
+#include "presentoptions.h"
 #include "presentrecord.h"
 #include "vulkanpresenter.h"
 
@@ -186,20 +187,29 @@ HRESULT STDMETHODCALLTYPE DxgiSwapChain::Present(UINT syncInterval, UINT flags) 
   }
   ++presents;
   PresentRecord::Presented();
-  pacer.Pace(syncInterval, syncInterval > 0 ? DisplayModes::RefreshHz(window) : 0.0);
+  const UINT pacedInterval = PresentOptions::Pacing() ? syncInterval : 0;
+  pacer.Pace(pacedInterval, pacedInterval > 0 ? DisplayModes::RefreshHz(window) : 0.0);
   if (!visible) {
     // Minimised, or the window is gone: nothing to show it in.
     device->Context().Flush();
     return DXGI_STATUS_OCCLUDED;
   }
   if (presenter == nullptr) {
-    // No SDL window: keep the frame for the display seam.
-    return ReadBack(syncInterval);
+    // No SDL window: keep the frame for the display seam, or at least run it.
+    return PresentOptions::KeepingFrames() ? ReadBack(syncInterval) : RunFrame();
   }
   bool shown = false;
   HRESULT hr = FromVulkan(presenter->Present(backBuffer->Image(), &shown));
   if (FAILED(hr)) return hr;
   return shown ? S_OK : DXGI_STATUS_OCCLUDED;
+}
+
+HRESULT DxgiSwapChain::RunFrame() {
+  VkResult finished = device->Context().Submit(nullptr);
+  if (finished == VK_SUCCESS) {
+    finished = device->Commands().Finish();
+  }
+  return FromVulkan(finished);
 }
 
 HRESULT DxgiSwapChain::ReadBack(UINT syncInterval) {

@@ -51,6 +51,8 @@ private:
   // The window's SDL window is about to go: presenting to it stops.
   void WindowDestroying();
   HRESULT ReadBack(UINT syncInterval);
+  // A headless present's work without the copy: submitted and waited for.
+  HRESULT RunFrame();
 
   IDXGIFactory* factory;
   D3D11Device* device;

@@ -49,4 +49,13 @@ bool LastPresentedFrame(HWND window, PresentedFrame* frame);
 // Presents made by all swap chains since the process started.
 long PresentCount();
 
+// From now on headless swap chains keep what they present for
+// LastPresentedFrame (keep, the default), or only submit the frame and wait
+// for the GPU to finish it, as a copy would, without copying anything.
+void KeepPresentedFrames(bool keep);
+// From now on Present keeps to the refresh rate its sync interval asks for
+// (pace, the default), or returns at once whatever the interval, as with
+// vertical sync off.
+void PacePresents(bool pace);
+
 }  // namespace platformtest
