@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"BlueHalf", DXGI_FORMAT_R8G8B8A8_UNORM, {0.0f, 0.0f, 1.0f, 0.2f}, 0x33FF0000u}),
     [](const ::testing::TestParamInfo<ColorCase>& info) { return std::string(info.param.name); });
 
-TEST_F(DxgiTest, AHeadlessPresentThatKeepsNoFrameStillRunsTheFrame) {
+TEST_F(DxgiTest, AHeadlessPresentThatKeepsNoFrameShowsNothingAndLeavesTheBackBuffer) {
   ASSERT_EQ(S_OK, chain.Build(8, 8));
   platformtest::KeepPresentedFrames(false);
   const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
