@@ -1,0 +1,74 @@
+#include "benchscene.h"
+
+#include <platformtest/displayseam.h>
+#include <platformtest/headlessseam.h>
+#include <platformtest/windowseam.h>
+
+namespace {
+
+const wchar_t* const ClassName = L"EngineBench";
+
+DXGI_MODE_DESC Mode(UINT width, UINT height) {
+  DXGI_MODE_DESC mode = {};
+  mode.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  mode.Width = width;
+  mode.Height = height;
+  mode.RefreshRate = {60, 1};
+  return mode;
+}
+
+// What the scene's message boxes said, for a build that failed.
+std::string Boxes() {
+  std::string said;
+  for (const platformtest::CapturedMessageBox& box : platformtest::CapturedMessageBoxes()) {
+    said += " [";
+    for (wchar_t c : box.caption + L": " + box.text) said += static_cast<char>(c);
+    said += "]";
+  }
+  return said;
+}
+
+}  // namespace
+
+BenchScene::~BenchScene() { Stop(); }
+
+bool BenchScene::Start(int width, int height, std::string* error) {
+  platformtest::UseHeadlessWindows(1280, 1024);
+  platformtest::VirtualDisplay display;
+  display.modes = {Mode(640, 480), Mode(800, 600)};
+  platformtest::UseVirtualDisplay(display);
+  platformtest::KeepPresentedFrames(false);
+  platformtest::PacePresents(false);
+  platformtest::CaptureMessageBoxes();
+
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = ClassName;
+  RegisterClassExW(&windowClass);
+  window = CreateWindowExW(0, ClassName, ClassName, WS_OVERLAPPEDWINDOW, 0, 0, width, height,
+                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr) {
+    *error = "no window";
+    return false;
+  }
+  return Rebuild(width, height, error);
+}
+
+bool BenchScene::Rebuild(int width, int height, std::string* error) {
+  if (!graphics.Initialize(width, height, window)) {
+    *error = "the scene did not build:" + Boxes();
+    return false;
+  }
+  return true;
+}
+
+void BenchScene::Stop() {
+  graphics.Shutdown();
+  if (window != nullptr) {
+    DestroyWindow(window);
+    window = nullptr;
+    UnregisterClassW(ClassName, GetModuleHandleW(nullptr));
+  }
+}

@@ -1,0 +1,301 @@
+// The viewer's frame measured against the same frame in plain Vulkan, the
+// heap allocations a steady-state frame makes, and resident memory over
+// many frames and many rebuilds. Prints each figure with its target.
+//
+//   engine_bench [--quick] [--validation] [Google Benchmark flags]
+//
+// --quick runs a tenth of the frames and rebuilds. --validation leaves the
+// Vulkan validation layer that the viewer's debug device asks for in place;
+// by default it is kept out so that both programs run on the bare driver.
+
+#include <benchmark/benchmark.h>
+#include <d3dx11async.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <platformtest/deviceseam.h>
+#include <platformtest/displayseam.h>
+
+#include "allocationcounter.h"
+#include "benchscene.h"
+#include "drawinputs.h"
+#include "plainvulkan.h"
+
+namespace {
+
+const int Width = 800;
+const int Height = 600;
+
+struct Options {
+  bool quick = false;
+  bool validation = false;
+};
+
+// Google Benchmark's medians, by benchmark name.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians;
+};
+
+std::vector<std::uint32_t> Compile(const wchar_t* file, const char* entry, const char* profile) {
+  ID3D10Blob* code = nullptr;
+  ID3D10Blob* messages = nullptr;
+  HRESULT hr = D3DX11CompileFromFileW(file, nullptr, nullptr, entry, profile,
+                                      D3D10_SHADER_ENABLE_STRICTNESS, 0, nullptr, &code,
+                                      &messages, nullptr);
+  if (messages != nullptr) messages->Release();
+  std::vector<std::uint32_t> words;
+  if (SUCCEEDED(hr)) {
+    words.resize(code->GetBufferSize() / sizeof(std::uint32_t));
+    std::memcpy(words.data(), code->GetBufferPointer(), words.size() * sizeof(std::uint32_t));
+    code->Release();
+  }
+  return words;
+}
+
+// Kilobytes of one /proc/self/status line ("VmRSS", "VmHWM").
+long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(field) + ":";
+  while (std::getline(status, line)) {
+    if (line.compare(0, prefix.size(), prefix) == 0) {
+      return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    }
+  }
+  return -1;
+}
+
+// Starts VmHWM again from the current resident size.
+void ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+double Mib(long kb) { return kb / 1024.0; }
+
+bool Frames(BenchScene& scene, long count) {
+  for (long i = 0; i < count; ++i) {
+    if (!scene.Frame()) return false;
+  }
+  return true;
+}
+
+bool Frames(PlainVulkan& plain, long count) {
+  for (long i = 0; i < count; ++i) {
+    if (!plain.Frame()) return false;
+  }
+  return true;
+}
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "engine_bench: %s\n", what.c_str());
+  return 1;
+}
+
+// Allocations of frames made by run, by module; prints them and returns
+// those of the program itself per frame.
+template <typename Run>
+double CountAllocations(const char* who, long frames, Run run) {
+  allocationcounter::Start();
+  const bool ran = run(frames);
+  allocationcounter::Stop();
+  if (!ran) {
+    std::printf("%s: a frame failed while counting\n", who);
+  }
+  long own = 0, driver = 0;
+  std::string modules;
+  for (const allocationcounter::ModuleCount& count : allocationcounter::ByModule()) {
+    if (allocationcounter::IsOwnModule(count.module)) {
+      own += count.allocations;
+    } else {
+      driver += count.allocations;
+    }
+    modules += " " + count.module + ":" + std::to_string(count.allocations);
+  }
+  std::printf("%s: %ld allocations in %ld frames (%s )\n", who, own + driver, frames,
+              modules.c_str());
+  for (const allocationcounter::ModuleCount& caller : allocationcounter::OwnCallers()) {
+    std::printf("    %8ld  %s\n", caller.allocations, caller.module.c_str());
+  }
+  (void)driver;
+  return static_cast<double>(own) / frames;
+}
+
+double DriverShare(long frames) {
+  long driver = 0;
+  for (const allocationcounter::ModuleCount& count : allocationcounter::ByModule()) {
+    if (!allocationcounter::IsOwnModule(count.module)) driver += count.allocations;
+  }
+  return static_cast<double>(driver) / frames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::vector<char*> arguments;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      options.quick = true;
+    } else if (std::strcmp(argv[i], "--validation") == 0) {
+      options.validation = true;
+    } else {
+      arguments.push_back(argv[i]);
+    }
+  }
+  if (!options.validation) {
+    // Before any Vulkan call: the loader reads it when it builds an instance.
+    setenv("VK_LOADER_LAYERS_DISABLE", "VK_LAYER_KHRONOS_validation", 1);
+  }
+  // The viewer compiles its shader sources from the working directory; the
+  // build copies them beside the executable.
+  std::filesystem::current_path(std::filesystem::read_symlink("/proc/self/exe").parent_path());
+
+  const long scale = options.quick ? 10 : 1;
+  const long steadyFrames = 100000 / scale;
+  const long rebuilds = 1000 / scale;
+
+  std::string error;
+  BenchScene scene;
+  if (!scene.Start(Width, Height, &error)) return Fail(error);
+  if (!scene.Frame()) return Fail("the viewer's first frame failed");
+
+  // The plain program draws what the viewer's frame drew: its buffers'
+  // contents, read back, and its programs, compiled from the same sources.
+  DrawInputs inputs;
+  if (!ReadDrawInputs(platformtest::LastCreatedDevice(), 2, &inputs)) {
+    return Fail("could not read the viewer's draw inputs");
+  }
+  PlainVulkan::Setup setup;
+  setup.width = Width;
+  setup.height = Height;
+  setup.vertexCode = Compile(L"light.vs", "LightVertexShader", "vs_5_0");
+  setup.pixelCode = Compile(L"light.ps", "LightPixelShader", "ps_5_0");
+  if (setup.vertexCode.empty() || setup.pixelCode.empty()) return Fail("shader compile failed");
+  setup.vertices = inputs.vertices;
+  setup.vertexStride = inputs.vertexStride;
+  setup.indices = inputs.indices;
+  setup.uniforms = inputs.vertexConstants;
+  const float sky[4] = {0.0f, 0.0f, 0.5f, 1.0f};
+  std::memcpy(setup.clearColor, sky, sizeof(sky));
+  auto* plain = new PlainVulkan;
+  if (!plain->Create(setup, &error)) return Fail("plain Vulkan: " + error);
+
+  std::printf("device: %s, %d x %d, %ld cores, validation layer %s\n",
+              plain->DeviceName().c_str(), Width, Height, sysconf(_SC_NPROCESSORS_ONLN),
+              options.validation ? "allowed" : "kept out");
+
+  // Both programs draw the same picture.
+  platformtest::KeepPresentedFrames(true);
+  platformtest::PresentedFrame viewerFrame;
+  const bool shown =
+      scene.Frame() && platformtest::LastPresentedFrame(scene.Window(), &viewerFrame);
+  platformtest::KeepPresentedFrames(false);
+  std::vector<std::uint32_t> plainPixels;
+  if (!shown || !plain->Frame() || !plain->ReadPixels(&plainPixels) ||
+      plainPixels.size() != viewerFrame.pixels.size()) {
+    return Fail("could not compare the two pictures");
+  }
+  long differ = 0;
+  for (std::size_t i = 0; i < plainPixels.size(); ++i) {
+    differ += plainPixels[i] != viewerFrame.pixels[i] ? 1 : 0;
+  }
+  const long sky0 = static_cast<long>(
+      std::count(plainPixels.begin(), plainPixels.end(), plainPixels[0]));
+  std::printf("same picture: %ld of %zu pixels differ (%ld are sky)\n", differ,
+              plainPixels.size(), sky0);
+
+  // 1. Frame cost.
+  std::vector<std::string> flags(arguments.begin(), arguments.end());
+  std::vector<std::string> defaults = {"--benchmark_repetitions=15",
+                                       "--benchmark_enable_random_interleaving=true",
+                                       "--benchmark_report_aggregates_only=true",
+                                       "--benchmark_min_time=0.2"};
+  if (options.quick) defaults.push_back("--benchmark_repetitions=5");
+  std::vector<char*> benchmarkArgv = {arguments[0]};
+  for (std::string& flag : defaults) benchmarkArgv.push_back(flag.data());
+  for (std::size_t i = 1; i < arguments.size(); ++i) benchmarkArgv.push_back(arguments[i]);
+  int benchmarkArgc = static_cast<int>(benchmarkArgv.size());
+  benchmark::Initialize(&benchmarkArgc, benchmarkArgv.data());
+
+  benchmark::RegisterBenchmark("frame/viewer", [&scene](benchmark::State& state) {
+    for (auto _ : state) {
+      if (!scene.Frame()) state.SkipWithError("the viewer's frame failed");
+    }
+  })->UseRealTime()->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("frame/plain_vulkan", [plain](benchmark::State& state) {
+    for (auto _ : state) {
+      if (!plain->Frame()) state.SkipWithError("the plain frame failed");
+    }
+  })->UseRealTime()->Unit(benchmark::kMicrosecond);
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double viewerUs = reporter.medians["frame/viewer"];
+  const double plainUs = reporter.medians["frame/plain_vulkan"];
+
+  // 2. Allocations per steady-state frame.
+  const long countedFrames = 1000;
+  Frames(scene, 500);
+  Frames(*plain, 500);
+  const double ownPerFrame = CountAllocations(
+      "viewer", countedFrames, [&scene](long n) { return Frames(scene, n); });
+  const double viewerDriverPerFrame = DriverShare(countedFrames);
+  CountAllocations("plain Vulkan", countedFrames, [plain](long n) { return Frames(*plain, n); });
+  const double plainDriverPerFrame = DriverShare(countedFrames);
+  delete plain;
+
+  // 3. Memory: the viewer alone from here on.
+  Frames(scene, 1000);
+  ResetPeak();
+  Frames(scene, 1000);
+  const long steadyPeak = StatusKb("VmHWM");
+  const long steadyResident = StatusKb("VmRSS");
+  if (!Frames(scene, steadyFrames)) return Fail("a frame failed");
+  const long afterFrames = StatusKb("VmRSS");
+
+  for (int i = 0; i < 20; ++i) {
+    if (!scene.Rebuild(i % 2 ? 640 : Width, i % 2 ? 480 : Height, &error)) return Fail(error);
+    scene.Frame();
+  }
+  const long beforeRebuilds = StatusKb("VmRSS");
+  for (long i = 0; i < rebuilds; ++i) {
+    if (!scene.Rebuild(i % 2 ? 640 : Width, i % 2 ? 480 : Height, &error)) return Fail(error);
+    scene.Frame();
+  }
+  const long afterRebuilds = StatusKb("VmRSS");
+  scene.Stop();
+
+  std::printf("\n");
+  std::printf("frame cost: viewer %.1f us, plain Vulkan %.1f us, ratio %.3f (target <= 1.15)\n",
+              viewerUs, plainUs, plainUs > 0 ? viewerUs / plainUs : 0.0);
+  std::printf(
+      "allocations per frame: viewer %.3f (target 0); driver %.2f under the viewer, %.2f "
+      "under plain Vulkan\n",
+      ownPerFrame, viewerDriverPerFrame, plainDriverPerFrame);
+  std::printf("resident memory at steady state: peak %.1f MiB, now %.1f MiB\n", Mib(steadyPeak),
+              Mib(steadyResident));
+  std::printf("memory growth after %ld frames: %ld KiB (target < 1024 KiB)\n", steadyFrames,
+              afterFrames - steadyResident);
+  std::printf("memory growth after %ld rebuilds: %ld KiB (target < 1024 KiB)\n", rebuilds,
+              afterRebuilds - beforeRebuilds);
+  return 0;
+}
