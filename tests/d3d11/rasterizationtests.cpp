@@ -77,6 +77,18 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverageCase{"PartlyOutside", {0.5f, -2, 3, 0.5f}}),
     [](const ::testing::TestParamInfo<CoverageCase>& info) { return info.param.name; });
 
+// A clear between two draws hides the first and lies under the second.
+TEST_F(D3D11Test, AClearBetweenDrawsCoversWhatWasDrawnBefore) {
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  Clear(Yellow);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 1, 1}, Red)));
+  Clear(ViewerBlue);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 0, 1}, Green)));
+  Image image = ReadBack();
+  EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2, Height}), Green);
+  EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height}), ViewerBlue);
+}
+
 // One clockwise triangle: (-1, 0), apex (0, 1), (1, 0). Sample points inside
 // it and just outside its slanted edges.
 TEST_F(D3D11Test, TriangleInTheUpperHalfShowsInTheTopRows) {

@@ -450,78 +450,125 @@ void D3D11DeviceContext::EndRendering() {
   if (rendering) {
     device->Gpu().CmdEndRendering(device->Commands().Current());
     rendering = false;
-    renderingColors.clear();
+    for (UINT i = 0; i < renderingColorCount; ++i) {
+      renderingColors[i].reset();
+    }
+    renderingColorCount = 0;
     renderingDepth.reset();
   }
 }
 
 VkCommandBuffer D3D11DeviceContext::Recorder() {
   EndRendering();
-  return device->Commands().Current();
+  VkCommandBuffer commands = device->Commands().Current();
+  RecordClears(commands);
+  return commands;
 }
 
-VkCommandBuffer D3D11DeviceContext::BeginClear(const std::shared_ptr<GpuImageView>& view) {
-  VkCommandBuffer commands = Recorder();
-  if (commands == VK_NULL_HANDLE) {
-    return commands;
+void D3D11DeviceContext::DeferClear(const std::shared_ptr<GpuImageView>& view,
+                                    VkImageAspectFlags aspects, const VkClearValue& value) {
+  // Draws after the clear must see it: they go into a rendering of their own.
+  EndRendering();
+  PendingClear* clear = nullptr;
+  for (UINT i = 0; i < pendingClearCount; ++i) {
+    if (pendingClears[i].view == view) {
+      clear = &pendingClears[i];
+    }
   }
-  Keep(view);
-  view->Image().Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-  return commands;
+  if (clear == nullptr) {
+    if (pendingClearCount == MaxPendingClears) {
+      RecordClears(device->Commands().Current());
+    }
+    clear = &pendingClears[pendingClearCount++];
+    clear->view = view;
+    clear->aspects = 0;
+  }
+  // A later clear of the same aspect replaces an earlier one.
+  if (aspects & VK_IMAGE_ASPECT_COLOR_BIT) {
+    clear->value.color = value.color;
+  }
+  if (aspects & VK_IMAGE_ASPECT_DEPTH_BIT) {
+    clear->value.depthStencil.depth = value.depthStencil.depth;
+  }
+  if (aspects & VK_IMAGE_ASPECT_STENCIL_BIT) {
+    clear->value.depthStencil.stencil = value.depthStencil.stencil;
+  }
+  clear->aspects |= aspects;
+}
+
+void D3D11DeviceContext::RecordClear(VkCommandBuffer commands, PendingClear& clear) {
+  if (commands != VK_NULL_HANDLE) {
+    Keep(clear.view);
+    GpuImage& image = clear.view->Image();
+    image.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    VkImageSubresourceRange range = clear.view->Range();
+    range.aspectMask = clear.aspects;
+    if (clear.aspects & VK_IMAGE_ASPECT_COLOR_BIT) {
+      vkCmdClearColorImage(commands, image.Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                           &clear.value.color, 1, &range);
+    } else {
+      vkCmdClearDepthStencilImage(commands, image.Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                                  &clear.value.depthStencil, 1, &range);
+    }
+  }
+  clear.view.reset();
+  clear.aspects = 0;
+}
+
+void D3D11DeviceContext::RecordClears(VkCommandBuffer commands) {
+  for (UINT i = 0; i < pendingClearCount; ++i) {
+    RecordClear(commands, pendingClears[i]);
+  }
+  pendingClearCount = 0;
 }
 
 VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
   EndRendering();
+  if (pendingClearCount > 0) {
+    RecordClears(device->Commands().Current());
+  }
   pendingDraws = 0;
   return device->Commands().Submit(sync);
 }
 
 VkResult D3D11DeviceContext::Finish() {
   EndRendering();
+  if (pendingClearCount > 0) {
+    RecordClears(device->Commands().Current());
+  }
   pendingDraws = 0;
   return device->Commands().Finish();
 }
 
 bool D3D11DeviceContext::BeginRendering(VkCommandBuffer commands) {
-  std::vector<std::shared_ptr<GpuImageView>> colors(renderTargetCount);
+  GpuImageView* colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
   for (UINT i = 0; i < renderTargetCount; ++i) {
     if (renderTargets[i] != nullptr) {
-      colors[i] = renderTargets[i]->View();
+      colors[i] = renderTargets[i]->View().get();
     }
   }
-  std::shared_ptr<GpuImageView> depth = depthStencil ? depthStencil->View() : nullptr;
-  if (rendering && colors == renderingColors && depth == renderingDepth) {
-    return true;
+  GpuImageView* depth = depthStencil ? depthStencil->View().get() : nullptr;
+  if (rendering && renderTargetCount == renderingColorCount && depth == renderingDepth.get()) {
+    bool same = true;
+    for (UINT i = 0; i < renderTargetCount && same; ++i) {
+      same = colors[i] == renderingColors[i].get();
+    }
+    if (same) {
+      return true;
+    }
   }
   EndRendering();
 
   VkExtent2D area{~0u, ~0u};
-  VkRenderingAttachmentInfo colorInfo[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT]{};
   bool any = false;
   for (UINT i = 0; i < renderTargetCount; ++i) {
-    colorInfo[i].sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-    if (!colors[i]) {
-      continue;
+    if (colors[i] != nullptr) {
+      area.width = std::min(area.width, colors[i]->Width());
+      area.height = std::min(area.height, colors[i]->Height());
+      any = true;
     }
-    Keep(colors[i]);
-    colors[i]->Image().Transition(commands, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
-    colorInfo[i].imageView = colors[i]->Handle();
-    colorInfo[i].imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-    colorInfo[i].loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-    colorInfo[i].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    area.width = std::min(area.width, colors[i]->Width());
-    area.height = std::min(area.height, colors[i]->Height());
-    any = true;
   }
-  VkRenderingAttachmentInfo depthInfo{};
-  depthInfo.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-  if (depth) {
-    Keep(depth);
-    depth->Image().Transition(commands, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
-    depthInfo.imageView = depth->Handle();
-    depthInfo.imageLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-    depthInfo.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-    depthInfo.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+  if (depth != nullptr) {
     area.width = std::min(area.width, depth->Width());
     area.height = std::min(area.height, depth->Height());
     any = true;
@@ -529,22 +576,92 @@ bool D3D11DeviceContext::BeginRendering(VkCommandBuffer commands) {
   if (!any) {
     return false;
   }
+
+  // Pending clears of attachments that the rendering covers whole become
+  // its loads; the others are recorded before it begins.
+  const PendingClear* loads[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT + 1] = {};
+  for (UINT c = 0; c < pendingClearCount; ++c) {
+    PendingClear& clear = pendingClears[c];
+    const GpuImageView* view = clear.view.get();
+    bool fold = false;
+    if (view->Width() == area.width && view->Height() == area.height) {
+      for (UINT i = 0; i < renderTargetCount; ++i) {
+        if (colors[i] == view) {
+          loads[i] = &clear;
+          fold = true;
+        }
+      }
+      if (depth == view) {
+        loads[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT] = &clear;
+        fold = true;
+      }
+    }
+    if (!fold) {
+      RecordClear(commands, clear);
+    }
+  }
+
+  VkRenderingAttachmentInfo colorInfo[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT]{};
+  for (UINT i = 0; i < renderTargetCount; ++i) {
+    colorInfo[i].sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
+    renderingColors[i] = renderTargets[i] != nullptr ? renderTargets[i]->View() : nullptr;
+    if (colors[i] == nullptr) {
+      continue;
+    }
+    Keep(renderingColors[i]);
+    colors[i]->Image().Transition(commands, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+    colorInfo[i].imageView = colors[i]->Handle();
+    colorInfo[i].imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    colorInfo[i].loadOp = loads[i] != nullptr ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+    colorInfo[i].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    if (loads[i] != nullptr) {
+      colorInfo[i].clearValue = loads[i]->value;
+    }
+  }
+  renderingColorCount = renderTargetCount;
+  VkRenderingAttachmentInfo depthInfo{};
+  depthInfo.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
+  VkRenderingAttachmentInfo stencilInfo{};
+  if (depth != nullptr) {
+    renderingDepth = depthStencil->View();
+    Keep(renderingDepth);
+    depth->Image().Transition(commands, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
+    depthInfo.imageView = depth->Handle();
+    depthInfo.imageLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
+    depthInfo.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+    depthInfo.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    stencilInfo = depthInfo;
+    if (const PendingClear* load = loads[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT]) {
+      depthInfo.clearValue = load->value;
+      stencilInfo.clearValue = load->value;
+      if (load->aspects & VK_IMAGE_ASPECT_DEPTH_BIT) {
+        depthInfo.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+      }
+      if (load->aspects & VK_IMAGE_ASPECT_STENCIL_BIT) {
+        stencilInfo.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+      }
+    }
+  }
   VkRenderingInfo info{};
   info.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;
   info.renderArea = {{0, 0}, area};
   info.layerCount = 1;
   info.colorAttachmentCount = renderTargetCount;
   info.pColorAttachments = colorInfo;
-  if (depth) {
+  if (depth != nullptr) {
     info.pDepthAttachment = &depthInfo;
     if (depthStencil->HasStencil()) {
-      info.pStencilAttachment = &depthInfo;
+      info.pStencilAttachment = &stencilInfo;
     }
   }
   device->Gpu().CmdBeginRendering(commands, &info);
+  // The loads have their values: the folded clears are done with.
+  for (UINT c = 0; c < pendingClearCount; ++c) {
+    pendingClears[c].view.reset();
+    pendingClears[c].aspects = 0;
+  }
+  pendingClearCount = 0;
   rendering = true;
-  renderingColors = std::move(colors);
-  renderingDepth = std::move(depth);
   renderArea = area;
   return true;
 }
@@ -756,21 +873,16 @@ void STDMETHODCALLTYPE D3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTar
     return;
   }
   D3D11RenderTargetView* view = static_cast<D3D11RenderTargetView*>(target);
-  VkCommandBuffer commands = BeginClear(view->View());
-  if (commands == VK_NULL_HANDLE) {
-    return;
-  }
-  VkClearColorValue value{};
+  VkClearValue value{};
   const FormatInfo& format = view->Texture().Format();
   for (int i = 0; i < 4; ++i) {
     if (format.integer) {
-      value.uint32[i] = static_cast<uint32_t>(colorRGBA[i]);
+      value.color.uint32[i] = static_cast<uint32_t>(colorRGBA[i]);
     } else {
-      value.float32[i] = colorRGBA[i];
+      value.color.float32[i] = colorRGBA[i];
     }
   }
-  vkCmdClearColorImage(commands, view->View()->Image().Handle(),
-                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &view->View()->Range());
+  DeferClear(view->View(), VK_IMAGE_ASPECT_COLOR_BIT, value);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* target,
@@ -780,22 +892,17 @@ void STDMETHODCALLTYPE D3D11DeviceContext::ClearDepthStencilView(ID3D11DepthSten
     return;
   }
   D3D11DepthStencilView* view = static_cast<D3D11DepthStencilView*>(target);
-  VkImageSubresourceRange range = view->View()->Range();
-  range.aspectMask = 0;
-  if (clearFlags & D3D11_CLEAR_DEPTH) range.aspectMask |= VK_IMAGE_ASPECT_DEPTH_BIT;
+  VkImageAspectFlags aspects = 0;
+  if (clearFlags & D3D11_CLEAR_DEPTH) aspects |= VK_IMAGE_ASPECT_DEPTH_BIT;
   if ((clearFlags & D3D11_CLEAR_STENCIL) && view->HasStencil()) {
-    range.aspectMask |= VK_IMAGE_ASPECT_STENCIL_BIT;
+    aspects |= VK_IMAGE_ASPECT_STENCIL_BIT;
   }
-  if (range.aspectMask == 0) {
+  if (aspects == 0) {
     return;
   }
-  VkCommandBuffer commands = BeginClear(view->View());
-  if (commands == VK_NULL_HANDLE) {
-    return;
-  }
-  VkClearDepthStencilValue value{std::min(1.0f, std::max(0.0f, depth)), stencil};
-  vkCmdClearDepthStencilImage(commands, view->View()->Image().Handle(),
-                              VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &value, 1, &range);
+  VkClearValue value{};
+  value.depthStencil = {std::min(1.0f, std::max(0.0f, depth)), stencil};
+  DeferClear(view->View(), aspects, value);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destination,

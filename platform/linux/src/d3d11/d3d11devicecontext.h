@@ -135,13 +135,26 @@ private:
     UINT offset = 0;
   };
 
+  // A clear not recorded yet: the next rendering that has its view as a
+  // whole attachment clears it as it loads, which costs no pass of its own;
+  // anything else that may touch the image records it first.
+  struct PendingClear {
+    std::shared_ptr<GpuImageView> view;
+    VkImageAspectFlags aspects = 0;
+    VkClearValue value{};
+  };
+  static constexpr UINT MaxPendingClears = D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT + 1;
+
   void EndRendering();
   bool BeginRendering(VkCommandBuffer commands);
   bool Prepare(VkCommandBuffer* commands, bool indexed);
   void Recorded();
   void Keep(const std::shared_ptr<GpuImageView>& view);
-  // The open recording with view's image ready to be cleared, or null.
-  VkCommandBuffer BeginClear(const std::shared_ptr<GpuImageView>& view);
+  void DeferClear(const std::shared_ptr<GpuImageView>& view, VkImageAspectFlags aspects,
+                  const VkClearValue& value);
+  // Records every pending clear on its own.
+  void RecordClears(VkCommandBuffer commands);
+  void RecordClear(VkCommandBuffer commands, PendingClear& clear);
   VkResult Finish();
 
   D3D11Device* device;
@@ -166,12 +179,16 @@ private:
   D3D11_VIEWPORT viewport{};
   UINT viewportCount = 0;
 
-  // The attachments of the rendering that is open, if one is.
+  // The attachments of the rendering that is open, if one is. No clear is
+  // pending while one is open.
   bool rendering = false;
   // Draws recorded since the last submission: a program that never reads
   // back or presents still has its work submitted now and then.
   UINT pendingDraws = 0;
-  std::vector<std::shared_ptr<GpuImageView>> renderingColors;
+  std::shared_ptr<GpuImageView> renderingColors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
+  UINT renderingColorCount = 0;
   std::shared_ptr<GpuImageView> renderingDepth;
   VkExtent2D renderArea{};
+  PendingClear pendingClears[MaxPendingClears];
+  UINT pendingClearCount = 0;
 };
