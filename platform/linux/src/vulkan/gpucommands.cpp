@@ -109,6 +109,10 @@ VkResult GpuCommands::Submit(const GpuSubmitSync* sync) {
   result = vkQueueSubmit(device.Queue(), 1, &info, fence);
   running.push_back(Submission{nextSerial, commands, fence, std::move(kept)});
   kept.clear();
+  if (!spareKeptLists.empty()) {
+    kept = std::move(spareKeptLists.back());
+    spareKeptLists.pop_back();
+  }
   ++nextSerial;
   if (result != VK_SUCCESS) {
     // Nothing will signal the fence: wait for the rest, then drop it all.
@@ -136,14 +140,13 @@ VkResult GpuCommands::Finish() {
 }
 
 void GpuCommands::Poll() {
-  while (!running.empty()) {
-    Submission& oldest = running.front();
-    if (vkGetFenceStatus(device.Device(), oldest.fence) != VK_SUCCESS) {
-      break;
-    }
-    Retire(oldest);
-    running.pop_front();
+  std::size_t retired = 0;
+  while (retired < running.size() &&
+         vkGetFenceStatus(device.Device(), running[retired].fence) == VK_SUCCESS) {
+    Retire(running[retired]);
+    ++retired;
   }
+  running.erase(running.begin(), running.begin() + static_cast<std::ptrdiff_t>(retired));
 }
 
 void GpuCommands::Retire(Submission& submission) {
@@ -152,5 +155,8 @@ void GpuCommands::Retire(Submission& submission) {
   vkResetCommandBuffer(submission.commands, 0);
   spareCommands.push_back(submission.commands);
   submission.kept.clear();
+  if (submission.kept.capacity() > 0) {
+    spareKeptLists.push_back(std::move(submission.kept));
+  }
   completedSerial = submission.serial;
 }

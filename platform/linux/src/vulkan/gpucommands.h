@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -62,7 +61,11 @@ private:
   VkCommandPool pool = VK_NULL_HANDLE;
   VkCommandBuffer current = VK_NULL_HANDLE;
   std::vector<std::shared_ptr<void>> kept;
-  std::deque<Submission> running;
+  // Oldest first. Vectors rather than a deque, and the lists of kept objects
+  // handed back when a submission retires: once they have grown to what a
+  // frame needs, recording and submitting allocate nothing.
+  std::vector<Submission> running;
+  std::vector<std::vector<std::shared_ptr<void>>> spareKeptLists;
   std::vector<VkCommandBuffer> spareCommands;
   std::vector<VkFence> spareFences;
   std::uint64_t nextSerial = 1;

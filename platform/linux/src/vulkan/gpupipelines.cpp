@@ -81,10 +81,15 @@ GpuPipelines::~GpuPipelines() {
   }
 }
 
+bool GpuPipelines::KeyBytesLess::operator()(const GpuPipelineKey& a,
+                                             const GpuPipelineKey& b) const {
+  return std::memcmp(&a, &b, sizeof(GpuPipelineKey)) < 0;
+}
+
 VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
                            const GpuShader* fragment, VkPipeline* pipeline) {
-  std::string bytes(reinterpret_cast<const char*>(&key), sizeof(key));
-  auto found = pipelines.find(bytes);
+  // Looked up on every draw: nothing is allocated unless a pipeline is made.
+  auto found = pipelines.find(key);
   if (found != pipelines.end()) {
     *pipeline = found->second;
     return VK_SUCCESS;
@@ -192,6 +197,6 @@ VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
   if (result != VK_SUCCESS) {
     return result;
   }
-  pipelines.emplace(std::move(bytes), *pipeline);
+  pipelines.emplace(key, *pipeline);
   return VK_SUCCESS;
 }

@@ -89,8 +89,13 @@ public:
 private:
   explicit GpuPipelines(const GpuDevice& device) : device(device) {}
 
+  // Keys are filled from zero, padding included, so their bytes compare.
+  struct KeyBytesLess {
+    bool operator()(const GpuPipelineKey& a, const GpuPipelineKey& b) const;
+  };
+
   const GpuDevice& device;
   VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
   VkPipelineLayout layout = VK_NULL_HANDLE;
-  std::map<std::string, VkPipeline> pipelines;
+  std::map<GpuPipelineKey, VkPipeline, KeyBytesLess> pipelines;
 };
