@@ -2,9 +2,10 @@
 // heap allocations a steady-state frame makes, and resident memory over
 // many frames and many rebuilds. Prints each figure with its target.
 //
-//   engine_bench [--quick] [--validation] [Google Benchmark flags]
+//   engine_bench [--quick] [--frame-only] [--validation] [Google Benchmark flags]
 //
-// --quick runs a tenth of the frames and rebuilds. --validation leaves the
+// --quick runs a tenth of the frames and rebuilds; --frame-only measures the
+// frame cost alone. --validation leaves the
 // Vulkan validation layer that the viewer's debug device asks for in place;
 // by default it is kept out so that both programs run on the bare driver.
 
@@ -37,6 +38,7 @@ const int Height = 600;
 
 struct Options {
   bool quick = false;
+  bool frameOnly = false;
   bool validation = false;
 };
 
@@ -147,6 +149,11 @@ double DriverShare(long frames) {
   return static_cast<double>(driver) / frames;
 }
 
+void PrintFrameCost(double viewerUs, double plainUs) {
+  std::printf("frame cost: viewer %.1f us, plain Vulkan %.1f us, ratio %.3f (target <= 1.15)\n",
+              viewerUs, plainUs, plainUs > 0 ? viewerUs / plainUs : 0.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,6 +162,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       options.quick = true;
+    } else if (std::strcmp(argv[i], "--frame-only") == 0) {
+      options.frameOnly = true;
     } else if (std::strcmp(argv[i], "--validation") == 0) {
       options.validation = true;
     } else {
@@ -251,6 +260,11 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   const double viewerUs = reporter.medians["frame/viewer"];
   const double plainUs = reporter.medians["frame/plain_vulkan"];
+  if (options.frameOnly) {
+    delete plain;
+    PrintFrameCost(viewerUs, plainUs);
+    return 0;
+  }
 
   // 2. Allocations per steady-state frame.
   const long countedFrames = 1000;
@@ -263,13 +277,19 @@ int main(int argc, char** argv) {
   const double plainDriverPerFrame = DriverShare(countedFrames);
   delete plain;
 
-  // 3. Memory: the viewer alone from here on.
-  Frames(scene, 1000);
+  // 3. Memory: the viewer alone from here on, after enough frames to have
+  // cycled through the upload memory of the discard-maps.
+  Frames(scene, 5000);
   ResetPeak();
   Frames(scene, 1000);
   const long steadyPeak = StatusKb("VmHWM");
   const long steadyResident = StatusKb("VmRSS");
-  if (!Frames(scene, steadyFrames)) return Fail("a frame failed");
+  // Resident memory along the way: growth that keeps on shows as a slope.
+  std::string frameSamples;
+  for (int part = 0; part < 10; ++part) {
+    if (!Frames(scene, steadyFrames / 10)) return Fail("a frame failed");
+    frameSamples += " " + std::to_string(StatusKb("VmRSS") - steadyResident);
+  }
   const long afterFrames = StatusKb("VmRSS");
 
   for (int i = 0; i < 20; ++i) {
@@ -277,25 +297,29 @@ int main(int argc, char** argv) {
     scene.Frame();
   }
   const long beforeRebuilds = StatusKb("VmRSS");
+  std::string rebuildSamples;
   for (long i = 0; i < rebuilds; ++i) {
     if (!scene.Rebuild(i % 2 ? 640 : Width, i % 2 ? 480 : Height, &error)) return Fail(error);
     scene.Frame();
+    if ((i + 1) % (rebuilds / 10) == 0) {
+      rebuildSamples += " " + std::to_string(StatusKb("VmRSS") - beforeRebuilds);
+    }
   }
   const long afterRebuilds = StatusKb("VmRSS");
   scene.Stop();
 
   std::printf("\n");
-  std::printf("frame cost: viewer %.1f us, plain Vulkan %.1f us, ratio %.3f (target <= 1.15)\n",
-              viewerUs, plainUs, plainUs > 0 ? viewerUs / plainUs : 0.0);
+  PrintFrameCost(viewerUs, plainUs);
   std::printf(
       "allocations per frame: viewer %.3f (target 0); driver %.2f under the viewer, %.2f "
       "under plain Vulkan\n",
       ownPerFrame, viewerDriverPerFrame, plainDriverPerFrame);
   std::printf("resident memory at steady state: peak %.1f MiB, now %.1f MiB\n", Mib(steadyPeak),
               Mib(steadyResident));
-  std::printf("memory growth after %ld frames: %ld KiB (target < 1024 KiB)\n", steadyFrames,
-              afterFrames - steadyResident);
-  std::printf("memory growth after %ld rebuilds: %ld KiB (target < 1024 KiB)\n", rebuilds,
-              afterRebuilds - beforeRebuilds);
+  std::printf("memory growth after %ld frames: %ld KiB (target < 1024 KiB); each tenth:%s KiB\n",
+              steadyFrames, afterFrames - steadyResident, frameSamples.c_str());
+  std::printf(
+      "memory growth after %ld rebuilds: %ld KiB (target < 1024 KiB); each tenth:%s KiB\n",
+      rebuilds, afterRebuilds - beforeRebuilds, rebuildSamples.c_str());
   return 0;
 }
