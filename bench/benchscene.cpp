@@ -32,11 +32,13 @@ std::string Boxes() {
 
 BenchScene::~BenchScene() { Stop(); }
 
-bool BenchScene::Start(int width, int height, std::string* error) {
-  platformtest::UseHeadlessWindows(1280, 1024);
-  platformtest::VirtualDisplay display;
-  display.modes = {Mode(640, 480), Mode(800, 600)};
-  platformtest::UseVirtualDisplay(display);
+bool BenchScene::Start(int width, int height, bool windowed, std::string* error) {
+  if (!windowed) {
+    platformtest::UseHeadlessWindows(1280, 1024);
+    platformtest::VirtualDisplay display;
+    display.modes = {Mode(640, 480), Mode(800, 600)};
+    platformtest::UseVirtualDisplay(display);
+  }
   platformtest::KeepPresentedFrames(false);
   platformtest::PacePresents(false);
   platformtest::CaptureMessageBoxes();
@@ -53,7 +55,19 @@ bool BenchScene::Start(int width, int height, std::string* error) {
     *error = "no window";
     return false;
   }
+  if (windowed) {
+    ShowWindow(window, SW_SHOW);
+  }
   return Rebuild(width, height, error);
+}
+
+bool BenchScene::Pass() {
+  MSG msg;
+  if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return graphics.Frame();
 }
 
 bool BenchScene::Rebuild(int width, int height, std::string* error) {

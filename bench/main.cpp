@@ -2,10 +2,12 @@
 // heap allocations a steady-state frame makes, and resident memory over
 // many frames and many rebuilds. Prints each figure with its target.
 //
-//   engine_bench [--quick] [--frame-only] [--validation] [Google Benchmark flags]
+//   engine_bench [--quick] [--frame-only] [--windowed] [--validation]
+//                [Google Benchmark flags]
 //
 // --quick runs a tenth of the frames and rebuilds; --frame-only measures the
-// frame cost alone. --validation leaves the
+// frame cost alone; --windowed counts the allocations of the viewer's loop
+// in a window on the X display (DISPLAY) instead of everything else. --validation leaves the
 // Vulkan validation layer that the viewer's debug device asks for in place;
 // by default it is kept out so that both programs run on the bare driver.
 
@@ -39,6 +41,7 @@ const int Height = 600;
 struct Options {
   bool quick = false;
   bool frameOnly = false;
+  bool windowed = false;
   bool validation = false;
 };
 
@@ -149,6 +152,29 @@ double DriverShare(long frames) {
   return static_cast<double>(driver) / frames;
 }
 
+// The viewer's loop in a window: a message pass and a frame presented to
+// the window through the swap chain.
+int CountWindowedAllocations(BenchScene& scene) {
+  std::string error;
+  if (!scene.Start(Width, Height, true, &error)) return Fail(error);
+  for (int i = 0; i < 500; ++i) {
+    if (!scene.Pass()) return Fail("a frame failed");
+  }
+  const long frames = 1000;
+  const double own = CountAllocations("viewer in a window", frames, [&scene](long n) {
+    for (long i = 0; i < n; ++i) {
+      if (!scene.Pass()) return false;
+    }
+    return true;
+  });
+  const double others = DriverShare(frames);
+  scene.Stop();
+  std::printf("\nallocations per frame in a window: viewer %.3f (target 0); driver and window "
+              "system %.2f\n",
+              own, others);
+  return 0;
+}
+
 void PrintFrameCost(double viewerUs, double plainUs) {
   std::printf("frame cost: viewer %.1f us, plain Vulkan %.1f us, ratio %.3f (target <= 1.15)\n",
               viewerUs, plainUs, plainUs > 0 ? viewerUs / plainUs : 0.0);
@@ -162,6 +188,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       options.quick = true;
+    } else if (std::strcmp(argv[i], "--windowed") == 0) {
+      options.windowed = true;
     } else if (std::strcmp(argv[i], "--frame-only") == 0) {
       options.frameOnly = true;
     } else if (std::strcmp(argv[i], "--validation") == 0) {
@@ -184,7 +212,10 @@ int main(int argc, char** argv) {
 
   std::string error;
   BenchScene scene;
-  if (!scene.Start(Width, Height, &error)) return Fail(error);
+  if (options.windowed) {
+    return CountWindowedAllocations(scene);
+  }
+  if (!scene.Start(Width, Height, false, &error)) return Fail(error);
   if (!scene.Frame()) return Fail("the viewer's first frame failed");
 
   // The plain program draws what the viewer's frame drew: its buffers'

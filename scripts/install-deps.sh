@@ -10,6 +10,8 @@ packages=(
   libsdl2-dev libx11-dev libvulkan-dev mesa-vulkan-drivers libshaderc-dev spirv-headers
   glslang-dev glslang-tools spirv-tools
   xfonts-base
+  # The benchmarks in bench/, which the Linux build includes.
+  libbenchmark-dev
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(

@@ -94,6 +94,7 @@ void VulkanPresenter::DropSwapchain(VkSwapchainKHR keep) {
   }
   rendered.clear();
   images.clear();
+  targets.clear();
   if (swapchain != VK_NULL_HANDLE && swapchain != keep) {
     vkDestroySwapchainKHR(handle, swapchain, nullptr);
   }
@@ -176,9 +177,15 @@ VkResult VulkanPresenter::Rebuild(VkExtent2D wanted) {
   vkGetSwapchainImagesKHR(gpu.Device(), swapchain, &count, nullptr);
   images.resize(count);
   vkGetSwapchainImagesKHR(gpu.Device(), swapchain, &count, images.data());
+  GpuImageDesc desc;
+  desc.format = format.format;
+  desc.width = extent.width;
+  desc.height = extent.height;
+  desc.usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT;
   VkSemaphoreCreateInfo semaphoreInfo{};
   semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
   for (uint32_t i = 0; i < count; ++i) {
+    targets.push_back(GpuImage::Wrap(gpu, desc, images[i], VK_IMAGE_LAYOUT_UNDEFINED));
     VkSemaphore semaphore = VK_NULL_HANDLE;
     result = vkCreateSemaphore(gpu.Device(), &semaphoreInfo, nullptr, &semaphore);
     if (result != VK_SUCCESS) {
@@ -233,13 +240,7 @@ VkResult VulkanPresenter::Present(const std::shared_ptr<GpuImage>& image, bool* 
     break;
   }
 
-  GpuImageDesc desc;
-  desc.format = format.format;
-  desc.width = extent.width;
-  desc.height = extent.height;
-  desc.usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT;
-  std::shared_ptr<GpuImage> target =
-      GpuImage::Wrap(gpu, desc, images[index], VK_IMAGE_LAYOUT_UNDEFINED);
+  const std::shared_ptr<GpuImage>& target = targets[index];
   VkCommandBuffer commands = context.Recorder();
   if (commands == VK_NULL_HANDLE) {
     return VK_ERROR_OUT_OF_HOST_MEMORY;

@@ -44,6 +44,9 @@ private:
   VkExtent2D extent{};
   bool stale = false;
   std::vector<VkImage> images;
+  // The images as copy targets, wrapped once per swapchain rather than per
+  // frame.
+  std::vector<std::shared_ptr<GpuImage>> targets;
   // One per image: a present waits on its image's semaphore, which is not
   // signalled again before that image has been acquired again.
   std::vector<VkSemaphore> rendered;
