@@ -52,11 +52,13 @@ public:
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
         medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        cpuMedians[run.run_name.function_name] = run.GetAdjustedCPUTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> medians;
+  std::map<std::string, double> cpuMedians;
 };
 
 std::vector<std::uint32_t> Compile(const wchar_t* file, const char* entry, const char* profile) {
@@ -268,7 +270,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> defaults = {"--benchmark_repetitions=15",
                                        "--benchmark_enable_random_interleaving=true",
                                        "--benchmark_report_aggregates_only=true",
-                                       "--benchmark_min_time=0.2"};
+                                       "--benchmark_min_time=0.2",
+                                       "--benchmark_color=false"};
   if (options.quick) defaults.push_back("--benchmark_repetitions=5");
   std::vector<char*> benchmarkArgv = {arguments[0]};
   for (std::string& flag : defaults) benchmarkArgv.push_back(flag.data());
@@ -291,6 +294,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   const double viewerUs = reporter.medians["frame/viewer"];
   const double plainUs = reporter.medians["frame/plain_vulkan"];
+  // The rest of a frame's time is the driver's rendering threads and the wait.
+  std::printf("frame CPU time of the calling thread: viewer %.1f us, plain Vulkan %.1f us\n",
+              reporter.cpuMedians["frame/viewer"], reporter.cpuMedians["frame/plain_vulkan"]);
   if (options.frameOnly) {
     delete plain;
     PrintFrameCost(viewerUs, plainUs);
