@@ -48,6 +48,8 @@ struct Options {
 // Google Benchmark's medians, by benchmark name.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+  // Plain text: the figures often go to a file.
+  MedianReporter() : ConsoleReporter(OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
@@ -185,6 +187,8 @@ void PrintFrameCost(double viewerUs, double plainUs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each figure as soon as it is there, also into a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Options options;
   std::vector<char*> arguments;
   for (int i = 0; i < argc; ++i) {
@@ -270,8 +274,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> defaults = {"--benchmark_repetitions=15",
                                        "--benchmark_enable_random_interleaving=true",
                                        "--benchmark_report_aggregates_only=true",
-                                       "--benchmark_min_time=0.2",
-                                       "--benchmark_color=false"};
+                                       "--benchmark_min_time=0.2"};
   if (options.quick) defaults.push_back("--benchmark_repetitions=5");
   std::vector<char*> benchmarkArgv = {arguments[0]};
   for (std::string& flag : defaults) benchmarkArgv.push_back(flag.data());
