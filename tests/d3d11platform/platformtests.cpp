@@ -409,6 +409,51 @@ TEST_F(PlatformTest, ManyFramesWithoutAReadBackEndWithTheLastOne) {
   EXPECT_EQ(0u, scene.Release());
 }
 
+// A clear reaches the whole view even when the rendering that follows it
+// covers less: here a target twice the depth buffer's size, so the draw's
+// area is the depth buffer's.
+TEST_F(PlatformTest, AClearCoversAllOfATargetLargerThanTheDrawThatFollows) {
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  D3D11_TEXTURE2D_DESC desc = {};
+  scene.target->GetDesc(&desc);
+  desc.Width = desc.Height = 2 * Size;
+  ID3D11Texture2D* large = nullptr;
+  ID3D11RenderTargetView* largeView = nullptr;
+  ID3D11Texture2D* largeStaging = nullptr;
+  ASSERT_EQ(S_OK, scene.device->CreateTexture2D(&desc, nullptr, &large));
+  ASSERT_EQ(S_OK, scene.device->CreateRenderTargetView(large, nullptr, &largeView));
+  desc.Usage = D3D11_USAGE_STAGING;
+  desc.BindFlags = 0;
+  desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+  ASSERT_EQ(S_OK, scene.device->CreateTexture2D(&desc, nullptr, &largeStaging));
+
+  scene.context->OMSetRenderTargets(1, &largeView, scene.depthView);
+  ASSERT_EQ(S_OK, scene.SetFill(Green));
+  ASSERT_EQ(S_OK, scene.SetOffset(0.0f, 0.0f));
+  scene.context->ClearRenderTargetView(largeView, Red);
+  scene.context->ClearDepthStencilView(scene.depthView, D3D11_CLEAR_DEPTH, 1.0f, 0);
+  scene.context->DrawIndexed(3, 0, 0);
+
+  scene.context->CopyResource(largeStaging, large);
+  D3D11_MAPPED_SUBRESOURCE mapped = {};
+  ASSERT_EQ(S_OK, scene.context->Map(largeStaging, 0, D3D11_MAP_READ, 0, &mapped));
+  auto pixel = [&mapped](UINT x, UINT y) {
+    UINT32 value = 0;
+    std::memcpy(&value, static_cast<const BYTE*>(mapped.pData) + y * mapped.RowPitch + x * 4, 4);
+    return value;
+  };
+  EXPECT_EQ(GreenPixel, pixel(Size / 2, Size / 2)) << "inside the draw's area";
+  EXPECT_EQ(RedPixel, pixel(Size + Size / 2, Size / 2)) << "beside it";
+  EXPECT_EQ(RedPixel, pixel(2 * Size - 1, 2 * Size - 1)) << "the far corner";
+  scene.context->Unmap(largeStaging, 0);
+
+  Drop(largeStaging);
+  Drop(largeView);
+  Drop(large);
+  EXPECT_EQ(0u, scene.Release());
+}
+
 // ---- Depth-stencil formats ---------------------------------------------------
 
 class DepthFormatTest : public PlatformTest, public ::testing::WithParamInterface<bool> {
