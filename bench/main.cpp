@@ -119,41 +119,35 @@ int Fail(const std::string& what) {
   return 1;
 }
 
-// Allocations of frames made by run, by module; prints them and returns
-// those of the program itself per frame.
+// Allocations per frame: the program's own (system code and platform) and
+// everyone else's (the driver, the window system's libraries).
+struct AllocationsPerFrame {
+  double own = 0;
+  double others = 0;
+};
+
+// Counts the allocations of frames made by run; prints them by module, and
+// the program's own by function.
 template <typename Run>
-double CountAllocations(const char* who, long frames, Run run) {
+AllocationsPerFrame CountAllocations(const char* who, long frames, Run run) {
   allocationcounter::Start();
   const bool ran = run(frames);
   allocationcounter::Stop();
   if (!ran) {
     std::printf("%s: a frame failed while counting\n", who);
   }
-  long own = 0, driver = 0;
+  long own = 0, others = 0;
   std::string modules;
   for (const allocationcounter::ModuleCount& count : allocationcounter::ByModule()) {
-    if (allocationcounter::IsOwnModule(count.module)) {
-      own += count.allocations;
-    } else {
-      driver += count.allocations;
-    }
+    (allocationcounter::IsOwnModule(count.module) ? own : others) += count.allocations;
     modules += " " + count.module + ":" + std::to_string(count.allocations);
   }
-  std::printf("%s: %ld allocations in %ld frames (%s )\n", who, own + driver, frames,
+  std::printf("%s: %ld allocations in %ld frames (%s )\n", who, own + others, frames,
               modules.c_str());
   for (const allocationcounter::ModuleCount& caller : allocationcounter::OwnCallers()) {
     std::printf("    %8ld  %s\n", caller.allocations, caller.module.c_str());
   }
-  (void)driver;
-  return static_cast<double>(own) / frames;
-}
-
-double DriverShare(long frames) {
-  long driver = 0;
-  for (const allocationcounter::ModuleCount& count : allocationcounter::ByModule()) {
-    if (!allocationcounter::IsOwnModule(count.module)) driver += count.allocations;
-  }
-  return static_cast<double>(driver) / frames;
+  return {static_cast<double>(own) / frames, static_cast<double>(others) / frames};
 }
 
 // The viewer's loop in a window: a message pass and a frame presented to
@@ -165,17 +159,17 @@ int CountWindowedAllocations(BenchScene& scene) {
     if (!scene.Pass()) return Fail("a frame failed");
   }
   const long frames = 1000;
-  const double own = CountAllocations("viewer in a window", frames, [&scene](long n) {
-    for (long i = 0; i < n; ++i) {
-      if (!scene.Pass()) return false;
-    }
-    return true;
-  });
-  const double others = DriverShare(frames);
+  const AllocationsPerFrame counted =
+      CountAllocations("viewer in a window", frames, [&scene](long n) {
+        for (long i = 0; i < n; ++i) {
+          if (!scene.Pass()) return false;
+        }
+        return true;
+      });
   scene.Stop();
   std::printf("\nallocations per frame in a window: viewer %.3f (target 0); driver and window "
               "system %.2f\n",
-              own, others);
+              counted.own, counted.others);
   return 0;
 }
 
@@ -310,11 +304,10 @@ int main(int argc, char** argv) {
   const long countedFrames = 1000;
   Frames(scene, 500);
   Frames(*plain, 500);
-  const double ownPerFrame = CountAllocations(
-      "viewer", countedFrames, [&scene](long n) { return Frames(scene, n); });
-  const double viewerDriverPerFrame = DriverShare(countedFrames);
-  CountAllocations("plain Vulkan", countedFrames, [plain](long n) { return Frames(*plain, n); });
-  const double plainDriverPerFrame = DriverShare(countedFrames);
+  const AllocationsPerFrame viewerAllocations =
+      CountAllocations("viewer", countedFrames, [&scene](long n) { return Frames(scene, n); });
+  const AllocationsPerFrame plainAllocations = CountAllocations(
+      "plain Vulkan", countedFrames, [plain](long n) { return Frames(*plain, n); });
   delete plain;
 
   // 3. Memory: the viewer alone from here on, after enough frames to have
@@ -353,7 +346,7 @@ int main(int argc, char** argv) {
   std::printf(
       "allocations per frame: viewer %.3f (target 0); driver %.2f under the viewer, %.2f "
       "under plain Vulkan\n",
-      ownPerFrame, viewerDriverPerFrame, plainDriverPerFrame);
+      viewerAllocations.own, viewerAllocations.others, plainAllocations.others);
   std::printf("resident memory at steady state: peak %.1f MiB, now %.1f MiB\n", Mib(steadyPeak),
               Mib(steadyResident));
   std::printf("memory growth after %ld frames: %ld KiB (target < 1024 KiB); each tenth:%s KiB\n",
