@@ -276,14 +276,23 @@ int main(int argc, char** argv) {
   int benchmarkArgc = static_cast<int>(benchmarkArgv.size());
   benchmark::Initialize(&benchmarkArgc, benchmarkArgv.data());
 
-  benchmark::RegisterBenchmark("frame/viewer", [&scene](benchmark::State& state) {
+  // Each timed frame follows an untimed frame of the other program, so that
+  // both meet the same machine: it is shared, and its load drifts faster
+  // than repetitions can follow.
+  benchmark::RegisterBenchmark("frame/viewer", [&scene, plain](benchmark::State& state) {
     for (auto _ : state) {
-      if (!scene.Frame()) state.SkipWithError("the viewer's frame failed");
+      state.PauseTiming();
+      const bool other = plain->Frame();
+      state.ResumeTiming();
+      if (!scene.Frame() || !other) state.SkipWithError("a frame failed");
     }
   })->UseRealTime()->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("frame/plain_vulkan", [plain](benchmark::State& state) {
+  benchmark::RegisterBenchmark("frame/plain_vulkan", [&scene, plain](benchmark::State& state) {
     for (auto _ : state) {
-      if (!plain->Frame()) state.SkipWithError("the plain frame failed");
+      state.PauseTiming();
+      const bool other = scene.Frame();
+      state.ResumeTiming();
+      if (!plain->Frame() || !other) state.SkipWithError("a frame failed");
     }
   })->UseRealTime()->Unit(benchmark::kMicrosecond);
   MedianReporter reporter;
