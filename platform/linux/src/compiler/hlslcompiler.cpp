@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include <shaderc/shaderc.h>
 
@@ -17,6 +18,22 @@ struct OptionsDeleter {
 struct ResultDeleter {
   void operator()(shaderc_compilation_result* result) const { shaderc_result_release(result); }
 };
+
+// One compiler for the process, never released: it keeps glslang's
+// built-in symbol tables between compiles, which a compiler of each
+// compile's own would build again every time (most of a compile's cost,
+// and the viewer compiles four programs at every rebuild). Compiles may
+// share it from any thread. A compiler that could not be made is tried
+// again at the next compile rather than remembered as missing.
+shaderc_compiler* SharedCompiler() {
+  static std::mutex guard;
+  static shaderc_compiler* compiler = nullptr;
+  std::lock_guard<std::mutex> lock(guard);
+  if (compiler == nullptr) {
+    compiler = shaderc_compiler_initialize();
+  }
+  return compiler;
+}
 
 shaderc_compile_options_t MakeOptions(const HlslCompiler::Options& options) {
   shaderc_compile_options_t made = shaderc_compile_options_initialize();
@@ -59,12 +76,7 @@ HRESULT MessageBlob(shaderc_compilation_result_t result, ID3D10Blob** messages) 
 
 HRESULT HlslCompiler::Compile(const std::string& source, const std::string& fileName,
                               const Options& options, ID3D10Blob** code, ID3D10Blob** messages) {
-  // One compiler for the process, never released: it keeps glslang's
-  // built-in symbol tables between compiles, which a compiler of each
-  // compile's own would build again every time (most of a compile's cost,
-  // and the viewer compiles four programs at every rebuild). Compiles may
-  // share it from any thread.
-  static shaderc_compiler* const compiler = shaderc_compiler_initialize();
+  shaderc_compiler* compiler = SharedCompiler();
   std::unique_ptr<shaderc_compile_options, OptionsDeleter> compileOptions(MakeOptions(options));
   if (compiler == nullptr || compileOptions == nullptr) {
     return E_OUTOFMEMORY;
