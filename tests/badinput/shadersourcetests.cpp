@@ -91,6 +91,18 @@ std::string TenMebibytes(const std::string& program) {
   return source;
 }
 
+// The working program followed by 10 MiB of statements outside any
+// function, which no HLSL compiler takes.
+std::string TenMebibytesBroken(const std::string& program) {
+  const size_t size = 10u * 1024u * 1024u;
+  std::string source = program + "\n";
+  const std::string statement = "x = y;\n";
+  while (source.size() + statement.size() <= size) {
+    source += statement;
+  }
+  return source;
+}
+
 // The working program with a zero byte inside its code, before the entry
 // point's body.
 std::string WithZeroByte(const std::string& program) {
@@ -135,6 +147,7 @@ const BadSource BadSources[] = {
     {"empty", Outcome::DoesNotCompile, false},
     {"binary garbage", Outcome::DoesNotCompile, false},
     {"10 MiB", Outcome::Compiles, false},
+    {"10 MiB that does not compile", Outcome::DoesNotCompile, false},
     {"a folder", Outcome::Unreadable, true},
     {"a zero byte in the code", Outcome::AsCompiled, false},
     {"UTF-16", Outcome::DoesNotCompile, false},
@@ -148,6 +161,9 @@ std::string BytesOf(const BadSource& bad, const std::string& program, const std:
   }
   if (what == "10 MiB") {
     return TenMebibytes(program);
+  }
+  if (what == "10 MiB that does not compile") {
+    return TenMebibytesBroken(program);
   }
   if (what == "a zero byte in the code") {
     return WithZeroByte(program);

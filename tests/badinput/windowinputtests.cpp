@@ -14,6 +14,7 @@
 #include <platformtest/faultseam.h>
 #include <platformtest/headlessseam.h>
 #include <platformtest/traceseam.h>
+#include <platformtest/validationseam.h>
 #include <platformtest/windowseam.h>
 
 #include "capturedboxes.h"
@@ -61,9 +62,13 @@ class BadWindowInput : public ::testing::Test {
     platformtest::ClearFaults();
     platformtest::InjectKeyStates();
     liveAtStart = platformtest::LiveObjectCount();
+    validationAtStart = platformtest::ValidationMessageCount();
   }
 
   void TearDown() override {
+    // The scene's devices are debug devices: Vulkan's validation watched
+    // every one of them.
+    EXPECT_EQ(platformtest::ValidationMessageCount(), validationAtStart);
     platformtest::ClearFaults();
     platformtest::StopCapturingTraces();
     platformtest::RestoreWindowSeams();
@@ -102,6 +107,7 @@ class BadWindowInput : public ::testing::Test {
   ApplicationClass application;
   HWND window = nullptr;
   long liveAtStart = 0;
+  long validationAtStart = 0;
 };
 
 // The table has 256 entries; larger codes mark no key, and in particular
@@ -124,7 +130,9 @@ TEST_F(BadWindowInput, KeyCodesBeyondTheTableMarkNoKey) {
   static_assert(sizeof(WPARAM) == 8, "a 64-bit build");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ReportCount("bad-inputs", 1);
+    if (!c.ends) {
+      ReportCount("bad-inputs", 1);
+    }
     ASSERT_TRUE(Start());
     const long presents = platformtest::PresentCount();
     Post(WM_KEYDOWN, c.code, 1);
