@@ -58,11 +58,20 @@ HRESULT MessageBlob(shaderc_compilation_result_t result, ID3D10Blob** messages) 
   return MemoryBlob::Create(text, std::strlen(text) + 1, messages);
 }
 
+// One compiler for the process. glslang keeps the built-in symbol tables of
+// each stage while a compiler exists, and building them is most of a small
+// program's compile: a compiler per call would build them every time.
+shaderc_compiler_t SharedCompiler() {
+  static const std::unique_ptr<shaderc_compiler, CompilerDeleter> compiler(
+      shaderc_compiler_initialize());
+  return compiler.get();
+}
+
 }  // namespace
 
 HRESULT HlslCompiler::Compile(const std::string& source, const std::string& fileName,
                               const Options& options, ID3D10Blob** code, ID3D10Blob** messages) {
-  std::unique_ptr<shaderc_compiler, CompilerDeleter> compiler(shaderc_compiler_initialize());
+  shaderc_compiler_t compiler = SharedCompiler();
   std::unique_ptr<shaderc_compile_options, OptionsDeleter> compileOptions(MakeOptions(options));
   if (compiler == nullptr || compileOptions == nullptr) {
     return E_OUTOFMEMORY;
@@ -70,7 +79,7 @@ HRESULT HlslCompiler::Compile(const std::string& source, const std::string& file
   const shaderc_shader_kind kind =
       options.stage == Stage::Vertex ? shaderc_vertex_shader : shaderc_fragment_shader;
   std::unique_ptr<shaderc_compilation_result, ResultDeleter> result(
-      shaderc_compile_into_spv(compiler.get(), source.data(), source.size(), kind,
+      shaderc_compile_into_spv(compiler, source.data(), source.size(), kind,
                                fileName.c_str(), options.entryPoint, compileOptions.get()));
   if (result == nullptr) {
     return E_OUTOFMEMORY;
