@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include <shaderc/shaderc.h>
 
@@ -60,10 +61,15 @@ HRESULT MessageBlob(shaderc_compilation_result_t result, ID3D10Blob** messages) 
 
 // One compiler for the process. glslang keeps the built-in symbol tables of
 // each stage while a compiler exists, and building them is most of a small
-// program's compile: a compiler per call would build them every time.
+// program's compile: a compiler per call would build them every time. A
+// compiler that could not be made is tried again on the next call.
 shaderc_compiler_t SharedCompiler() {
-  static const std::unique_ptr<shaderc_compiler, CompilerDeleter> compiler(
-      shaderc_compiler_initialize());
+  static std::mutex lock;
+  static std::unique_ptr<shaderc_compiler, CompilerDeleter> compiler;
+  std::lock_guard<std::mutex> hold(lock);
+  if (compiler == nullptr) {
+    compiler.reset(shaderc_compiler_initialize());
+  }
   return compiler.get();
 }
 
