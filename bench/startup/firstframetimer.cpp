@@ -1,14 +1,21 @@
 // Times the viewer's start from outside, as a user sees it: from the moment
 // the process is started to the moment its window shows the floor. The
-// native viewer and the Windows build under Wine are started alternately,
-// the same way, on the X display of DISPLAY, and the window's pixels are
-// read back with XGetImage about once a millisecond.
+// native viewer and the Windows build under Wine are started in turn, the
+// same way, on the X display of DISPLAY, and the window's pixels are read
+// back with XGetImage about once a millisecond.
 //
 //   firstframetimer RUNS ENGINE ENGINE.EXE
 //
 // ENGINE starts directly, ENGINE.EXE through "wine" with the environment
 // given (WINEPREFIX and so on); each in the folder that holds it, beside its
-// shader sources. Prints each run, then the medians and their ratio.
+// shader sources. Every start is warm: one start of each comes first,
+// uncounted, so that the programs, their libraries and the Wine prefix are
+// in the page cache. Each run starts the native viewer, then the Windows
+// build twice: once with no Wine program running (the wineserver stopped
+// first, as when a user starts it from a desktop), and once right after,
+// with the wineserver and Wine's services still running from that start
+// (Wine at its fastest, the comparison that the target is held to). Prints
+// each run, then the medians and their ratios.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,6 +31,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "xwindowsearch.h"
 
 namespace {
 
@@ -44,39 +53,6 @@ void SleepMs(double ms) {
 
 // A window that goes away between two requests is no error here.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
-bool Viewable(Display* display, Window window) {
-  XWindowAttributes attributes;
-  return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
-}
-
-// The first viewable window below parent named WindowName, or 0. Without a
-// window manager the viewer's window is a child of the root on both builds;
-// the search goes one level further in case a manager adds a frame.
-Window FindViewer(Display* display, Window parent, int depth) {
-  Window root, unused, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, parent, &root, &unused, &children, &count)) {
-    return 0;
-  }
-  Window found = 0;
-  for (unsigned i = 0; i < count && found == 0; ++i) {
-    char* name = nullptr;
-    if (XFetchName(display, children[i], &name) && name != nullptr) {
-      if (std::strcmp(name, WindowName) == 0 && Viewable(display, children[i])) {
-        found = children[i];
-      }
-      XFree(name);
-    }
-    if (found == 0 && depth > 0) {
-      found = FindViewer(display, children[i], depth - 1);
-    }
-  }
-  if (children != nullptr) {
-    XFree(children);
-  }
-  return found;
-}
 
 // True when a row nine tenths of the way down the window, across its middle
 // half, is the lit floor's white: only a presented frame puts it there (the
@@ -144,6 +120,33 @@ bool Ended(pid_t child, double seconds) {
   return false;
 }
 
+// Runs a command to its end, its output to /dev/null.
+void RunToEnd(const std::vector<std::string>& command) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv;
+    for (const std::string& word : command) {
+      argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  if (child > 0) {
+    waitpid(child, nullptr, 0);
+  }
+}
+
+// Ends the prefix's wineserver and every Wine process with it.
+void StopWine() {
+  RunToEnd({"wineserver", "-k"});
+  RunToEnd({"wineserver", "-w"});
+}
+
 void Stop(pid_t child) {
   kill(child, SIGTERM);
   if (!Ended(child, 5.0)) {
@@ -166,7 +169,7 @@ double TimeOneStart(Display* display, const std::vector<std::string>& command,
   Window window = 0;
   while (Now() - started < GiveUpSeconds) {
     if (window == 0) {
-      window = FindViewer(display, root, 1);
+      window = FindViewableWindow(display, root, WindowName, 1);
     }
     if (window != 0 && ShowsFloor(display, window)) {
       seen = Now();
@@ -193,7 +196,7 @@ double Median(std::vector<double> values) {
 }
 
 void PrintSummary(const char* name, const std::vector<double>& times) {
-  std::printf("  %-6s median %7.1f ms, min %7.1f, max %7.1f over %zu starts\n", name,
+  std::printf("  %s: median %.1f ms, min %.1f, max %.1f over %zu starts\n", name,
               Median(times), *std::min_element(times.begin(), times.end()),
               *std::max_element(times.begin(), times.end()), times.size());
 }
@@ -234,23 +237,30 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<double> nativeTimes, wineTimes;
-  std::printf("start-up, process start to the floor in the window (%d starts each, alternated):\n",
-              runs);
+  std::vector<double> nativeTimes, coldTimes, wineTimes;
+  std::printf("start-up, process start to the floor in the window (%d runs):\n", runs);
   for (int i = 0; i < runs; ++i) {
     const double n = TimeOneStart(display, nativeCommand, Folder(native));
+    StopWine();
+    const double c = TimeOneStart(display, wineCommand, Folder(windows));
     const double w = TimeOneStart(display, wineCommand, Folder(windows));
-    if (n < 0 || w < 0) {
+    if (n < 0 || c < 0 || w < 0) {
       std::fprintf(stderr, "firstframetimer: run %d showed no floor\n", i + 1);
       return 1;
     }
-    std::printf("  run %2d: native %7.1f ms, Wine %7.1f ms\n", i + 1, n, w);
+    std::printf("  run %2d: native %7.1f ms, Wine %7.1f ms, Wine with no Wine program running %7.1f ms\n",
+                i + 1, n, w, c);
     std::fflush(stdout);
     nativeTimes.push_back(n);
+    coldTimes.push_back(c);
     wineTimes.push_back(w);
   }
   PrintSummary("native", nativeTimes);
   PrintSummary("Wine", wineTimes);
+  PrintSummary("Wine, no Wine program running", coldTimes);
+  std::printf("start-up, Wine with no Wine program running: native %.1f ms, Wine %.1f ms, "
+              "ratio %.2f\n",
+              Median(nativeTimes), Median(coldTimes), Median(nativeTimes) / Median(coldTimes));
   const double ratio = Median(nativeTimes) / Median(wineTimes);
   std::printf("start-up: native %.1f ms, Wine %.1f ms, ratio %.2f (target <= %.1f)\n",
               Median(nativeTimes), Median(wineTimes), ratio, TargetRatio);

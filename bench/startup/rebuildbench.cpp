@@ -2,9 +2,9 @@
 // it when its window reports a new client size: the scene's Initialize
 // tears everything down and builds it again for that size, and the next
 // frame presents. Runs on the X display of DISPLAY, with a real window, from
-// the folder that holds the viewer's shader sources. The window itself keeps
-// its size (the platform has no call that resizes it); the swap chain, the
-// depth buffer and the projection take the new one, and presenting scales.
+// the folder that holds the viewer's shader sources. The window is resized
+// through the X server, as a user dragging its frame would, and the scene
+// rebuilt for the client size it then reports.
 //
 //   rebuildbench [REBUILDS] [NATIVE-START-UP-MS]
 //
@@ -12,6 +12,8 @@
 // platform operation, and, given the native start-up's time, their ratio.
 
 #include <windows.h>
+
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 
 #include "calltimeline.h"
 #include "stats.h"
+#include "xwindowsearch.h"
 
 namespace {
 
@@ -35,9 +38,10 @@ const wchar_t* const ClassName = L"Engine";
 struct Size {
   int width, height;
 };
-// The window's start size and a smaller one, in turn: every rebuild is for
-// a new size.
+// A smaller size and the window's start size, in turn: every rebuild is
+// for a new size.
 const Size Sizes[] = {{640, 480}, {800, 600}};
+const double ResizeSeconds = 5.0;
 
 HWND MakeWindow() {
   WNDCLASSEXW windowClass = {};
@@ -62,6 +66,25 @@ void DispatchPending() {
   }
 }
 
+// Asks the X server for the new size and waits until the window reports
+// it as its client size.
+bool Resize(Display* display, Window xWindow, HWND window, const Size& size) {
+  XResizeWindow(display, xWindow, size.width, size.height);
+  XSync(display, False);
+  const Clock::time_point until =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(ResizeSeconds));
+  while (Clock::now() < until) {
+    DispatchPending();
+    RECT client{};
+    if (GetClientRect(window, &client) && client.right - client.left == size.width &&
+        client.bottom - client.top == size.height) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,10 +94,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [REBUILDS] [NATIVE-START-UP-MS]\n", argv[0]);
     return 2;
   }
+  Display* display = XOpenDisplay(nullptr);
   HWND window = MakeWindow();
   GraphicsClass graphics;
-  if (window == nullptr || !graphics.Initialize(800, 600, window) || !graphics.Frame()) {
+  if (display == nullptr || window == nullptr || !graphics.Initialize(800, 600, window) ||
+      !graphics.Frame()) {
     std::fprintf(stderr, "rebuildbench: the scene did not start\n");
+    return 1;
+  }
+  DispatchPending();
+  const Window xWindow =
+      FindViewableWindow(display, DefaultRootWindow(display), "Engine", 1);
+  if (xWindow == 0) {
+    std::fprintf(stderr, "rebuildbench: the window is not on the X display\n");
     return 1;
   }
 
@@ -83,7 +115,11 @@ int main(int argc, char** argv) {
   std::map<std::string, std::vector<double>> parts;
   for (int i = 0; i < rebuilds; ++i) {
     const Size size = Sizes[i % 2];
-    DispatchPending();
+    if (!Resize(display, xWindow, window, size)) {
+      std::fprintf(stderr, "rebuildbench: the window did not take %d x %d\n", size.width,
+                   size.height);
+      return 1;
+    }
     platformtest::ClearFaults();
     platformtest::RecordCalls();
     const Clock::time_point begin = Clock::now();
@@ -115,6 +151,7 @@ int main(int argc, char** argv) {
   platformtest::ClearFaults();
   graphics.Shutdown();
   DestroyWindow(window);
+  XCloseDisplay(display);
 
   std::printf("scene rebuild on a size change, median of %d (ms):\n", rebuilds);
   for (const std::string& name : order) {

@@ -10,6 +10,12 @@
 // launched), so that the time before main and the Vulkan instances made on
 // first use are part of it. Prints the median of each part over STARTS
 // (default 10) starts.
+//
+// The first Vulkan call of a process loads the Vulkan loader's drivers (all
+// of those installed, whichever device is used). In the viewer that happens
+// inside the window's creation, when SDL readies the window for Vulkan; here
+// one call before the start loads them, so that their cost shows on a line
+// of its own instead of inside the window's.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +28,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <vulkan/vulkan.h>
 
 #include <applicationclass.h>
 #include <d3d11.h>
@@ -88,6 +96,9 @@ bool TimeLaterCreation(double* discoveryMs, double* deviceMs) {
 // One start, in this process; prints "part<TAB>milliseconds" lines.
 int ProfileOneStart(long long launchedNs) {
   const long long mainNs = NowNs();
+  uint32_t extensions = 0;
+  vkEnumerateInstanceExtensionProperties(nullptr, &extensions, nullptr);
+  const long long driversNs = NowNs();
   // The failed map's trace and its box go to the seams, not the screen.
   platformtest::CaptureMessageBoxes();
   platformtest::CaptureDebugOutput();
@@ -121,7 +132,8 @@ int ProfileOneStart(long long launchedNs) {
   }
 
   const double beforeMain = (mainNs - launchedNs) / 1e6;
-  const double window = Milliseconds(begin.time_since_epoch()) - mainNs / 1e6 +
+  const double drivers = (driversNs - mainNs) / 1e6;
+  const double window = Milliseconds(begin.time_since_epoch()) - driversNs / 1e6 +
                         start.BeforeFirstCallMs();
   const Clock::time_point firstMap = frame.NthCall(Map, 1);
   const Clock::time_point secondFrame = frame.NthCall(Map, 3);
@@ -129,7 +141,8 @@ int ProfileOneStart(long long launchedNs) {
   const double drawAndPresent = Milliseconds(secondFrame - firstMap);
 
   Figure("process start to main (exec, libraries)", beforeMain);
-  Figure("main to the first DXGI call (window)", window);
+  Figure("Vulkan loader and drivers (the first Vulkan call)", drivers);
+  Figure("to the first DXGI call (SDL and the window)", window);
   for (const CallTimeline::Operation& operation : start.Operations()) {
     Figure(operation.name + " x" + std::to_string(operation.calls), operation.ms);
   }
@@ -147,14 +160,17 @@ int ProfileOneStart(long long launchedNs) {
   }
   const double compiles = start.Ms("D3DX11CompileFromFileW");
   const double firstFrame = toFirstMap + drawAndPresent;
-  const double total = beforeMain + window + start.TotalMs() - start.BeforeFirstCallMs() + firstFrame;
+  const double total =
+      beforeMain + drivers + window + start.TotalMs() - start.BeforeFirstCallMs() + firstFrame;
   const double instances = (discovery - laterDiscovery) + (device - laterDevice);
+  Figure("group: Vulkan loader and drivers", drivers);
   Figure("group: Vulkan instances (first DXGI discovery and device less later ones)", instances);
   Figure("group: Vulkan device (a later D3D11CreateDevice)", laterDevice);
   Figure("group: HLSL compiles (D3DX11CompileFromFileW)", compiles);
   Figure("group: shader objects and input layouts", shaderObjects);
   Figure("group: first frame (pipelines, swap chain, present)", firstFrame);
-  Figure("group: the rest", total - instances - laterDevice - compiles - shaderObjects - firstFrame);
+  Figure("group: the rest (before main, SDL and the window, buffers and states)",
+         total - drivers - instances - laterDevice - compiles - shaderObjects - firstFrame);
   Figure("group: total, process start to the first present", total);
   return 0;
 }
