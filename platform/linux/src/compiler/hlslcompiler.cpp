@@ -10,9 +10,6 @@
 
 namespace {
 
-struct CompilerDeleter {
-  void operator()(shaderc_compiler* compiler) const { shaderc_compiler_release(compiler); }
-};
 struct OptionsDeleter {
   void operator()(shaderc_compile_options* options) const {
     shaderc_compile_options_release(options);
@@ -21,6 +18,22 @@ struct OptionsDeleter {
 struct ResultDeleter {
   void operator()(shaderc_compilation_result* result) const { shaderc_result_release(result); }
 };
+
+// One compiler for the process, never released: it keeps glslang's
+// built-in symbol tables between compiles, which a compiler of each
+// compile's own would build again every time (most of a compile's cost,
+// and the viewer compiles four programs at every rebuild). Compiles may
+// share it from any thread. A compiler that could not be made is tried
+// again at the next compile rather than remembered as missing.
+shaderc_compiler* SharedCompiler() {
+  static std::mutex guard;
+  static shaderc_compiler* compiler = nullptr;
+  std::lock_guard<std::mutex> lock(guard);
+  if (compiler == nullptr) {
+    compiler = shaderc_compiler_initialize();
+  }
+  return compiler;
+}
 
 shaderc_compile_options_t MakeOptions(const HlslCompiler::Options& options) {
   shaderc_compile_options_t made = shaderc_compile_options_initialize();
@@ -59,25 +72,11 @@ HRESULT MessageBlob(shaderc_compilation_result_t result, ID3D10Blob** messages) 
   return MemoryBlob::Create(text, std::strlen(text) + 1, messages);
 }
 
-// One compiler for the process. glslang keeps the built-in symbol tables of
-// each stage while a compiler exists, and building them is most of a small
-// program's compile: a compiler per call would build them every time. A
-// compiler that could not be made is tried again on the next call.
-shaderc_compiler_t SharedCompiler() {
-  static std::mutex lock;
-  static std::unique_ptr<shaderc_compiler, CompilerDeleter> compiler;
-  std::lock_guard<std::mutex> hold(lock);
-  if (compiler == nullptr) {
-    compiler.reset(shaderc_compiler_initialize());
-  }
-  return compiler.get();
-}
-
 }  // namespace
 
 HRESULT HlslCompiler::Compile(const std::string& source, const std::string& fileName,
                               const Options& options, ID3D10Blob** code, ID3D10Blob** messages) {
-  shaderc_compiler_t compiler = SharedCompiler();
+  shaderc_compiler* compiler = SharedCompiler();
   std::unique_ptr<shaderc_compile_options, OptionsDeleter> compileOptions(MakeOptions(options));
   if (compiler == nullptr || compileOptions == nullptr) {
     return E_OUTOFMEMORY;
