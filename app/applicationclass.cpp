@@ -1,5 +1,6 @@
 #include "applicationclass.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -15,6 +16,14 @@ const float Turn = static_cast<float>(D3DX_PI) / 180.0f;
 
 bool KeyDown(int key) {
   return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
+// The keyboard table takes the message's code as an unsigned int. A wParam
+// beyond that range names no key: handing on its low bits alone would make
+// it the key they happen to spell (Escape, say), so it goes on as a code
+// the table ignores.
+unsigned int KeyCode(WPARAM wParam) {
+  return wParam <= UINT_MAX ? static_cast<unsigned int>(wParam) : UINT_MAX;
 }
 
 }  // namespace
@@ -162,11 +171,11 @@ bool ApplicationClass::Frame() {
 LRESULT ApplicationClass::MessageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN:
-      input->KeyDown(static_cast<unsigned int>(wParam));
+      input->KeyDown(KeyCode(wParam));
       return 0;
 
     case WM_KEYUP:
-      input->KeyUp(static_cast<unsigned int>(wParam));
+      input->KeyUp(KeyCode(wParam));
       return 0;
 
     case WM_SIZE: {

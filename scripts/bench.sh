@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Linux preset and runs every
-# benchmark, printing each figure with its target. Arguments go to the
-# headless engine_bench run (for instance --quick). Benchmarks are not
-# tests: the exit status says only whether they ran.
-set -euo pipefail
+# Installs what is missing, builds the benchmarks and runs them all; each
+# prints its figures and its ratio line with the target beside it. See
+# bench/README.md for what they measure and the latest figures. Arguments go
+# to the headless engine_bench run (for instance --quick).
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-cmake --preset linux >/dev/null
-cmake --build --preset linux
+bash scripts/install-deps.sh --tests || exit 1
+echo "nproc: $(nproc)"
+status=0
 
 # Vulkan wants a private runtime directory.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
@@ -16,23 +16,22 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   chmod 700 "$XDG_RUNTIME_DIR"
   export XDG_RUNTIME_DIR
 fi
+
+# --- Frame cost against plain Vulkan, allocations per frame, memory ---
+cmake --preset linux >/dev/null && cmake --build --preset linux >/dev/null || exit 1
 bench=build/linux/bin/engine_bench
-echo "cores: $(nproc)"
-
-echo "=== frame cost, allocations per frame, memory (headless) ==="
+echo "--- frame cost, allocations per frame, memory (headless) ---"
 # Headless: no display is opened, whatever DISPLAY says.
-env -u DISPLAY "$bench" "$@"
+env -u DISPLAY "$bench" "$@" || status=1
+echo "--- allocations per frame in a window (private Xvfb screen) ---"
+display=:$((190 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+sleep 1
+DISPLAY=$display "$bench" --windowed || status=1
+kill $xvfb_pid 2>/dev/null
 
-echo "=== allocations per frame in a window (private Xvfb screen) ==="
-if command -v Xvfb >/dev/null; then
-  display=:$((190 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null' EXIT
-  sleep 1
-  DISPLAY=$display "$bench" --windowed
-  kill $xvfb_pid 2>/dev/null || true
-  trap - EXIT
-else
-  echo "skipped: no Xvfb (bash scripts/install-deps.sh --tests installs it)"
-fi
+# --- Start-up (native against Wine), scene rebuild and pacing ---
+bash bench/startup/run.sh || status=1
+
+exit $status

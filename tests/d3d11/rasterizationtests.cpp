@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "d3d11fixture.h"
+#include "shadercompile.h"
 
 namespace {
 
@@ -114,6 +115,35 @@ TEST_F(D3D11Test, TriangleInTheUpperHalfShowsInTheTopRows) {
   }
   // Nothing below the triangle's base.
   EXPECT_RECT_COLOR(image, (PixelRect{0, Height / 2, Width, Height}), ViewerBlue);
+}
+
+// Two pixel programs with everything else the same: each draw is shaded
+// by the program bound for it, also when the other has drawn before with
+// the same state.
+TEST_F(D3D11Test, EachDrawUsesTheProgramsBoundForIt) {
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  ComRef<ID3DBlob> swapCode(CompileProgram(L"swapcolor.ps", "SwapColorPixelShader", "ps_5_0"));
+  ASSERT_TRUE(swapCode);
+  ComRef<ID3D11PixelShader> swapShader;
+  ASSERT_TRUE(Succeeded(device->CreatePixelShader(
+      swapCode->GetBufferPointer(), swapCode->GetBufferSize(), nullptr, swapShader.Put())));
+  const std::vector<ColorVertex> triangle = {
+      {-1, -1, 0.5f, Red}, {0, 1, 0.5f, Red}, {1, -1, 0.5f, Red}};
+  struct Step {
+    ID3D11PixelShader* shader;
+    Color expected;
+  };
+  const Step steps[] = {
+      {pixelShader.Get(), Red},
+      {swapShader.Get(), {0, 0, 1, 1}},
+      {pixelShader.Get(), Red},
+  };
+  for (const Step& step : steps) {
+    context->PSSetShader(step.shader, nullptr, 0);
+    Clear(Black);
+    ASSERT_NO_FATAL_FAILURE(DrawColorVertices(triangle));
+    EXPECT_PIXEL_COLOR(ReadBack(), Width / 2, Height / 2, step.expected);
+  }
 }
 
 struct CullCase {

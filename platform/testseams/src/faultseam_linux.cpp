@@ -19,6 +19,10 @@ std::vector<std::string> RecordedCalls() { return FaultRegistry::Instance().Call
 
 std::vector<long> LiveObjectsAtRecordedCalls() { return FaultRegistry::Instance().LiveAtCalls(); }
 
+std::vector<std::chrono::steady_clock::time_point> RecordedCallTimes() {
+  return FaultRegistry::Instance().TimesOfCalls();
+}
+
 long LiveObjectCount() { return LiveObjects::Count(); }
 
 }  // namespace platformtest

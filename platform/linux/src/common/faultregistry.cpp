@@ -14,6 +14,7 @@ HRESULT FaultRegistry::Check(const char* operation) {
     return S_OK;
   }
   if (recording) {
+    timesOfCalls.push_back(std::chrono::steady_clock::now());
     calls.emplace_back(operation);
     liveAtCalls.push_back(LiveObjects::Count());
   }
@@ -43,5 +44,6 @@ void FaultRegistry::Reset() {
   faults.clear();
   calls.clear();
   liveAtCalls.clear();
+  timesOfCalls.clear();
   recording = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
   const std::vector<std::string>& Calls() const { return calls; }
   // Live objects as each recorded call began, in the order of Calls.
   const std::vector<long>& LiveAtCalls() const { return liveAtCalls; }
+  // When each recorded call began, in the order of Calls.
+  const std::vector<std::chrono::steady_clock::time_point>& TimesOfCalls() const {
+    return timesOfCalls;
+  }
 
 private:
   struct Fault {
@@ -33,5 +38,6 @@ private:
   std::vector<Fault> faults;
   std::vector<std::string> calls;
   std::vector<long> liveAtCalls;
+  std::vector<std::chrono::steady_clock::time_point> timesOfCalls;
   bool recording = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include <shaderc/shaderc.h>
 
@@ -9,9 +10,6 @@
 
 namespace {
 
-struct CompilerDeleter {
-  void operator()(shaderc_compiler* compiler) const { shaderc_compiler_release(compiler); }
-};
 struct OptionsDeleter {
   void operator()(shaderc_compile_options* options) const {
     shaderc_compile_options_release(options);
@@ -20,6 +18,22 @@ struct OptionsDeleter {
 struct ResultDeleter {
   void operator()(shaderc_compilation_result* result) const { shaderc_result_release(result); }
 };
+
+// One compiler for the process, never released: it keeps glslang's
+// built-in symbol tables between compiles, which a compiler of each
+// compile's own would build again every time (most of a compile's cost,
+// and the viewer compiles four programs at every rebuild). Compiles may
+// share it from any thread. A compiler that could not be made is tried
+// again at the next compile rather than remembered as missing.
+shaderc_compiler* SharedCompiler() {
+  static std::mutex guard;
+  static shaderc_compiler* compiler = nullptr;
+  std::lock_guard<std::mutex> lock(guard);
+  if (compiler == nullptr) {
+    compiler = shaderc_compiler_initialize();
+  }
+  return compiler;
+}
 
 shaderc_compile_options_t MakeOptions(const HlslCompiler::Options& options) {
   shaderc_compile_options_t made = shaderc_compile_options_initialize();
@@ -62,7 +76,7 @@ HRESULT MessageBlob(shaderc_compilation_result_t result, ID3D10Blob** messages) 
 
 HRESULT HlslCompiler::Compile(const std::string& source, const std::string& fileName,
                               const Options& options, ID3D10Blob** code, ID3D10Blob** messages) {
-  std::unique_ptr<shaderc_compiler, CompilerDeleter> compiler(shaderc_compiler_initialize());
+  shaderc_compiler* compiler = SharedCompiler();
   std::unique_ptr<shaderc_compile_options, OptionsDeleter> compileOptions(MakeOptions(options));
   if (compiler == nullptr || compileOptions == nullptr) {
     return E_OUTOFMEMORY;
@@ -70,7 +84,7 @@ HRESULT HlslCompiler::Compile(const std::string& source, const std::string& file
   const shaderc_shader_kind kind =
       options.stage == Stage::Vertex ? shaderc_vertex_shader : shaderc_fragment_shader;
   std::unique_ptr<shaderc_compilation_result, ResultDeleter> result(
-      shaderc_compile_into_spv(compiler.get(), source.data(), source.size(), kind,
+      shaderc_compile_into_spv(compiler, source.data(), source.size(), kind,
                                fileName.c_str(), options.entryPoint, compileOptions.get()));
   if (result == nullptr) {
     return E_OUTOFMEMORY;

@@ -673,6 +673,10 @@ bool D3D11DeviceContext::Prepare(VkCommandBuffer* result, bool indexed) {
   }
   GpuPipelineKey key;
   std::memset(&key, 0, sizeof(key));
+  // The programs are part of the pipeline: without them in the key, a draw
+  // with other programs but the same state would reuse the first ones.
+  key.vertexShader = vertexShader->Shader()->Id();
+  key.fragmentShader = pixelShader != nullptr ? pixelShader->Shader()->Id() : 0;
   if (!Topology(topology, &key.topology, &key.primitiveRestart)) {
     return false;
   }

@@ -143,6 +143,10 @@ HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& 
     if (format->stencil) imageDesc.aspects |= VK_IMAGE_ASPECT_STENCIL_BIT;
     if (desc.BindFlags & D3D11_BIND_RENDER_TARGET) {
       imageDesc.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+      // A back buffer is drawn into the swap chain's image when presented.
+      if (gpu.SupportsOptimal(imageFormat, VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT)) {
+        imageDesc.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
+      }
     }
     if (desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) {
       imageDesc.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;

@@ -7,6 +7,7 @@
 #include "../d3d11/d3d11device.h"
 #include "../d3d11/d3d11devicecontext.h"
 #include "../vulkan/gpucommands.h"
+#include "../vulkan/gpucopypass.h"
 #include "../vulkan/gpudevice.h"
 #include "../vulkan/gpuimage.h"
 
@@ -64,6 +65,9 @@ VkResult VulkanPresenter::Create(D3D11Device& device, SDL_Window* window, bool s
                    ? VK_PRESENT_MODE_MAILBOX_KHR
                    : VK_PRESENT_MODE_FIFO_KHR;
 
+  // Without the pass, presents blit.
+  GpuCopyPass::Create(gpu, made->format.format, &made->copyPass);
+
   VkFenceCreateInfo fenceInfo{};
   fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
   VkResult result = vkCreateFence(gpu.Device(), &fenceInfo, nullptr, &made->acquired);
@@ -79,6 +83,8 @@ VulkanPresenter::~VulkanPresenter() {
   GpuDevice& gpu = device.Gpu();
   vkDeviceWaitIdle(gpu.Device());
   DropSwapchain(VK_NULL_HANDLE);
+  source.reset();
+  copyPass.reset();
   if (acquired != VK_NULL_HANDLE) {
     vkDestroyFence(gpu.Device(), acquired, nullptr);
   }
@@ -93,8 +99,9 @@ void VulkanPresenter::DropSwapchain(VkSwapchainKHR keep) {
     vkDestroySemaphore(handle, semaphore, nullptr);
   }
   rendered.clear();
-  images.clear();
   targets.clear();
+  wrapped.clear();
+  images.clear();
   if (swapchain != VK_NULL_HANDLE && swapchain != keep) {
     vkDestroySwapchainKHR(handle, swapchain, nullptr);
   }
@@ -156,7 +163,10 @@ VkResult VulkanPresenter::Rebuild(VkExtent2D wanted) {
   info.imageColorSpace = format.colorSpace;
   info.imageExtent = wanted;
   info.imageArrayLayers = 1;
-  info.imageUsage = VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+  const bool drawn = copyPass != nullptr &&
+                     (caps.supportedUsageFlags & VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT) != 0;
+  info.imageUsage =
+      VK_IMAGE_USAGE_TRANSFER_DST_BIT | (drawn ? VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT : 0);
   info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
   info.preTransform = caps.currentTransform;
   info.compositeAlpha = alpha;
@@ -181,11 +191,13 @@ VkResult VulkanPresenter::Rebuild(VkExtent2D wanted) {
   desc.format = format.format;
   desc.width = extent.width;
   desc.height = extent.height;
-  desc.usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+  desc.usage = info.imageUsage;
+  for (VkImage image : images) {
+    wrapped.push_back(GpuImage::Wrap(gpu, desc, image, VK_IMAGE_LAYOUT_UNDEFINED));
+  }
   VkSemaphoreCreateInfo semaphoreInfo{};
   semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
   for (uint32_t i = 0; i < count; ++i) {
-    targets.push_back(GpuImage::Wrap(gpu, desc, images[i], VK_IMAGE_LAYOUT_UNDEFINED));
     VkSemaphore semaphore = VK_NULL_HANDLE;
     result = vkCreateSemaphore(gpu.Device(), &semaphoreInfo, nullptr, &semaphore);
     if (result != VK_SUCCESS) {
@@ -194,7 +206,28 @@ VkResult VulkanPresenter::Rebuild(VkExtent2D wanted) {
     }
     rendered.push_back(semaphore);
   }
+  if (drawn) {
+    for (const std::shared_ptr<GpuImage>& image : wrapped) {
+      std::shared_ptr<GpuImageView> view;
+      if (GpuImageView::Create(gpu, image, format.format, 0, 0, 1, &view) != VK_SUCCESS) {
+        targets.clear();
+        break;
+      }
+      targets.push_back(view);
+    }
+  }
   return VK_SUCCESS;
+}
+
+VkResult VulkanPresenter::SourceView(const std::shared_ptr<GpuImage>& image) {
+  if (source != nullptr && &source->Image() == image.get()) {
+    return VK_SUCCESS;
+  }
+  source.reset();
+  if (!(image->Desc().usage & VK_IMAGE_USAGE_SAMPLED_BIT)) {
+    return VK_ERROR_FORMAT_NOT_SUPPORTED;
+  }
+  return GpuImageView::Create(device.Gpu(), image, image->Desc().format, 0, 0, 1, &source);
 }
 
 VkResult VulkanPresenter::Present(const std::shared_ptr<GpuImage>& image, bool* shown) {
@@ -240,16 +273,24 @@ VkResult VulkanPresenter::Present(const std::shared_ptr<GpuImage>& image, bool* 
     break;
   }
 
-  const std::shared_ptr<GpuImage>& target = targets[index];
   VkCommandBuffer commands = context.Recorder();
   if (commands == VK_NULL_HANDLE) {
     return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
   const bool scaled = image->Desc().width != extent.width || image->Desc().height != extent.height;
-  image->BlitTo(commands, *target, scaled ? VK_FILTER_LINEAR : VK_FILTER_NEAREST);
-  target->Transition(commands, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
-  device.Commands().Keep(image);
-  device.Commands().Keep(target);
+  if (!scaled && index < targets.size() && SourceView(image) == VK_SUCCESS) {
+    const std::shared_ptr<GpuImageView>& target = targets[index];
+    copyPass->Record(commands, *source, *target);
+    target->Image().Transition(commands, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
+    device.Commands().Keep(source);
+    device.Commands().Keep(target);
+  } else {
+    const std::shared_ptr<GpuImage>& target = wrapped[index];
+    image->BlitTo(commands, *target, scaled ? VK_FILTER_LINEAR : VK_FILTER_NEAREST);
+    target->Transition(commands, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
+    device.Commands().Keep(image);
+    device.Commands().Keep(target);
+  }
   GpuSubmitSync sync;
   sync.signal = rendered[index];
   VkResult result = context.Submit(&sync);

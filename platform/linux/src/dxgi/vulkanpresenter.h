@@ -6,8 +6,11 @@
 #include <SDL.h>
 #include <vulkan/vulkan.h>
 
+#include "../vulkan/gpucopypass.h"
+
 class D3D11Device;
 class GpuImage;
+class GpuImageView;
 
 // Shows images in an SDL window through a Vulkan surface and swapchain on
 // the device's queue. Follows the window's size on its own: a swapchain that
@@ -24,7 +27,8 @@ public:
   VulkanPresenter& operator=(const VulkanPresenter&) = delete;
 
   // Records the copy of image (scaled to the window) after the context's
-  // work, submits and presents. shown is false when the window has no area.
+  // work, submits and presents. An image of the window's size is drawn
+  // across by the copy pass, others are blitted. shown is false when the window has no area.
   VkResult Present(const std::shared_ptr<GpuImage>& image, bool* shown);
 
 private:
@@ -33,6 +37,8 @@ private:
   VkResult CurrentExtent(VkExtent2D* extent);
   VkResult Rebuild(VkExtent2D extent);
   void DropSwapchain(VkSwapchainKHR keep);
+  // The copy pass's view of image, made when image is new.
+  VkResult SourceView(const std::shared_ptr<GpuImage>& image);
 
   D3D11Device& device;
   SDL_Window* window;
@@ -44,9 +50,14 @@ private:
   VkExtent2D extent{};
   bool stale = false;
   std::vector<VkImage> images;
-  // The images as copy targets, wrapped once per swapchain rather than per
-  // frame.
-  std::vector<std::shared_ptr<GpuImage>> targets;
+  // The same images wrapped once per swapchain rather than per frame: what
+  // blits copy into.
+  std::vector<std::shared_ptr<GpuImage>> wrapped;
+  // The swapchain's images as draw targets, and the image last presented
+  // as a draw source, for the copy pass (null where it cannot be made).
+  std::vector<std::shared_ptr<GpuImageView>> targets;
+  std::shared_ptr<GpuImageView> source;
+  std::unique_ptr<GpuCopyPass> copyPass;
   // One per image: a present waits on its image's semaphore, which is not
   // signalled again before that image has been acquired again.
   std::vector<VkSemaphore> rendered;

@@ -117,8 +117,16 @@ VkResult GpuDevice::SharedInstance(bool validation, VkInstance* result, bool* va
   };
   static std::mutex lock;
   static Made made[2];
+  static bool layerChecked = false;
+  static bool layerInstalled = false;
   std::lock_guard<std::mutex> hold(lock);
-  Made& wanted = made[validation ? 1 : 0];
+  // Without the layer, an instance asked to validate would be the plain one
+  // made again: the plain one serves both.
+  if (validation && !layerChecked) {
+    layerInstalled = HasLayer(ValidationLayer);
+    layerChecked = true;
+  }
+  Made& wanted = made[validation && layerInstalled ? 1 : 0];
   if (wanted.result == VK_NOT_READY) {
     wanted.result = MakeInstance(validation, &wanted.instance, &wanted.validated);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ std::vector<std::string> RecordedCalls();
 // LiveObjectCount() as each recorded call began, in the same order: shows
 // what was still alive when an operation started.
 std::vector<long> LiveObjectsAtRecordedCalls();
+// When each recorded call began, in the same order: shows where the time
+// between two operations went.
+std::vector<std::chrono::steady_clock::time_point> RecordedCallTimes();
 
 // COM objects created by the platform and not yet destroyed.
 long LiveObjectCount();
