@@ -155,7 +155,8 @@ AllocationsPerFrame CountAllocations(const char* who, long frames, Run run) {
 int CountWindowedAllocations(BenchScene& scene) {
   std::string error;
   if (!scene.Start(Width, Height, true, &error)) return Fail(error);
-  for (int i = 0; i < 500; ++i) {
+  // Warmed up as the headless count is.
+  for (int i = 0; i < 5000; ++i) {
     if (!scene.Pass()) return Fail("a frame failed");
   }
   const long frames = 1000;
@@ -310,8 +311,10 @@ int main(int argc, char** argv) {
   }
 
   // 2. Allocations per steady-state frame.
+  // Steady state: enough frames first for the upload memory that the
+  // discard-maps are carved from to have grown to what it cycles through.
   const long countedFrames = 1000;
-  Frames(scene, 500);
+  Frames(scene, 5000);
   Frames(*plain, 500);
   const AllocationsPerFrame viewerAllocations =
       CountAllocations("viewer", countedFrames, [&scene](long n) { return Frames(scene, n); });
