@@ -8,6 +8,9 @@ namespace {
 
 struct State {
   std::mutex lock;
+  // Off until the seam first clears the record: a program that never asks
+  // keeps no description, however often it rebuilds.
+  bool recordingAsked = false;
   std::vector<DXGI_SWAP_CHAIN_DESC> asked;
   std::map<HWND, PresentRecord::Frame> shown;
   std::atomic<long> presents{0};
@@ -23,7 +26,9 @@ State& Shared() {
 void PresentRecord::SwapChainAsked(const DXGI_SWAP_CHAIN_DESC& desc) {
   State& state = Shared();
   std::lock_guard<std::mutex> hold(state.lock);
-  state.asked.push_back(desc);
+  if (state.recordingAsked) {
+    state.asked.push_back(desc);
+  }
 }
 
 std::vector<DXGI_SWAP_CHAIN_DESC> PresentRecord::SwapChainsAsked() {
@@ -35,6 +40,7 @@ std::vector<DXGI_SWAP_CHAIN_DESC> PresentRecord::SwapChainsAsked() {
 void PresentRecord::ClearSwapChains() {
   State& state = Shared();
   std::lock_guard<std::mutex> hold(state.lock);
+  state.recordingAsked = true;
   state.asked.clear();
 }
 
