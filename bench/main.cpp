@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 #include <d3dx11async.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +92,10 @@ long StatusKb(const char* field) {
   }
   return -1;
 }
+
+// Kilobytes the program holds from malloc, all arenas together: what
+// resident memory would be without the allocator's free space.
+long HeapInUseKb() { return static_cast<long>(mallinfo2().uordblks / 1024); }
 
 // Starts VmHWM again from the current resident size.
 void ResetPeak() {
@@ -337,11 +342,15 @@ int main(int argc, char** argv) {
   }
   const long afterFrames = StatusKb("VmRSS");
 
-  for (int i = 0; i < 20; ++i) {
+  // The heap's arenas grow once, within the first hundred or two rebuilds,
+  // to what the shader compiler's and the driver's passing allocations
+  // need around the long-lived ones; the warm-up gets past that.
+  for (long i = 0; i < rebuilds / 5; ++i) {
     if (!scene.Rebuild(i % 2 ? 640 : Width, i % 2 ? 480 : Height, &error)) return Fail(error);
     scene.Frame();
   }
   const long beforeRebuilds = StatusKb("VmRSS");
+  const long heapBeforeRebuilds = HeapInUseKb();
   std::string rebuildSamples;
   for (long i = 0; i < rebuilds; ++i) {
     if (!scene.Rebuild(i % 2 ? 640 : Width, i % 2 ? 480 : Height, &error)) return Fail(error);
@@ -351,6 +360,7 @@ int main(int argc, char** argv) {
     }
   }
   const long afterRebuilds = StatusKb("VmRSS");
+  const long heapAfterRebuilds = HeapInUseKb();
   scene.Stop();
 
   std::printf("\n");
@@ -364,7 +374,9 @@ int main(int argc, char** argv) {
   std::printf("memory growth after %ld frames: %ld KiB (target < 1024 KiB); each tenth:%s KiB\n",
               steadyFrames, afterFrames - steadyResident, frameSamples.c_str());
   std::printf(
-      "memory growth after %ld rebuilds: %ld KiB (target < 1024 KiB); each tenth:%s KiB\n",
-      rebuilds, afterRebuilds - beforeRebuilds, rebuildSamples.c_str());
+      "memory growth after %ld rebuilds: %ld KiB (target < 1024 KiB); each tenth:%s KiB; heap "
+      "in use %+ld KiB\n",
+      rebuilds, afterRebuilds - beforeRebuilds, rebuildSamples.c_str(),
+      heapAfterRebuilds - heapBeforeRebuilds);
   return 0;
 }
