@@ -110,7 +110,9 @@ class FaultSweep : public ApplicationTest {
   // A good start, then a rebuild for 640 x 480 with arm() called just
   // before the loop takes the size message. When the loop first waits
   // (nothing to draw) the window gets its 800 x 600 back and is closed, so
-  // a scene that recovers draws two frames. Shutdown twice after the loop.
+  // a scene that recovers draws two frames. The frames are counted from the
+  // rebuild on, at that wait and at the loop's end; allCalls is the record
+  // of the whole loop. Shutdown twice after it.
   Attempt Rebuild(const std::function<void()>& arm, FrameCounts* atWait, FrameCounts* atEnd,
                   Calls* allCalls);
 
