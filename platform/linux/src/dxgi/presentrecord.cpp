@@ -8,6 +8,9 @@ namespace {
 
 struct State {
   std::mutex lock;
+  // Off until a test first clears the record: the viewer resizes for as
+  // long as it runs, and nothing reads what it asked for.
+  bool recordingAsked = false;
   std::vector<DXGI_SWAP_CHAIN_DESC> asked;
   std::map<HWND, PresentRecord::Frame> shown;
   std::atomic<long> presents{0};
@@ -23,7 +26,9 @@ State& Shared() {
 void PresentRecord::SwapChainAsked(const DXGI_SWAP_CHAIN_DESC& desc) {
   State& state = Shared();
   std::lock_guard<std::mutex> hold(state.lock);
-  state.asked.push_back(desc);
+  if (state.recordingAsked) {
+    state.asked.push_back(desc);
+  }
 }
 
 std::vector<DXGI_SWAP_CHAIN_DESC> PresentRecord::SwapChainsAsked() {
@@ -36,6 +41,7 @@ void PresentRecord::ClearSwapChains() {
   State& state = Shared();
   std::lock_guard<std::mutex> hold(state.lock);
   state.asked.clear();
+  state.recordingAsked = true;
 }
 
 void PresentRecord::Presented() { ++Shared().presents; }
