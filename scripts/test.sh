@@ -31,12 +31,16 @@ for preset in linux linux-asan windows; do
   echo "=== $preset ==="
   log=build/$preset-ctest.log
   mkdir -p build
+  # Fresh figures for the reliability line; the JUnit file keeps every
+  # test's output, passing or not, for the sanitizer and validation counts.
+  export ENGINE_RELIABILITY_REPORT=$PWD/build/$preset-reliability.txt
+  rm -f "$ENGINE_RELIABILITY_REPORT" "build/$preset-tests.xml"
   if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset"; then
     echo "$preset: build failed"
     broken+=("$preset")
     continue
   fi
-  ctest --preset "$preset" -j"$jobs" 2>&1 | tee "$log"
+  ctest --preset "$preset" -j"$jobs" --output-junit "$PWD/build/$preset-tests.xml" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
   summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
   total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
@@ -54,6 +58,7 @@ for preset in linux linux-asan windows; do
 done
 
 echo
+bash scripts/reliability-summary.sh
 if [ ${#broken[@]} -ne 0 ]; then
   echo "Suites that failed: ${broken[*]}"
 fi

@@ -12,6 +12,8 @@ namespace {
 // the platform's worker threads neither take the failure nor move it.
 thread_local int countdown = 0;
 thread_local bool failed = false;
+thread_local bool counting = false;
+thread_local int counted = 0;
 
 // Shared libraries (on Linux the Vulkan driver and its validation layer)
 // allocate as their caches grow, so that their allocations come and go
@@ -32,7 +34,13 @@ bool FromThisExecutable(const void* caller) {
 }
 
 bool FailsNow(const void* caller) {
-  if (countdown > 0 && FromThisExecutable(caller) && --countdown == 0) {
+  if ((countdown == 0 && !counting) || !FromThisExecutable(caller)) {
+    return false;
+  }
+  if (counting) {
+    counted++;
+  }
+  if (countdown > 0 && --countdown == 0) {
     failed = true;
     return true;
   }
@@ -54,6 +62,16 @@ bool AllocationFailed() {
 
 void StopFailingAllocations() {
   countdown = 0;
+  counting = false;
+}
+
+void CountNothrowAllocations() {
+  counting = true;
+  counted = 0;
+}
+
+int CountedNothrowAllocations() {
+  return counted;
 }
 
 }  // namespace allocationtest

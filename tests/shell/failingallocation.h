@@ -12,4 +12,9 @@ void FailNothrowAllocation(int nth);
 bool AllocationFailed();
 void StopFailingAllocations();
 
+// Counts the calling thread's nothrow allocations from now until
+// StopFailingAllocations; a failure asked for meanwhile still happens.
+void CountNothrowAllocations();
+int CountedNothrowAllocations();
+
 }  // namespace allocationtest

@@ -8,8 +8,8 @@ namespace {
 
 struct State {
   std::mutex lock;
-  // Off until the seam first clears the record: a program that never asks
-  // keeps no description, however often it rebuilds.
+  // Off until a test first clears the record: the viewer resizes for as
+  // long as it runs, and nothing reads what it asked for.
   bool recordingAsked = false;
   std::vector<DXGI_SWAP_CHAIN_DESC> asked;
   std::map<HWND, PresentRecord::Frame> shown;
@@ -40,8 +40,8 @@ std::vector<DXGI_SWAP_CHAIN_DESC> PresentRecord::SwapChainsAsked() {
 void PresentRecord::ClearSwapChains() {
   State& state = Shared();
   std::lock_guard<std::mutex> hold(state.lock);
-  state.recordingAsked = true;
   state.asked.clear();
+  state.recordingAsked = true;
 }
 
 void PresentRecord::Presented() { ++Shared().presents; }

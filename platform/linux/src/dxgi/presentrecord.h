@@ -16,7 +16,7 @@ public:
     std::vector<std::uint32_t> pixels;  // R, G, B, A bytes, rows from the top
   };
 
-  // Recorded from the first ClearSwapChains on.
+  // The descriptions are kept from the first ClearSwapChains on.
   static void SwapChainAsked(const DXGI_SWAP_CHAIN_DESC& desc);
   static std::vector<DXGI_SWAP_CHAIN_DESC> SwapChainsAsked();
   static void ClearSwapChains();

@@ -31,8 +31,8 @@ void UseVirtualDisplay(const VirtualDisplay& display);
 void UseRealDisplay();
 
 // Every swap chain description passed to IDXGIFactory::CreateSwapChain
-// since the last ClearSwapChainRecord, successful or not; nothing is
-// recorded before the first ClearSwapChainRecord.
+// since the last ClearSwapChainRecord, successful or not. Nothing is kept
+// before the first ClearSwapChainRecord.
 std::vector<DXGI_SWAP_CHAIN_DESC> CreatedSwapChains();
 void ClearSwapChainRecord();
 

@@ -1,0 +1,169 @@
+// Long runs of the application's loop, headless: frames back to back, and
+// rebuilds for one size after the other. After a warm-up the platform's
+// live objects must not change and the process's resident memory must
+// grow by less than a mebibyte.
+
+#include <applicationclass.h>
+
+#include <platformtest/displayseam.h>
+#include <platformtest/faultseam.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <malloc.h>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "applicationfixture.h"
+#include "reliabilityreport.h"
+
+namespace {
+
+const char* const Map = "ID3D11DeviceContext::Map";
+
+#ifdef __SANITIZE_ADDRESS__
+// Sanitized code runs several times slower, and the sanitizer holds on to
+// freed memory for a while: a tenth of the run, and no memory bound.
+const int Frames = 10000;
+const int Rebuilds = 100;
+const bool MeasureMemory = false;
+#else
+const int Frames = 100000;
+const int Rebuilds = 1000;
+const bool MeasureMemory = true;
+#endif
+const int Chunks = 10;
+const long GrowthLimitKiB = 1024;
+
+// The process's resident set, from /proc/self/status, once the allocator
+// has handed back what it keeps free: whether a megabyte-sized buffer that
+// went a moment ago still sits in the heap says nothing about growth.
+long ResidentKiB() {
+  malloc_trim(0);
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      std::istringstream fields(line.substr(6));
+      long kib = -1;
+      fields >> kib;
+      return kib;
+    }
+  }
+  return -1;
+}
+
+// What a soak saw after its warm-up: the largest change of live objects
+// and of resident memory at the end of any chunk.
+struct Growth {
+  long live = 0;
+  long residentKiB = 0;
+};
+
+class Soak : public ApplicationTest {
+ protected:
+  void SetUp() override {
+    ApplicationTest::SetUp();
+    // Present keeps to the display's rate: one that refreshes so often
+    // that frames run as fast as they are drawn.
+    platformtest::VirtualDisplay display;
+    DXGI_MODE_DESC mode = {};
+    mode.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    mode.Width = 800;
+    mode.Height = 600;
+    mode.RefreshRate = {60, 1};
+    display.modes.push_back(mode);
+    display.refreshRate = {1000000, 1};
+    platformtest::UseVirtualDisplay(display);
+  }
+
+  // Runs chunk() Chunks times after one warm-up chunk, with the figures
+  // taken after each.
+  Growth Measure(const std::function<void()>& chunk) {
+    chunk();
+    const long live = platformtest::LiveObjectCount();
+    const long resident = ResidentKiB();
+    EXPECT_GT(resident, 0);
+    Growth growth;
+    for (int i = 0; i < Chunks && !HasFatalFailure(); i++) {
+      chunk();
+      const long liveChange = platformtest::LiveObjectCount() - live;
+      EXPECT_EQ(liveChange, 0) << "after chunk " << i + 1;
+      growth.live = std::max(growth.live, std::abs(liveChange));
+      growth.residentKiB = std::max(growth.residentKiB, ResidentKiB() - resident);
+    }
+    return growth;
+  }
+};
+
+TEST_F(Soak, FramesKeepTheirObjectsAndMemory) {
+  ApplicationClass application;
+  ASSERT_TRUE(application.Initialize());
+  // Frames at a small size: what a frame could leak does not depend on
+  // its pixels, and a hundred thousand of them fit into a test's time.
+  SendMessageW(ApplicationWindow(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(160, 120));
+
+  const int perChunk = Frames / Chunks;
+  long frames = 0;
+  const Growth growth = Measure([&] {
+    const FrameCounts before = CountFrames();
+    // The loop ends at the first map of the frame after the chunk.
+    platformtest::FailCall(Map, E_OUTOFMEMORY, 2 * perChunk + 1);
+    application.Run();
+    platformtest::ClearFaults();
+    const FrameCounts after = CountFrames();
+    ASSERT_EQ(after.presents - before.presents, perChunk);
+    ASSERT_EQ(after.draws - before.draws, perChunk);
+    frames += perChunk;
+  });
+
+  EXPECT_EQ(frames, Frames + perChunk);
+  if (MeasureMemory) {
+    EXPECT_LT(growth.residentKiB, GrowthLimitKiB) << "resident memory grew";
+    ReportMaximum("soak-frames", Frames);
+    ReportMaximum("soak-frames-growth-kib", growth.residentKiB);
+  }
+  ReportMaximum("soak-live-growth", growth.live);
+  application.Shutdown();
+  DispatchPending();
+}
+
+TEST_F(Soak, RebuildsKeepTheirObjectsAndMemory) {
+  ApplicationClass application;
+  ASSERT_TRUE(application.Initialize());
+  const HWND window = ApplicationWindow();
+
+  // Each size message rebuilds the scene, and a frame follows each.
+  const int perChunk = Rebuilds / Chunks;
+  long rebuilds = 0;
+  const Growth growth = Measure([&] {
+    const FrameCounts before = CountFrames();
+    for (int i = 0; i < perChunk; i++) {
+      const bool wide = (rebuilds + i) % 2 == 0;
+      PostMessageW(window, WM_SIZE, SIZE_RESTORED, wide ? MAKELPARAM(640, 480) : MAKELPARAM(800, 600));
+    }
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    application.Run();
+    const FrameCounts after = CountFrames();
+    // One frame after each rebuild, and one after the close message.
+    ASSERT_EQ(after.presents - before.presents, perChunk + 1);
+    rebuilds += perChunk;
+  });
+
+  EXPECT_EQ(rebuilds, Rebuilds + perChunk);
+  // No test here starts the display seam's record of swap chains, so the
+  // platform keeps none of the viewer's.
+  EXPECT_TRUE(platformtest::CreatedSwapChains().empty()) << "swap chains kept for no one";
+  if (MeasureMemory) {
+    EXPECT_LT(growth.residentKiB, GrowthLimitKiB) << "resident memory grew";
+    ReportMaximum("soak-rebuilds", Rebuilds);
+    ReportMaximum("soak-rebuilds-growth-kib", growth.residentKiB);
+  }
+  ReportMaximum("soak-live-growth", growth.live);
+  application.Shutdown();
+  DispatchPending();
+}
+
+}  // namespace
