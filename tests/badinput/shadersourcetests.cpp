@@ -28,30 +28,6 @@ namespace {
 const std::wstring ErrorSentence = L"Error compiling shader.  Check shader-error.txt for message.";
 const std::string EarlierErrors = "the messages of an earlier failure\n";
 
-// What "shader-error.txt" holds for messages: the same bytes, with the line
-// ends of the build's platform's text files.
-std::string AsTextFile(const std::string& messages) {
-#ifdef _WIN32
-  std::string text;
-  for (char c : messages) {
-    if (c == '\n') {
-      text += '\r';
-    }
-    text += c;
-  }
-  return text;
-#else
-  return messages;
-#endif
-}
-
-std::vector<std::wstring> InClassOrder(const ShaderKind& kind, const std::wstring& box) {
-  if (kind.traceFirst) {
-    return {L"trace", box};
-  }
-  return {box, L"trace"};
-}
-
 // One of the four sources, as the class compiles it.
 struct SourceFile {
   const ShaderKind* kind;

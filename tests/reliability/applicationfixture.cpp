@@ -11,19 +11,12 @@
 #include "failingallocation.h"
 #include "ownwindow.h"
 #include "reliabilityreport.h"
+#include "viewerdisplay.h"
 
 void ApplicationTest::SetUp() {
   // Without the layer the validation figures would be empty words.
   ASSERT_TRUE(platformtest::ValidationAvailable()) << "VK_LAYER_KHRONOS_validation is not installed";
-  platformtest::UseHeadlessWindows(1280, 1024);
-  platformtest::VirtualDisplay display;
-  DXGI_MODE_DESC mode = {};
-  mode.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-  mode.Width = 800;
-  mode.Height = 600;
-  mode.RefreshRate = {60, 1};
-  display.modes.push_back(mode);
-  platformtest::UseVirtualDisplay(display);
+  UseHeadlessViewerDisplay();
   platformtest::ClearFaults();
   ClearCaptures();
   platformtest::InjectKeyStates();

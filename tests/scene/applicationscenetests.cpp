@@ -14,6 +14,8 @@
 #include <platformtest/traceseam.h>
 #include <platformtest/windowseam.h>
 
+#include "viewerdisplay.h"
+
 namespace {
 
 const char* const Map = "ID3D11DeviceContext::Map";
@@ -41,15 +43,7 @@ void DispatchPending() {
 class ApplicationWithScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    platformtest::UseHeadlessWindows(1280, 1024);
-    platformtest::VirtualDisplay display;
-    DXGI_MODE_DESC mode = {};
-    mode.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    mode.Width = 800;
-    mode.Height = 600;
-    mode.RefreshRate = {60, 1};
-    display.modes.push_back(mode);
-    platformtest::UseVirtualDisplay(display);
+    UseHeadlessViewerDisplay();
     platformtest::ClearFaults();
     platformtest::CaptureMessageBoxes();
     platformtest::CaptureTraces();

@@ -9,6 +9,7 @@
 #endif
 
 #include "capturedboxes.h"
+#include "viewerdisplay.h"
 
 namespace {
 
@@ -22,15 +23,7 @@ std::wstring ErrorBox(const wchar_t* message) {
 
 void SceneTest::SetUp() {
 #ifndef _WIN32
-  platformtest::UseHeadlessWindows(1280, 1024);
-  platformtest::VirtualDisplay display;
-  DXGI_MODE_DESC mode = {};
-  mode.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-  mode.Width = 800;
-  mode.Height = 600;
-  mode.RefreshRate = {60, 1};
-  display.modes.push_back(mode);
-  platformtest::UseVirtualDisplay(display);
+  UseHeadlessViewerDisplay();
   platformtest::ClearFaults();
   liveAtStart = platformtest::LiveObjectCount();
 #endif

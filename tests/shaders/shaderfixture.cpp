@@ -35,6 +35,28 @@ std::wstring Wide(const std::string& text) {
   return std::wstring(text.begin(), text.end());
 }
 
+std::string AsTextFile(const std::string& messages) {
+#ifdef _WIN32
+  std::string text;
+  for (char c : messages) {
+    if (c == '\n') {
+      text += '\r';
+    }
+    text += c;
+  }
+  return text;
+#else
+  return messages;
+#endif
+}
+
+std::vector<std::wstring> InClassOrder(const ShaderKind& kind, const std::wstring& box) {
+  if (kind.traceFirst) {
+    return {L"trace", box};
+  }
+  return {box, L"trace"};
+}
+
 HRESULT CompileDirectly(const ShaderKind& kind, bool vertex, std::string* messages) {
   ID3D10Blob* code = nullptr;
   ID3D10Blob* errors = nullptr;

@@ -96,6 +96,13 @@ constexpr Color ClearColor{0, 0, 0.5f, 1};
 
 std::wstring Wide(const std::string& text);
 
+// What "shader-error.txt" holds for messages: the same bytes, with the line
+// ends a text file has on the build's platform.
+std::string AsTextFile(const std::string& messages);
+
+// A failed compile's box and its trace, in the order the class gives them.
+std::vector<std::wstring> InClassOrder(const ShaderKind& kind, const std::wstring& box);
+
 // The compile call itself, as the classes make it; the result, and the
 // message bytes if there were any.
 HRESULT CompileDirectly(const ShaderKind& kind, bool vertex, std::string* messages);

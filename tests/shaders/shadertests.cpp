@@ -92,30 +92,6 @@ std::string VertexProgram(const ShaderKind& kind, const char* extraInput, bool w
   return source;
 }
 
-// What "shader-error.txt" holds for messages: the same bytes, with the line
-// ends a text file has on the build's platform.
-std::string AsTextFile(const std::string& messages) {
-#ifdef _WIN32
-  std::string text;
-  for (char c : messages) {
-    if (c == '\n') {
-      text += '\r';
-    }
-    text += c;
-  }
-  return text;
-#else
-  return messages;
-#endif
-}
-
-std::vector<std::wstring> InClassOrder(const ShaderKind& kind, const std::wstring& box) {
-  if (kind.traceFirst) {
-    return {L"trace", box};
-  }
-  return {box, L"trace"};
-}
-
 void ExpectOneTrace(const ShaderKind& kind, HRESULT result) {
   const auto traces = platformtest::CapturedTraces();
   ASSERT_EQ(traces.size(), 1u);
