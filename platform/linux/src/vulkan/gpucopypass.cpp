@@ -4,21 +4,13 @@
 
 #include "gpudevice.h"
 #include "gpuimage.h"
+#include "gpulayouts.h"
 
 namespace {
 
 // SPIR-V of shaders/copy.vert and shaders/copy.frag, made by the build.
 #include "copyvert.h"
 #include "copyfrag.h"
-
-VkResult MakeModule(VkDevice device, const std::uint32_t* words, std::size_t size,
-                    VkShaderModule* module) {
-  VkShaderModuleCreateInfo info{};
-  info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
-  info.codeSize = size;
-  info.pCode = words;
-  return vkCreateShaderModule(device, &info, nullptr, module);
-}
 
 }  // namespace
 
@@ -46,30 +38,15 @@ VkResult GpuCopyPass::Create(const GpuDevice& device, VkFormat targetFormat,
   binding.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
   binding.descriptorCount = 1;
   binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
-  VkDescriptorSetLayoutCreateInfo setInfo{};
-  setInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
-  setInfo.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR;
-  setInfo.bindingCount = 1;
-  setInfo.pBindings = &binding;
-  result = vkCreateDescriptorSetLayout(handle, &setInfo, nullptr, &made->setLayout);
+  result = MakePushDescriptorLayout(handle, &binding, 1, &made->setLayout, &made->layout);
   if (result != VK_SUCCESS) {
-    made->setLayout = VK_NULL_HANDLE;
-    return result;
-  }
-  VkPipelineLayoutCreateInfo layoutInfo{};
-  layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
-  layoutInfo.setLayoutCount = 1;
-  layoutInfo.pSetLayouts = &made->setLayout;
-  result = vkCreatePipelineLayout(handle, &layoutInfo, nullptr, &made->layout);
-  if (result != VK_SUCCESS) {
-    made->layout = VK_NULL_HANDLE;
     return result;
   }
 
   VkShaderModule vertex = VK_NULL_HANDLE, fragment = VK_NULL_HANDLE;
-  result = MakeModule(handle, CopyVertexWords, sizeof(CopyVertexWords), &vertex);
+  result = MakeShaderModule(handle, CopyVertexWords, sizeof(CopyVertexWords), &vertex);
   if (result == VK_SUCCESS) {
-    result = MakeModule(handle, CopyFragmentWords, sizeof(CopyFragmentWords), &fragment);
+    result = MakeShaderModule(handle, CopyFragmentWords, sizeof(CopyFragmentWords), &fragment);
   }
   if (result == VK_SUCCESS) {
     VkPipelineShaderStageCreateInfo stages[2]{};

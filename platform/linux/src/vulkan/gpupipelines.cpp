@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gpudevice.h"
+#include "gpulayouts.h"
 
 namespace {
 std::atomic<std::uint64_t> nextShaderId{1};
@@ -13,13 +14,9 @@ VkResult GpuShader::Create(const GpuDevice& device, const std::vector<std::uint3
                            const std::string& entryPoint, std::shared_ptr<GpuShader>* shader) {
   shader->reset();
   std::shared_ptr<GpuShader> made(new GpuShader(device));
-  VkShaderModuleCreateInfo info{};
-  info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
-  info.codeSize = words.size() * sizeof(std::uint32_t);
-  info.pCode = words.data();
-  VkResult result = vkCreateShaderModule(device.Device(), &info, nullptr, &made->module);
+  VkResult result = MakeShaderModule(device.Device(), words.data(),
+                                     words.size() * sizeof(std::uint32_t), &made->module);
   if (result != VK_SUCCESS) {
-    made->module = VK_NULL_HANDLE;
     return result;
   }
   made->entryPoint = entryPoint;
@@ -45,24 +42,10 @@ VkResult GpuPipelines::Create(const GpuDevice& device, std::unique_ptr<GpuPipeli
     bindings[i].stageFlags =
         i < GpuFragmentUniformBase ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT;
   }
-  VkDescriptorSetLayoutCreateInfo setInfo{};
-  setInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
-  setInfo.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR;
-  setInfo.bindingCount = 2 * GpuUniformSlotsPerStage;
-  setInfo.pBindings = bindings;
-  VkResult result =
-      vkCreateDescriptorSetLayout(device.Device(), &setInfo, nullptr, &made->setLayout);
+  VkResult result = MakePushDescriptorLayout(device.Device(), bindings,
+                                             2 * GpuUniformSlotsPerStage, &made->setLayout,
+                                             &made->layout);
   if (result != VK_SUCCESS) {
-    made->setLayout = VK_NULL_HANDLE;
-    return result;
-  }
-  VkPipelineLayoutCreateInfo layoutInfo{};
-  layoutInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
-  layoutInfo.setLayoutCount = 1;
-  layoutInfo.pSetLayouts = &made->setLayout;
-  result = vkCreatePipelineLayout(device.Device(), &layoutInfo, nullptr, &made->layout);
-  if (result != VK_SUCCESS) {
-    made->layout = VK_NULL_HANDLE;
     return result;
   }
   *pipelines = std::move(made);
