@@ -243,6 +243,15 @@ bool PlainVulkan::Create(const Setup& setup, std::string* error) {
   return true;
 }
 
+std::uint32_t PlainVulkan::MemoryType(std::uint32_t allowed, VkMemoryPropertyFlags wanted) const {
+  for (std::uint32_t i = 0; i < memoryProperties.memoryTypeCount; ++i) {
+    if ((allowed & (1u << i)) && (memoryProperties.memoryTypes[i].propertyFlags & wanted) == wanted) {
+      return i;
+    }
+  }
+  return ~0u;
+}
+
 bool PlainVulkan::MakeBuffer(VkDeviceSize size, VkBufferUsageFlags usage, Buffer* buffer) {
   buffer->size = size;
   VkBufferCreateInfo info{};
@@ -258,14 +267,7 @@ bool PlainVulkan::MakeBuffer(VkDeviceSize size, VkBufferUsageFlags usage, Buffer
   VkMemoryAllocateInfo allocate{};
   allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
   allocate.allocationSize = requirements.size;
-  allocate.memoryTypeIndex = ~0u;
-  for (std::uint32_t i = 0; i < memoryProperties.memoryTypeCount; ++i) {
-    if ((requirements.memoryTypeBits & (1u << i)) &&
-        (memoryProperties.memoryTypes[i].propertyFlags & wanted) == wanted) {
-      allocate.memoryTypeIndex = i;
-      break;
-    }
-  }
+  allocate.memoryTypeIndex = MemoryType(requirements.memoryTypeBits, wanted);
   return allocate.memoryTypeIndex != ~0u &&
          vkAllocateMemory(device, &allocate, nullptr, &buffer->memory) == VK_SUCCESS &&
          vkBindBufferMemory(device, buffer->buffer, buffer->memory, 0) == VK_SUCCESS &&
@@ -292,16 +294,11 @@ bool PlainVulkan::MakeImage(VkFormat format, VkImageUsageFlags usage, VkImageAsp
   VkMemoryAllocateInfo allocate{};
   allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
   allocate.allocationSize = requirements.size;
-  allocate.memoryTypeIndex = ~0u;
-  for (int pass = 0; pass < 2 && allocate.memoryTypeIndex == ~0u; ++pass) {
-    const VkMemoryPropertyFlags wanted = pass == 0 ? VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT : 0;
-    for (std::uint32_t i = 0; i < memoryProperties.memoryTypeCount; ++i) {
-      if ((requirements.memoryTypeBits & (1u << i)) &&
-          (memoryProperties.memoryTypes[i].propertyFlags & wanted) == wanted) {
-        allocate.memoryTypeIndex = i;
-        break;
-      }
-    }
+  // Device-local memory where there is some, else any.
+  allocate.memoryTypeIndex =
+      MemoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+  if (allocate.memoryTypeIndex == ~0u) {
+    allocate.memoryTypeIndex = MemoryType(requirements.memoryTypeBits, 0);
   }
   if (allocate.memoryTypeIndex == ~0u ||
       vkAllocateMemory(device, &allocate, nullptr, &image->memory) != VK_SUCCESS ||

@@ -53,6 +53,8 @@ private:
     VkImageView view = VK_NULL_HANDLE;
   };
 
+  // The first memory type of allowed with the wanted properties; ~0u when none.
+  std::uint32_t MemoryType(std::uint32_t allowed, VkMemoryPropertyFlags wanted) const;
   bool MakeBuffer(VkDeviceSize size, VkBufferUsageFlags usage, Buffer* buffer);
   bool MakeImage(VkFormat format, VkImageUsageFlags usage, VkImageAspectFlags aspects,
                  Image* image);

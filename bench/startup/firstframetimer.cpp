@@ -82,19 +82,10 @@ bool ShowsFloor(Display* display, Window window) {
   return floor;
 }
 
-// Starts the program in the folder that holds it, its output to files
-// there (never a pipe: Wine's services would inherit it).
-pid_t Start(const std::vector<std::string>& command, const std::string& folder) {
-  const pid_t child = fork();
-  if (child != 0) {
-    return child;
-  }
-  if (chdir(folder.c_str()) != 0) {
-    _exit(127);
-  }
-  const int out = open("firstframetimer.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int in = open("/dev/null", O_RDONLY);
-  if (out < 0 || in < 0) {
+// In a forked child: the standard streams from in and to out, then the
+// command in place of the child.
+[[noreturn]] void Exec(const std::vector<std::string>& command, int in, int out) {
+  if (in < 0 || out < 0) {
     _exit(127);
   }
   dup2(in, 0);
@@ -107,6 +98,20 @@ pid_t Start(const std::vector<std::string>& command, const std::string& folder) 
   argv.push_back(nullptr);
   execvp(argv[0], argv.data());
   _exit(127);
+}
+
+// Starts the program in the folder that holds it, its output to files
+// there (never a pipe: Wine's services would inherit it).
+pid_t Start(const std::vector<std::string>& command, const std::string& folder) {
+  const pid_t child = fork();
+  if (child != 0) {
+    return child;
+  }
+  if (chdir(folder.c_str()) != 0) {
+    _exit(127);
+  }
+  Exec(command, open("/dev/null", O_RDONLY),
+       open("firstframetimer.out", O_WRONLY | O_CREAT | O_TRUNC, 0644));
 }
 
 bool Ended(pid_t child, double seconds) {
@@ -125,16 +130,7 @@ void RunToEnd(const std::vector<std::string>& command) {
   const pid_t child = fork();
   if (child == 0) {
     const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv;
-    for (const std::string& word : command) {
-      argv.push_back(const_cast<char*>(word.c_str()));
-    }
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    Exec(command, null, null);
   }
   if (child > 0) {
     waitpid(child, nullptr, 0);

@@ -19,6 +19,7 @@
 
 #include "capturedboxes.h"
 #include "reliabilityreport.h"
+#include "viewerdisplay.h"
 
 namespace {
 
@@ -38,13 +39,7 @@ void DispatchPending() {
 }
 
 platformtest::VirtualDisplay Display(const std::wstring& adapter = L"Virtual adapter") {
-  platformtest::VirtualDisplay display;
-  DXGI_MODE_DESC mode = {};
-  mode.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-  mode.Width = 800;
-  mode.Height = 600;
-  mode.RefreshRate = {60, 1};
-  display.modes.push_back(mode);
+  platformtest::VirtualDisplay display = ViewerDisplay();
   // No refresh to wait for: the frames between the messages run at once.
   display.refreshRate = {0, 0};
   display.adapterDescription = adapter;

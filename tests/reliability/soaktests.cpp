@@ -18,6 +18,7 @@
 
 #include "applicationfixture.h"
 #include "reliabilityreport.h"
+#include "viewerdisplay.h"
 
 namespace {
 
@@ -68,13 +69,7 @@ class Soak : public ApplicationTest {
     ApplicationTest::SetUp();
     // Present keeps to the display's rate: one that refreshes so often
     // that frames run as fast as they are drawn.
-    platformtest::VirtualDisplay display;
-    DXGI_MODE_DESC mode = {};
-    mode.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    mode.Width = 800;
-    mode.Height = 600;
-    mode.RefreshRate = {60, 1};
-    display.modes.push_back(mode);
+    platformtest::VirtualDisplay display = ViewerDisplay();
     display.refreshRate = {1000000, 1};
     platformtest::UseVirtualDisplay(display);
   }

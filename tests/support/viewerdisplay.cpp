@@ -2,11 +2,9 @@
 
 #ifndef _WIN32
 
-#include <platformtest/displayseam.h>
 #include <platformtest/headlessseam.h>
 
-void UseHeadlessViewerDisplay() {
-  platformtest::UseHeadlessWindows(1280, 1024);
+platformtest::VirtualDisplay ViewerDisplay() {
   platformtest::VirtualDisplay display;
   DXGI_MODE_DESC mode = {};
   mode.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
@@ -14,7 +12,12 @@ void UseHeadlessViewerDisplay() {
   mode.Height = 600;
   mode.RefreshRate = {60, 1};
   display.modes.push_back(mode);
-  platformtest::UseVirtualDisplay(display);
+  return display;
+}
+
+void UseHeadlessViewerDisplay() {
+  platformtest::UseHeadlessWindows(1280, 1024);
+  platformtest::UseVirtualDisplay(ViewerDisplay());
 }
 
 #endif
