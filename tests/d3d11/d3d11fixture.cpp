@@ -146,7 +146,9 @@ void D3D11Test::Clear(Color color) {
                                  1.0f, 0);
 }
 
-Image D3D11Test::ReadBack() { return ReadColors(device.Get(), context.Get(), renderTarget.Get()); }
+Image D3D11Test::ReadBack(CallSite site) {
+  return ReadColors(device.Get(), context.Get(), renderTarget.Get(), site);
+}
 
 HRESULT D3D11Test::CreateBuffer(UINT bindFlags, D3D11_USAGE usage, const void* data, UINT size,
                                 ComRef<ID3D11Buffer>& buffer) {

@@ -39,7 +39,7 @@ class D3D11Test : public ::testing::Test {
 
   // Clears the render target to color, the depth to 1 and the stencil to 0.
   void Clear(Color color);
-  Image ReadBack();
+  Image ReadBack(CallSite site = CallSite::Here());
 
   // A buffer of size bytes with the given bind flags; dynamic usage gives CPU
   // write access. data may be null for a dynamic buffer.

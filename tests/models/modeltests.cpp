@@ -134,8 +134,8 @@ class ModelTest : public ::testing::TestWithParam<ModelCase> {
 #endif
   }
 
-  std::vector<unsigned char> ReadBuffer(ID3D11Buffer* buffer) {
-    return ReadBufferBytes(device.Get(), context.Get(), buffer);
+  std::vector<unsigned char> ReadBuffer(ID3D11Buffer* buffer, CallSite site = CallSite::Here()) {
+    return ReadBufferBytes(device.Get(), context.Get(), buffer, site);
   }
 
 

@@ -77,8 +77,8 @@ class SceneFaultTest : public SceneTest {
     SceneTest::TearDown();
   }
 
-  std::vector<unsigned char> ReadBuffer(ID3D11Buffer* buffer) {
-    return ReadBufferBytes(device, context.Get(), buffer);
+  std::vector<unsigned char> ReadBuffer(ID3D11Buffer* buffer, CallSite site = CallSite::Here()) {
+    return ReadBufferBytes(device, context.Get(), buffer, site);
   }
 
 
@@ -106,11 +106,11 @@ class SceneFaultTest : public SceneTest {
     return lightMaterial;
   }
 
-  Image BackBuffer() {
+  Image BackBuffer(CallSite site = CallSite::Here()) {
     ComRef<ID3D11RenderTargetView> target;
     context->OMGetRenderTargets(1, target.Put(), nullptr);
-    EXPECT_TRUE(target);
     if (!target) {
+      ADD_FAILURE_AT(site.file, site.line) << "No render target is bound.";
       return {};
     }
     ID3D11Resource* resource = nullptr;
@@ -118,7 +118,7 @@ class SceneFaultTest : public SceneTest {
     ComRef<ID3D11Texture2D> backBuffer;
     resource->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(backBuffer.Put()));
     resource->Release();
-    return ReadColors(device, context.Get(), backBuffer.Get());
+    return ReadColors(device, context.Get(), backBuffer.Get(), site);
   }
 
   ID3D11Device* device = nullptr;

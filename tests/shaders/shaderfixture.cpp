@@ -255,6 +255,6 @@ void ShaderDrawTest::BindTriangle(const ShaderKind& kind) {
   }
 }
 
-Image ShaderDrawTest::ReadBack() {
-  return ReadColors(device.Get(), context.Get(), target.Get());
+Image ShaderDrawTest::ReadBack(CallSite site) {
+  return ReadColors(device.Get(), context.Get(), target.Get(), site);
 }

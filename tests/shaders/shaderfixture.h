@@ -84,7 +84,7 @@ class ShaderDrawTest : public ShaderTest {
   // on the screen, in the vertex format of kind: facing the viewer (normal
   // -z) for the light shader, white for the colour shader.
   void BindTriangle(const ShaderKind& kind);
-  Image ReadBack();
+  Image ReadBack(CallSite site = CallSite::Here());
 
   ComRef<ID3D11Texture2D> target;
   ComRef<ID3D11RenderTargetView> targetView;

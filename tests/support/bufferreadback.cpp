@@ -8,7 +8,7 @@
 #include "hresult.h"
 
 std::vector<unsigned char> ReadBufferBytes(ID3D11Device* device, ID3D11DeviceContext* context,
-                                           ID3D11Buffer* buffer) {
+                                           ID3D11Buffer* buffer, CallSite site) {
   D3D11_BUFFER_DESC desc;
   buffer->GetDesc(&desc);
   D3D11_BUFFER_DESC stagingDesc = {};
@@ -16,15 +16,16 @@ std::vector<unsigned char> ReadBufferBytes(ID3D11Device* device, ID3D11DeviceCon
   stagingDesc.Usage = D3D11_USAGE_STAGING;
   stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
   ComRef<ID3D11Buffer> staging;
-  EXPECT_TRUE(Succeeded(device->CreateBuffer(&stagingDesc, nullptr, staging.Put())));
-  if (!staging) {
+  HRESULT result = device->CreateBuffer(&stagingDesc, nullptr, staging.Put());
+  if (FAILED(result)) {
+    ADD_FAILURE_AT(site.file, site.line) << "Creating the staging buffer: " << HrText(result);
     return {};
   }
   context->CopyResource(staging.Get(), buffer);
   D3D11_MAPPED_SUBRESOURCE mapped;
-  HRESULT result = context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped);
-  EXPECT_TRUE(Succeeded(result));
+  result = context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped);
   if (FAILED(result)) {
+    ADD_FAILURE_AT(site.file, site.line) << "Mapping the staging buffer: " << HrText(result);
     return {};
   }
   std::vector<unsigned char> bytes(desc.ByteWidth);

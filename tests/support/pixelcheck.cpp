@@ -72,12 +72,13 @@ void CheckPixels(const char* file, int line, const Image& image, int tolerance, 
 
 }  // namespace
 
-Image ReadColors(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Texture2D* texture) {
+Image ReadColors(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Texture2D* texture,
+                 CallSite site) {
   Image image;
   D3D11_TEXTURE2D_DESC desc;
   texture->GetDesc(&desc);
   if (desc.Format != DXGI_FORMAT_R8G8B8A8_UNORM) {
-    ADD_FAILURE() << "Reading back format " << desc.Format << " is not supported.";
+    ADD_FAILURE_AT(site.file, site.line) << "Reading back format " << desc.Format << " is not supported.";
     return image;
   }
   desc.Usage = D3D11_USAGE_STAGING;
@@ -87,14 +88,14 @@ Image ReadColors(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Textu
   ComRef<ID3D11Texture2D> staging;
   HRESULT hr = device->CreateTexture2D(&desc, nullptr, staging.Put());
   if (FAILED(hr)) {
-    ADD_FAILURE() << "Creating the staging texture: " << HrText(hr);
+    ADD_FAILURE_AT(site.file, site.line) << "Creating the staging texture: " << HrText(hr);
     return image;
   }
   context->CopyResource(staging.Get(), texture);
   D3D11_MAPPED_SUBRESOURCE mapped;
   hr = context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped);
   if (FAILED(hr)) {
-    ADD_FAILURE() << "Mapping the staging texture: " << HrText(hr);
+    ADD_FAILURE_AT(site.file, site.line) << "Mapping the staging texture: " << HrText(hr);
     return image;
   }
   image.width = desc.Width;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "callsite.h"
+
 // Render-target pixels read back through a staging copy, and checks on them
 // that report the first pixel that differs, at the caller's line.
 
@@ -26,8 +28,10 @@ struct Image {
 };
 
 // Copies a DXGI_FORMAT_R8G8B8A8_UNORM texture into a staging texture and
-// maps it for reading. An empty image (and a test failure) when a call fails.
-Image ReadColors(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Texture2D* texture);
+// maps it for reading. An empty image (and a test failure at the caller's
+// line) when a call fails.
+Image ReadColors(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Texture2D* texture,
+                 CallSite site = CallSite::Here());
 
 // A rectangle in pixels: left and top included, right and bottom excluded.
 struct PixelRect {
