@@ -4,6 +4,8 @@
 #include <platformtest/headlessseam.h>
 #include <platformtest/windowseam.h>
 
+#include "testwindow.h"
+
 namespace {
 
 const wchar_t* const ClassName = L"EngineBench";
@@ -43,14 +45,7 @@ bool BenchScene::Start(int width, int height, bool windowed, std::string* error)
   platformtest::PacePresents(false);
   platformtest::CaptureMessageBoxes();
 
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = ClassName;
-  RegisterClassExW(&windowClass);
-  window = CreateWindowExW(0, ClassName, ClassName, WS_OVERLAPPEDWINDOW, 0, 0, width, height,
-                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  window = MakeTestWindow(ClassName, width, height);
   if (window == nullptr) {
     *error = "no window";
     return false;
@@ -81,8 +76,7 @@ bool BenchScene::Rebuild(int width, int height, std::string* error) {
 void BenchScene::Stop() {
   graphics.Shutdown();
   if (window != nullptr) {
-    DestroyWindow(window);
+    DestroyTestWindow(window, ClassName);
     window = nullptr;
-    UnregisterClassW(ClassName, GetModuleHandleW(nullptr));
   }
 }

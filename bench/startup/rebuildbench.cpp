@@ -26,6 +26,7 @@
 
 #include "calltimeline.h"
 #include "stats.h"
+#include "testwindow.h"
 #include "xwindowsearch.h"
 
 namespace {
@@ -44,14 +45,7 @@ const Size Sizes[] = {{640, 480}, {800, 600}};
 const double ResizeSeconds = 5.0;
 
 HWND MakeWindow() {
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = ClassName;
-  RegisterClassExW(&windowClass);
-  HWND window = CreateWindowExW(0, ClassName, ClassName, WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND window = MakeTestWindow(ClassName, 800, 600);
   if (window != nullptr) {
     ShowWindow(window, SW_SHOW);
   }
@@ -150,7 +144,7 @@ int main(int argc, char** argv) {
   }
   platformtest::ClearFaults();
   graphics.Shutdown();
-  DestroyWindow(window);
+  DestroyTestWindow(window, ClassName);
   XCloseDisplay(display);
 
   std::printf("scene rebuild on a size change, median of %d (ms):\n", rebuilds);

@@ -8,6 +8,8 @@
 #include <platformtest/headlessseam.h>
 #endif
 
+#include "testwindow.h"
+
 namespace {
 
 const wchar_t* const ClassName = L"D3DClassTest";
@@ -35,23 +37,13 @@ void D3DClassTest::SetUp() {
   platformtest::CaptureMessageBoxes();
   platformtest::CaptureTraces();
 
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = ClassName;
-  RegisterClassExW(&windowClass);
-  window = CreateWindowExW(0, ClassName, ClassName, WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
+  window = MakeTestWindow(ClassName, 800, 600);
   ASSERT_NE(window, nullptr);
 }
 
 void D3DClassTest::TearDown() {
   direct3D.Shutdown();
-  if (window) {
-    DestroyWindow(window);
-  }
-  UnregisterClassW(ClassName, GetModuleHandleW(nullptr));
+  DestroyTestWindow(window, ClassName);
   platformtest::StopCapturingTraces();
   platformtest::RestoreWindowSeams();
 #ifndef _WIN32

@@ -9,6 +9,7 @@
 #endif
 
 #include "capturedboxes.h"
+#include "testwindow.h"
 #include "viewerdisplay.h"
 
 namespace {
@@ -30,14 +31,7 @@ void SceneTest::SetUp() {
   platformtest::CaptureMessageBoxes();
   platformtest::CaptureTraces();
 
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = ClassName;
-  RegisterClassExW(&windowClass);
-  window = CreateWindowExW(0, ClassName, ClassName, WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
+  window = MakeTestWindow(ClassName, 800, 600);
   ASSERT_NE(window, nullptr);
 
   ASSERT_NO_FATAL_FAILURE(sources.Enter("engine-scenetests"));
@@ -52,10 +46,7 @@ void SceneTest::TearDown() {
 
   sources.Leave();
 
-  if (window) {
-    DestroyWindow(window);
-  }
-  UnregisterClassW(ClassName, GetModuleHandleW(nullptr));
+  DestroyTestWindow(window, ClassName);
   platformtest::StopCapturingTraces();
   platformtest::RestoreWindowSeams();
 #ifndef _WIN32

@@ -14,6 +14,7 @@
 
 #include "capturedboxes.h"
 #include "hresult.h"
+#include "testwindow.h"
 
 const ShaderKind LightShader = {"light",           "light.vs",
                                 "light.ps",        "LightVertexShader",
@@ -85,14 +86,7 @@ void ShaderTest::SetUp() {
   platformtest::CaptureMessageBoxes();
   platformtest::CaptureTraces();
 
-  WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = ClassName;
-  RegisterClassExW(&windowClass);
-  window = CreateWindowExW(0, ClassName, ClassName, WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
+  window = MakeTestWindow(ClassName, 320, 240);
   ASSERT_NE(window, nullptr);
 
   D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
@@ -124,10 +118,7 @@ void ShaderTest::TearDown() {
 
   sources.Leave();
 
-  if (window) {
-    DestroyWindow(window);
-  }
-  UnregisterClassW(ClassName, GetModuleHandleW(nullptr));
+  DestroyTestWindow(window, ClassName);
   platformtest::StopCapturingTraces();
   platformtest::RestoreWindowSeams();
 #ifndef _WIN32
