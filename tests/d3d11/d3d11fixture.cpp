@@ -40,7 +40,7 @@ void D3D11Test::SetUp() {
   targetDesc.Height = Height;
   targetDesc.MipLevels = 1;
   targetDesc.ArraySize = 1;
-  targetDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  targetDesc.Format = viewerframe::BackBufferFormat;
   targetDesc.SampleDesc.Count = 1;
   targetDesc.Usage = D3D11_USAGE_DEFAULT;
   targetDesc.BindFlags = D3D11_BIND_RENDER_TARGET;
@@ -48,31 +48,22 @@ void D3D11Test::SetUp() {
   ASSERT_TRUE(Succeeded(
       device->CreateRenderTargetView(renderTarget.Get(), nullptr, renderTargetView.Put())));
 
-  D3D11_TEXTURE2D_DESC depthDesc = targetDesc;
-  depthDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
-  depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+  D3D11_TEXTURE2D_DESC depthDesc = viewerframe::DepthBufferDesc(Width, Height);
   ASSERT_TRUE(Succeeded(device->CreateTexture2D(&depthDesc, nullptr, depthBuffer.Put())));
 
   // In the viewer's order: the state is bound before the view exists.
-  D3D11_DEPTH_STENCIL_DESC depthStencilDesc = ViewerDepthStencilDesc();
+  D3D11_DEPTH_STENCIL_DESC depthStencilDesc = viewerframe::DepthStencilDesc();
   ASSERT_TRUE(
       Succeeded(device->CreateDepthStencilState(&depthStencilDesc, depthStencilState.Put())));
-  context->OMSetDepthStencilState(depthStencilState.Get(), 1);
-  D3D11_DEPTH_STENCIL_VIEW_DESC viewDesc = {};
-  viewDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
-  viewDesc.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
-  viewDesc.Texture2D.MipSlice = 0;
+  context->OMSetDepthStencilState(depthStencilState.Get(), viewerframe::StencilReference);
+  D3D11_DEPTH_STENCIL_VIEW_DESC viewDesc = viewerframe::DepthStencilViewDesc();
   ASSERT_TRUE(Succeeded(
       device->CreateDepthStencilView(depthBuffer.Get(), &viewDesc, depthStencilView.Put())));
   ID3D11RenderTargetView* views[] = {renderTargetView.Get()};
   context->OMSetRenderTargets(1, views, depthStencilView.Get());
   SetRasterizer(D3D11_CULL_BACK);
 
-  D3D11_VIEWPORT viewport = {};
-  viewport.Width = static_cast<float>(Width);
-  viewport.Height = static_cast<float>(Height);
-  viewport.MinDepth = 0.0f;
-  viewport.MaxDepth = 1.0f;
+  D3D11_VIEWPORT viewport = viewerframe::Viewport(Width, Height);
   context->RSSetViewports(1, &viewport);
 }
 
@@ -97,42 +88,8 @@ void D3D11Test::TearDown() {
 #endif
 }
 
-D3D11_DEPTH_STENCIL_DESC D3D11Test::ViewerDepthStencilDesc() {
-  D3D11_DEPTH_STENCIL_DESC desc = {};
-  desc.DepthEnable = TRUE;
-  desc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
-  desc.DepthFunc = D3D11_COMPARISON_LESS;
-  desc.StencilEnable = TRUE;
-  desc.StencilReadMask = 0xFF;
-  desc.StencilWriteMask = 0xFF;
-  desc.FrontFace.StencilFailOp = D3D11_STENCIL_OP_KEEP;
-  desc.FrontFace.StencilDepthFailOp = D3D11_STENCIL_OP_INCR;
-  desc.FrontFace.StencilPassOp = D3D11_STENCIL_OP_KEEP;
-  desc.FrontFace.StencilFunc = D3D11_COMPARISON_ALWAYS;
-  desc.BackFace.StencilFailOp = D3D11_STENCIL_OP_KEEP;
-  desc.BackFace.StencilDepthFailOp = D3D11_STENCIL_OP_DECR;
-  desc.BackFace.StencilPassOp = D3D11_STENCIL_OP_KEEP;
-  desc.BackFace.StencilFunc = D3D11_COMPARISON_ALWAYS;
-  return desc;
-}
-
-D3D11_RASTERIZER_DESC D3D11Test::ViewerRasterizerDesc() {
-  D3D11_RASTERIZER_DESC desc;
-  desc.FillMode = D3D11_FILL_SOLID;
-  desc.CullMode = D3D11_CULL_BACK;
-  desc.FrontCounterClockwise = FALSE;
-  desc.DepthBias = 0;
-  desc.DepthBiasClamp = 0.0f;
-  desc.SlopeScaledDepthBias = 0.0f;
-  desc.DepthClipEnable = TRUE;
-  desc.ScissorEnable = FALSE;
-  desc.MultisampleEnable = FALSE;
-  desc.AntialiasedLineEnable = FALSE;
-  return desc;
-}
-
 void D3D11Test::SetRasterizer(D3D11_CULL_MODE cull, BOOL frontCounterClockwise) {
-  D3D11_RASTERIZER_DESC desc = ViewerRasterizerDesc();
+  D3D11_RASTERIZER_DESC desc = viewerframe::RasterizerDesc();
   desc.CullMode = cull;
   desc.FrontCounterClockwise = frontCounterClockwise;
   ASSERT_TRUE(Succeeded(device->CreateRasterizerState(&desc, rasterizerState.Put())));
@@ -143,7 +100,7 @@ void D3D11Test::Clear(Color color) {
   const float rgba[4] = {color.r, color.g, color.b, color.a};
   context->ClearRenderTargetView(renderTargetView.Get(), rgba);
   context->ClearDepthStencilView(depthStencilView.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL,
-                                 1.0f, 0);
+                                 viewerframe::DepthClear, 0);
 }
 
 Image D3D11Test::ReadBack(CallSite site) {

@@ -9,6 +9,7 @@
 #include "comref.h"
 #include "hresult.h"
 #include "pixelcheck.h"
+#include "viewerframestate.h"
 
 // The vertex format of the vertex-colour test program: position then colour,
 // 28 bytes, as the viewer's coloured models use.
@@ -19,10 +20,9 @@ struct ColorVertex {
 static_assert(sizeof(ColorVertex) == 28, "ColorVertex is seven packed floats");
 
 // A device at feature level 11_0 with a small render target and a
-// D24_UNORM_S8_UINT depth-stencil buffer bound, in the states the viewer
-// sets: depth LESS with the stencil counting depth failures (reference 1),
-// back faces culled with clockwise front faces, one viewport over the whole
-// target. The device is a debug device. TearDown checks that the device is
+// depth-stencil buffer bound, in the viewer's frame state (viewerframe):
+// depth LESS with the stencil counting depth failures, back faces culled
+// with clockwise front faces, one viewport over the whole target. The device is a debug device. TearDown checks that the device is
 // gone once everything the test made is released.
 class D3D11Test : public ::testing::Test {
  protected:
@@ -32,10 +32,6 @@ class D3D11Test : public ::testing::Test {
 
   void SetUp() override;
   void TearDown() override;
-
-  // The depth-stencil and rasterizer states the viewer creates.
-  static D3D11_DEPTH_STENCIL_DESC ViewerDepthStencilDesc();
-  static D3D11_RASTERIZER_DESC ViewerRasterizerDesc();
 
   // Clears the render target to color, the depth to 1 and the stencil to 0.
   void Clear(Color color);
@@ -79,7 +75,7 @@ class D3D11Test : public ::testing::Test {
 };
 
 // Test colours.
-constexpr Color ViewerBlue{0, 0, 0.5f, 1};
+constexpr Color ViewerBlue = viewerframe::ClearColor;
 constexpr Color Black{0, 0, 0, 1};
 constexpr Color Red{1, 0, 0, 1};
 constexpr Color Green{0, 1, 0, 1};

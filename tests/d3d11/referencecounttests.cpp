@@ -34,9 +34,9 @@ TEST_F(D3D11Test, EveryChildHoldsItsDevice) {
   renderTarget->GetDesc(&textureDesc);
   // States unlike the fixture's: creating a state equal to an existing one
   // hands out that one again.
-  D3D11_DEPTH_STENCIL_DESC depthStencilDesc = ViewerDepthStencilDesc();
+  D3D11_DEPTH_STENCIL_DESC depthStencilDesc = viewerframe::DepthStencilDesc();
   depthStencilDesc.DepthFunc = D3D11_COMPARISON_LESS_EQUAL;
-  D3D11_RASTERIZER_DESC rasterizerDesc = ViewerRasterizerDesc();
+  D3D11_RASTERIZER_DESC rasterizerDesc = viewerframe::RasterizerDesc();
   rasterizerDesc.CullMode = D3D11_CULL_FRONT;
   D3D11_INPUT_ELEMENT_DESC elements[] = {
       {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},

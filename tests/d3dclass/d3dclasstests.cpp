@@ -11,6 +11,7 @@
 #include "comref.h"
 #include "d3dclassfixture.h"
 #include "pixelcheck.h"
+#include "viewerframestate.h"
 #include "wine.h"
 
 // What the Direct3D object builds and binds, read back through Direct3D
@@ -69,76 +70,36 @@ TEST_F(D3DClassTest, BuildsAndBindsTheFrameState) {
   bound.backBuffer->GetDesc(&texture);
   EXPECT_EQ(texture.Width, 800u);
   EXPECT_EQ(texture.Height, 600u);
-  EXPECT_EQ(texture.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+  EXPECT_EQ(texture.Format, viewerframe::BackBufferFormat);
 
   bound.depthBuffer->GetDesc(&texture);
-  EXPECT_EQ(texture.Width, 800u);
-  EXPECT_EQ(texture.Height, 600u);
-  EXPECT_EQ(texture.MipLevels, 1u);
-  EXPECT_EQ(texture.ArraySize, 1u);
-  EXPECT_EQ(texture.Format, DXGI_FORMAT_D24_UNORM_S8_UINT);
-  EXPECT_EQ(texture.SampleDesc.Count, 1u);
-  EXPECT_EQ(texture.SampleDesc.Quality, 0u);
-  EXPECT_EQ(texture.Usage, D3D11_USAGE_DEFAULT);
-  EXPECT_EQ(texture.BindFlags, static_cast<UINT>(D3D11_BIND_DEPTH_STENCIL));
-  EXPECT_EQ(texture.CPUAccessFlags, 0u);
-  EXPECT_EQ(texture.MiscFlags, 0u);
+  EXPECT_TRUE(SameDesc(texture, viewerframe::DepthBufferDesc(800, 600)));
 
   D3D11_DEPTH_STENCIL_VIEW_DESC view;
   bound.depthStencil->GetDesc(&view);
-  EXPECT_EQ(view.Format, DXGI_FORMAT_D24_UNORM_S8_UINT);
-  EXPECT_EQ(view.ViewDimension, D3D11_DSV_DIMENSION_TEXTURE2D);
-  EXPECT_EQ(view.Flags, 0u);
-  EXPECT_EQ(view.Texture2D.MipSlice, 0u);
+  EXPECT_TRUE(SameDesc(view, viewerframe::DepthStencilViewDesc()));
 
   ComRef<ID3D11DepthStencilState> depthState;
   UINT stencilRef = 0;
   context->OMGetDepthStencilState(depthState.Put(), &stencilRef);
   ASSERT_TRUE(depthState);
-  EXPECT_EQ(stencilRef, 1u);
+  EXPECT_EQ(stencilRef, viewerframe::StencilReference);
   D3D11_DEPTH_STENCIL_DESC depth;
   depthState->GetDesc(&depth);
-  EXPECT_EQ(depth.DepthEnable, TRUE);
-  EXPECT_EQ(depth.DepthWriteMask, D3D11_DEPTH_WRITE_MASK_ALL);
-  EXPECT_EQ(depth.DepthFunc, D3D11_COMPARISON_LESS);
-  EXPECT_EQ(depth.StencilEnable, TRUE);
-  EXPECT_EQ(depth.StencilReadMask, 0xFF);
-  EXPECT_EQ(depth.StencilWriteMask, 0xFF);
-  EXPECT_EQ(depth.FrontFace.StencilFailOp, D3D11_STENCIL_OP_KEEP);
-  EXPECT_EQ(depth.FrontFace.StencilDepthFailOp, D3D11_STENCIL_OP_INCR);
-  EXPECT_EQ(depth.FrontFace.StencilPassOp, D3D11_STENCIL_OP_KEEP);
-  EXPECT_EQ(depth.FrontFace.StencilFunc, D3D11_COMPARISON_ALWAYS);
-  EXPECT_EQ(depth.BackFace.StencilFailOp, D3D11_STENCIL_OP_KEEP);
-  EXPECT_EQ(depth.BackFace.StencilDepthFailOp, D3D11_STENCIL_OP_DECR);
-  EXPECT_EQ(depth.BackFace.StencilPassOp, D3D11_STENCIL_OP_KEEP);
-  EXPECT_EQ(depth.BackFace.StencilFunc, D3D11_COMPARISON_ALWAYS);
+  EXPECT_TRUE(SameDesc(depth, viewerframe::DepthStencilDesc()));
 
   ComRef<ID3D11RasterizerState> rasterizerState;
   context->RSGetState(rasterizerState.Put());
   ASSERT_TRUE(rasterizerState);
   D3D11_RASTERIZER_DESC raster;
   rasterizerState->GetDesc(&raster);
-  EXPECT_EQ(raster.FillMode, D3D11_FILL_SOLID);
-  EXPECT_EQ(raster.CullMode, D3D11_CULL_BACK);
-  EXPECT_EQ(raster.FrontCounterClockwise, FALSE);
-  EXPECT_EQ(raster.DepthBias, 0);
-  EXPECT_EQ(raster.DepthBiasClamp, 0.0f);
-  EXPECT_EQ(raster.SlopeScaledDepthBias, 0.0f);
-  EXPECT_EQ(raster.DepthClipEnable, TRUE);
-  EXPECT_EQ(raster.ScissorEnable, FALSE);
-  EXPECT_EQ(raster.MultisampleEnable, FALSE);
-  EXPECT_EQ(raster.AntialiasedLineEnable, FALSE);
+  EXPECT_TRUE(SameDesc(raster, viewerframe::RasterizerDesc()));
 
   UINT viewports = 2;
   D3D11_VIEWPORT viewport[2] = {};
   context->RSGetViewports(&viewports, viewport);
   ASSERT_EQ(viewports, 1u);
-  EXPECT_EQ(viewport[0].TopLeftX, 0.0f);
-  EXPECT_EQ(viewport[0].TopLeftY, 0.0f);
-  EXPECT_EQ(viewport[0].Width, 800.0f);
-  EXPECT_EQ(viewport[0].Height, 600.0f);
-  EXPECT_EQ(viewport[0].MinDepth, 0.0f);
-  EXPECT_EQ(viewport[0].MaxDepth, 1.0f);
+  EXPECT_TRUE(SameDesc(viewport[0], viewerframe::Viewport(800, 600)));
 }
 
 struct MatrixCase {

@@ -19,10 +19,11 @@
 #include "lightshaderclass.h"
 #include "pixelcheck.h"
 #include "planemodelclass.h"
+#include "viewerframestate.h"
 
 namespace {
 
-const Color DarkBlue = {0.0f, 0.0f, 0.5f, 1.0f};
+const Color DarkBlue = viewerframe::ClearColor;
 // The material's emissive and ambient terms alone reach full white under
 // the white light, so the lit floor is white wherever it is seen.
 const Color LitFloor = {1.0f, 1.0f, 1.0f, 1.0f};

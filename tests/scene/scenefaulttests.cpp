@@ -25,6 +25,7 @@
 #include "planemodelclass.h"
 #include "scenefixture.h"
 #include "shaderconstants.h"
+#include "viewerframestate.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ const char* const CreateVertexShader = "ID3D11Device::CreateVertexShader";
 const char* const Compile = "D3DX11CompileFromFileW";
 const char* const Map = "ID3D11DeviceContext::Map";
 
-const Color DarkBlue = {0.0f, 0.0f, 0.5f, 1.0f};
+const Color DarkBlue = viewerframe::ClearColor;
 
 // Where the nth call of operation stands in a record; -1 when it is not
 // there.
