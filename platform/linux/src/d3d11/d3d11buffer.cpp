@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "../common/comref.h"
 #include "../common/faultpoints.h"
+#include "../common/platformnew.h"
 #include "../vulkan/gpubuffer.h"
 #include "../vulkan/gpucommands.h"
 #include "d3d11devicecontext.h"
@@ -56,7 +58,10 @@ HRESULT D3D11Buffer::Create(D3D11Device* device, const D3D11_BUFFER_DESC& desc,
   if (FAILED(hr) || result == nullptr) {
     return FAILED(hr) ? hr : S_FALSE;
   }
-  D3D11Buffer* buffer = new D3D11Buffer(device);
+  ComRef<D3D11Buffer> buffer(new (OrNull) D3D11Buffer(device));
+  if (!buffer) {
+    return E_OUTOFMEMORY;
+  }
   buffer->desc = desc;
   const void* data = initialData != nullptr ? initialData->pSysMem : nullptr;
   VkResult made = VK_SUCCESS;
@@ -90,10 +95,9 @@ HRESULT D3D11Buffer::Create(D3D11Device* device, const D3D11_BUFFER_DESC& desc,
     }
   }
   if (made != VK_SUCCESS) {
-    buffer->Release();
     return FromVulkan(made);
   }
-  *result = buffer;
+  *result = buffer.Detach();
   return S_OK;
 }
 

@@ -1,6 +1,7 @@
 #include <d3d11.h>
 
 #include "../common/faultpoints.h"
+#include "../common/platformcall.h"
 #include "../dxgi/dxgiadapter.h"
 #include "d3d11device.h"
 #include "devicerecord.h"
@@ -20,16 +21,10 @@ bool KnownLevel(D3D_FEATURE_LEVEL level) {
   }
 }
 
-}  // namespace
-
-HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType,
-                                 HMODULE software, UINT flags,
-                                 const D3D_FEATURE_LEVEL* featureLevels, UINT numFeatureLevels,
-                                 UINT sdkVersion, ID3D11Device** device,
-                                 D3D_FEATURE_LEVEL* featureLevel,
-                                 ID3D11DeviceContext** immediateContext) {
-  if (device != nullptr) *device = nullptr;
-  if (immediateContext != nullptr) *immediateContext = nullptr;
+HRESULT CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, HMODULE software,
+                     UINT flags, const D3D_FEATURE_LEVEL* featureLevels, UINT numFeatureLevels,
+                     UINT sdkVersion, ID3D11Device** device, D3D_FEATURE_LEVEL* featureLevel,
+                     ID3D11DeviceContext** immediateContext) {
   HRESULT hr = FaultPoints::Check("D3D11CreateDevice");
   if (FAILED(hr)) return hr;
   if (sdkVersion != D3D11_SDK_VERSION) return E_INVALIDARG;
@@ -83,4 +78,20 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverTy
   }
   // Asked only which level would be reached.
   return device == nullptr && immediateContext == nullptr ? S_FALSE : S_OK;
+}
+
+}  // namespace
+
+HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType,
+                                 HMODULE software, UINT flags,
+                                 const D3D_FEATURE_LEVEL* featureLevels, UINT numFeatureLevels,
+                                 UINT sdkVersion, ID3D11Device** device,
+                                 D3D_FEATURE_LEVEL* featureLevel,
+                                 ID3D11DeviceContext** immediateContext) {
+  if (device != nullptr) *device = nullptr;
+  if (immediateContext != nullptr) *immediateContext = nullptr;
+  return Guarded<HRESULT>(E_OUTOFMEMORY, [&] {
+    return CreateDevice(adapter, driverType, software, flags, featureLevels, numFeatureLevels,
+                        sdkVersion, device, featureLevel, immediateContext);
+  });
 }

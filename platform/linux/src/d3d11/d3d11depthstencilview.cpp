@@ -1,5 +1,6 @@
 #include "d3d11depthstencilview.h"
 
+#include "../common/platformnew.h"
 #include "d3d11devicecontext.h"
 #include "d3d11texture2d.h"
 #include "formattable.h"
@@ -34,7 +35,10 @@ HRESULT D3D11DepthStencilView::Create(D3D11Device* device, ID3D11Resource* resou
   if (FAILED(hr)) {
     return hr;
   }
-  D3D11DepthStencilView* object = new D3D11DepthStencilView(device);
+  D3D11DepthStencilView* object = new (OrNull) D3D11DepthStencilView(device);
+  if (object == nullptr) {
+    return E_OUTOFMEMORY;
+  }
   object->texture = texture;
   texture->AddRef();
   object->desc = desc;

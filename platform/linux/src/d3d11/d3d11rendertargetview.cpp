@@ -1,5 +1,6 @@
 #include "d3d11rendertargetview.h"
 
+#include "../common/platformnew.h"
 #include "d3d11devicecontext.h"
 #include "d3d11texture2d.h"
 #include "textureview.h"
@@ -26,7 +27,10 @@ HRESULT D3D11RenderTargetView::Create(D3D11Device* device, ID3D11Resource* resou
   if (FAILED(hr)) {
     return hr;
   }
-  D3D11RenderTargetView* object = new D3D11RenderTargetView(device);
+  D3D11RenderTargetView* object = new (OrNull) D3D11RenderTargetView(device);
+  if (object == nullptr) {
+    return E_OUTOFMEMORY;
+  }
   object->texture = texture;
   texture->AddRef();
   object->desc = desc;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "../common/comref.h"
+#include "../common/platformnew.h"
 #include "../vulkan/gpubuffer.h"
 #include "../vulkan/gpucommands.h"
 #include "../vulkan/gpudevice.h"
@@ -95,7 +97,10 @@ HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& 
     imageFormat = gpu.DepthStencilFormat();
   }
 
-  D3D11Texture2D* texture = new D3D11Texture2D(device);
+  ComRef<D3D11Texture2D> texture(new (OrNull) D3D11Texture2D(device));
+  if (!texture) {
+    return E_OUTOFMEMORY;
+  }
   texture->desc = desc;
   texture->format = format;
   texture->imageFormat = imageFormat;
@@ -161,7 +166,6 @@ HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& 
       needed |= VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT;
     }
     if (!gpu.SupportsOptimal(imageFormat, needed)) {
-      texture->Release();
       return E_NOTIMPL;
     }
     made = GpuImage::Create(gpu, imageDesc, &texture->image);
@@ -172,10 +176,9 @@ HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& 
     }
   }
   if (made != VK_SUCCESS) {
-    texture->Release();
     return FromVulkan(made);
   }
-  *result = texture;
+  *result = texture.Detach();
   return S_OK;
 }
 

@@ -1,5 +1,6 @@
 #include "d3d11vertexshader.h"
 
+#include "../common/platformnew.h"
 #include "../vulkan/gpupipelines.h"
 #include "d3d11devicecontext.h"
 
@@ -11,7 +12,10 @@ HRESULT D3D11VertexShader::Create(D3D11Device* device, const void* bytecode, SIZ
   if (hr != S_OK) {
     return hr;
   }
-  D3D11VertexShader* object = new D3D11VertexShader(device);
+  D3D11VertexShader* object = new (OrNull) D3D11VertexShader(device);
+  if (object == nullptr) {
+    return E_OUTOFMEMORY;
+  }
   object->program = std::move(program);
   *result = object;
   return S_OK;

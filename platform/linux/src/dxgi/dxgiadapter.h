@@ -26,6 +26,7 @@ public:
 
 private:
   ~DxgiAdapter() override;
+  HRESULT Describe(DXGI_ADAPTER_DESC* desc);
 
   IDXGIFactory* factory;
   UINT index;

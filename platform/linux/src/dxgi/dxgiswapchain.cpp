@@ -3,7 +3,10 @@
 #include <cstring>
 #include <utility>
 
+#include "../common/comref.h"
 #include "../common/faultpoints.h"
+#include "../common/platformcall.h"
+#include "../common/platformnew.h"
 #include "../d3d11/d3d11device.h"
 #include "../d3d11/d3d11devicecontext.h"
 #include "../d3d11/d3d11texture2d.h"
@@ -84,7 +87,8 @@ HRESULT DxgiSwapChain::Create(IDXGIFactory* factory, IUnknown* deviceUnknown,
   if (desc.BufferDesc.Width == 0) desc.BufferDesc.Width = clientWidth > 0 ? clientWidth : 1;
   if (desc.BufferDesc.Height == 0) desc.BufferDesc.Height = clientHeight > 0 ? clientHeight : 1;
 
-  DxgiSwapChain* made = new DxgiSwapChain(factory, &device, desc);
+  ComRef<DxgiSwapChain> made(new (OrNull) DxgiSwapChain(factory, &device, desc));
+  if (!made) return E_OUTOFMEMORY;
   D3D11_TEXTURE2D_DESC textureDesc{};
   textureDesc.Width = desc.BufferDesc.Width;
   textureDesc.Height = desc.BufferDesc.Height;
@@ -105,16 +109,16 @@ HRESULT DxgiSwapChain::Create(IDXGIFactory* factory, IUnknown* deviceUnknown,
     }
   }
   if (FAILED(hr)) {
-    made->Release();
     return hr;
   }
   if (made->window != nullptr) {
-    NativeWindow::Watch(desc.OutputWindow, made, [made]() { made->WindowDestroying(); });
+    DxgiSwapChain* watcher = made.Get();
+    NativeWindow::Watch(desc.OutputWindow, watcher, [watcher]() { watcher->WindowDestroying(); });
   }
   if (!desc.Windowed) {
     made->SetFullscreenState(TRUE, nullptr);
   }
-  *result = made;
+  *result = made.Detach();
   return S_OK;
 }
 
@@ -176,6 +180,10 @@ HRESULT STDMETHODCALLTYPE DxgiSwapChain::GetBuffer(UINT buffer, REFIID riid, voi
 }
 
 HRESULT STDMETHODCALLTYPE DxgiSwapChain::Present(UINT syncInterval, UINT flags) {
+  return Guarded<HRESULT>(E_OUTOFMEMORY, [&] { return Show(syncInterval, flags); });
+}
+
+HRESULT DxgiSwapChain::Show(UINT syncInterval, UINT flags) {
   if (syncInterval > MaxSyncInterval) {
     return DXGI_ERROR_INVALID_CALL;
   }

@@ -48,6 +48,7 @@ private:
   DxgiSwapChain(IDXGIFactory* factory, D3D11Device* device, const DXGI_SWAP_CHAIN_DESC& desc);
   ~DxgiSwapChain() override;
 
+  HRESULT Show(UINT syncInterval, UINT flags);
   // The window's SDL window is about to go: presenting to it stops.
   void WindowDestroying();
   HRESULT ReadBack(UINT syncInterval);

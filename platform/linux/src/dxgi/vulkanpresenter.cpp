@@ -4,6 +4,7 @@
 
 #include <SDL_vulkan.h>
 
+#include "../common/platformnew.h"
 #include "../d3d11/d3d11device.h"
 #include "../d3d11/d3d11devicecontext.h"
 #include "../vulkan/gpucommands.h"
@@ -18,7 +19,10 @@ VkResult VulkanPresenter::Create(D3D11Device& device, SDL_Window* window, bool s
   if (!gpu.SwapchainSupported()) {
     return VK_ERROR_EXTENSION_NOT_PRESENT;
   }
-  std::unique_ptr<VulkanPresenter> made(new VulkanPresenter(device, window, srgb));
+  std::unique_ptr<VulkanPresenter> made(new (OrNull) VulkanPresenter(device, window, srgb));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   if (SDL_Vulkan_CreateSurface(window, gpu.Instance(), &made->surface) != SDL_TRUE) {
     made->surface = VK_NULL_HANDLE;
     return VK_ERROR_SURFACE_LOST_KHR;
@@ -194,6 +198,10 @@ VkResult VulkanPresenter::Rebuild(VkExtent2D wanted) {
   desc.usage = info.imageUsage;
   for (VkImage image : images) {
     wrapped.push_back(GpuImage::Wrap(gpu, desc, image, VK_IMAGE_LAYOUT_UNDEFINED));
+    if (wrapped.back() == nullptr) {
+      DropSwapchain(VK_NULL_HANDLE);
+      return VK_ERROR_OUT_OF_HOST_MEMORY;
+    }
   }
   VkSemaphoreCreateInfo semaphoreInfo{};
   semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;

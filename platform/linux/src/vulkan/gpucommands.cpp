@@ -1,10 +1,14 @@
 #include "gpucommands.h"
 
+#include "../common/platformnew.h"
 #include "gpudevice.h"
 
 VkResult GpuCommands::Create(const GpuDevice& device, std::unique_ptr<GpuCommands>* commands) {
   commands->reset();
-  std::unique_ptr<GpuCommands> made(new GpuCommands(device));
+  std::unique_ptr<GpuCommands> made(new (OrNull) GpuCommands(device));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   VkCommandPoolCreateInfo info{};
   info.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
   info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;

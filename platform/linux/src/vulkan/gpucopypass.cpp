@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "../common/platformnew.h"
 #include "gpudevice.h"
 #include "gpuimage.h"
 #include "gpulayouts.h"
@@ -17,7 +18,10 @@ namespace {
 VkResult GpuCopyPass::Create(const GpuDevice& device, VkFormat targetFormat,
                              std::unique_ptr<GpuCopyPass>* pass) {
   pass->reset();
-  std::unique_ptr<GpuCopyPass> made(new GpuCopyPass(device));
+  std::unique_ptr<GpuCopyPass> made(new (OrNull) GpuCopyPass(device));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   VkDevice handle = device.Device();
 
   VkSamplerCreateInfo samplerInfo{};

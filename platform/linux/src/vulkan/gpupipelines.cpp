@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "../common/platformnew.h"
 #include "gpudevice.h"
 #include "gpulayouts.h"
 
@@ -13,7 +14,10 @@ std::atomic<std::uint64_t> nextShaderId{1};
 VkResult GpuShader::Create(const GpuDevice& device, const std::vector<std::uint32_t>& words,
                            const std::string& entryPoint, std::shared_ptr<GpuShader>* shader) {
   shader->reset();
-  std::shared_ptr<GpuShader> made(new GpuShader(device));
+  std::shared_ptr<GpuShader> made(new (OrNull) GpuShader(device));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   VkResult result = MakeShaderModule(device.Device(), words.data(),
                                      words.size() * sizeof(std::uint32_t), &made->module);
   if (result != VK_SUCCESS) {
@@ -33,7 +37,10 @@ GpuShader::~GpuShader() {
 
 VkResult GpuPipelines::Create(const GpuDevice& device, std::unique_ptr<GpuPipelines>* pipelines) {
   pipelines->reset();
-  std::unique_ptr<GpuPipelines> made(new GpuPipelines(device));
+  std::unique_ptr<GpuPipelines> made(new (OrNull) GpuPipelines(device));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   VkDescriptorSetLayoutBinding bindings[2 * GpuUniformSlotsPerStage]{};
   for (std::uint32_t i = 0; i < 2 * GpuUniformSlotsPerStage; ++i) {
     bindings[i].binding = i;
