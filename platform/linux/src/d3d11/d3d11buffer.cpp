@@ -104,17 +104,7 @@ HRESULT D3D11Buffer::Create(D3D11Device* device, const D3D11_BUFFER_DESC& desc,
 D3D11Buffer::~D3D11Buffer() { Owner()->Context().Forget(this); }
 
 HRESULT STDMETHODCALLTYPE D3D11Buffer::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11Resource) || riid == __uuidof(ID3D11Buffer)) {
-    AddRef();
-    *object = static_cast<ID3D11Buffer*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QueryThis<ID3D11DeviceChild, ID3D11Resource>(riid, object);
 }
 
 void STDMETHODCALLTYPE D3D11Buffer::GetType(D3D11_RESOURCE_DIMENSION* dimension) {

@@ -1,8 +1,9 @@
 #include <d3d11.h>
 
+#include "../common/comref.h"
 #include "../common/faultpoints.h"
 #include "../common/platformcall.h"
-#include "../dxgi/dxgiadapter.h"
+#include "../dxgi/dxgiinterfaces.h"
 #include "d3d11device.h"
 #include "devicerecord.h"
 
@@ -32,10 +33,15 @@ HRESULT CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, HMODULE 
   // An adapter comes with the unknown driver type, and only then.
   if ((adapter != nullptr) != (driverType == D3D_DRIVER_TYPE_UNKNOWN)) return E_INVALIDARG;
   if ((driverType == D3D_DRIVER_TYPE_SOFTWARE) != (software != nullptr)) return E_INVALIDARG;
-  // Every adapter is one of DXGI's here; the other driver types are not
-  // offered.
-  DxgiAdapter* ours = adapter != nullptr ? dynamic_cast<DxgiAdapter*>(adapter) : nullptr;
-  if (adapter != nullptr && ours == nullptr) return E_INVALIDARG;
+  // An adapter must be one of this platform's DXGI; the other driver types
+  // are not offered.
+  IVulkanAdapter* ours = nullptr;
+  if (adapter != nullptr &&
+      FAILED(adapter->QueryInterface(__uuidof(IVulkanAdapter), reinterpret_cast<void**>(&ours)))) {
+    return E_INVALIDARG;
+  }
+  // The device holds the adapter itself.
+  ComRef<IVulkanAdapter> held(ours);
   if (adapter == nullptr && driverType != D3D_DRIVER_TYPE_HARDWARE) return E_NOTIMPL;
 
   const UINT knownFlags = D3D11_CREATE_DEVICE_SINGLETHREADED | D3D11_CREATE_DEVICE_DEBUG |

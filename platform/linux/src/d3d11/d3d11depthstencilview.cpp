@@ -55,17 +55,7 @@ D3D11DepthStencilView::~D3D11DepthStencilView() {
 bool D3D11DepthStencilView::HasStencil() const { return texture->Format().stencil; }
 
 HRESULT STDMETHODCALLTYPE D3D11DepthStencilView::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11View) || riid == __uuidof(ID3D11DepthStencilView)) {
-    AddRef();
-    *object = static_cast<ID3D11DepthStencilView*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QueryThis<ID3D11DeviceChild, ID3D11View>(riid, object);
 }
 
 void STDMETHODCALLTYPE D3D11DepthStencilView::GetResource(ID3D11Resource** resource) {

@@ -7,8 +7,6 @@
 #include "../common/faultpoints.h"
 #include "../common/platformcall.h"
 #include "../common/platformnew.h"
-#include "../dxgi/dxgiadapter.h"
-#include "../dxgi/dxgidevice.h"
 #include "../vulkan/gpubuffer.h"
 #include "../vulkan/gpucommands.h"
 #include "../vulkan/gpudevice.h"
@@ -18,6 +16,7 @@
 #include "d3d11depthstencilstate.h"
 #include "d3d11depthstencilview.h"
 #include "d3d11devicecontext.h"
+#include "d3d11dxgidevice.h"
 #include "d3d11inputlayout.h"
 #include "d3d11pixelshader.h"
 #include "d3d11rasterizerstate.h"
@@ -70,17 +69,7 @@ HRESULT CreateChild(const char* operation, Interface** result, Make&& make) {
 
 }  // namespace
 
-HRESULT FromVulkan(int result) {
-  switch (result) {
-    case VK_SUCCESS: return S_OK;
-    case VK_ERROR_OUT_OF_HOST_MEMORY:
-    case VK_ERROR_OUT_OF_DEVICE_MEMORY:
-    case VK_ERROR_TOO_MANY_OBJECTS: return E_OUTOFMEMORY;
-    default: return E_FAIL;
-  }
-}
-
-HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, DxgiAdapter* adapter,
+HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, IVulkanAdapter* adapter,
                             D3D11Device** result) {
   *result = nullptr;
   ComRef<D3D11Device> device(new (OrNull) D3D11Device());
@@ -118,7 +107,7 @@ HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, DxgiAdapter* ad
                : FromVulkan(made);
   }
   device->context = new (OrNull) D3D11DeviceContext(device.Get());
-  device->dxgi.reset(new (OrNull) DxgiDevice(*device, adapter));
+  device->dxgi.reset(new (OrNull) D3D11DxgiDevice(*device, adapter));
   if (device->context == nullptr || device->dxgi == nullptr) return E_OUTOFMEMORY;
   *result = device.Detach();
   return S_OK;
@@ -138,9 +127,10 @@ D3D11Device::~D3D11Device() {
 
 HRESULT STDMETHODCALLTYPE D3D11Device::QueryInterface(REFIID riid, void** object) {
   if (object != nullptr && dxgi != nullptr &&
-      (riid == __uuidof(IDXGIDevice) || riid == __uuidof(IDXGIObject))) {
+      (riid == __uuidof(IDXGIDevice) || riid == __uuidof(IDXGIObject) ||
+       riid == __uuidof(ISwapChainDevice))) {
     AddRef();
-    *object = static_cast<IDXGIDevice*>(dxgi.get());
+    *object = static_cast<ISwapChainDevice*>(dxgi.get());
     return S_OK;
   }
   return QueryThis(riid, object);

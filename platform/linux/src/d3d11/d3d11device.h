@@ -7,6 +7,7 @@
 #include <d3d11.h>
 
 #include "../common/comobject.h"
+#include "../vulkan/gpuresult.h"
 
 class GpuBuffer;
 class GpuCommands;
@@ -16,8 +17,8 @@ class GpuUploadRing;
 class D3D11DeviceContext;
 class D3D11DepthStencilState;
 class D3D11RasterizerState;
-class DxgiAdapter;
-class DxgiDevice;
+class D3D11DxgiDevice;
+struct IVulkanAdapter;
 
 // The Direct3D device over one Vulkan device. Owns the backend (command
 // stream, upload ring, pipeline cache), the immediate context and its DXGI
@@ -25,7 +26,7 @@ class DxgiDevice;
 class D3D11Device : public ComObject<ID3D11Device> {
 public:
   // The device runs on adapter's physical device (null: the first usable).
-  static HRESULT Create(UINT flags, D3D_FEATURE_LEVEL level, DxgiAdapter* adapter,
+  static HRESULT Create(UINT flags, D3D_FEATURE_LEVEL level, IVulkanAdapter* adapter,
                         D3D11Device** device);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
@@ -98,10 +99,7 @@ private:
   std::unique_ptr<GpuPipelines> pipelines;
   std::shared_ptr<GpuBuffer> zeroBuffer;
   D3D11DeviceContext* context = nullptr;
-  std::unique_ptr<DxgiDevice> dxgi;
+  std::unique_ptr<D3D11DxgiDevice> dxgi;
   std::vector<D3D11DepthStencilState*> depthStencilStates;
   std::vector<D3D11RasterizerState*> rasterizerStates;
 };
-
-// Turns a Vulkan failure into the HRESULT the API returns.
-HRESULT FromVulkan(int result);

@@ -45,17 +45,7 @@ D3D11RenderTargetView::~D3D11RenderTargetView() {
 }
 
 HRESULT STDMETHODCALLTYPE D3D11RenderTargetView::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11View) || riid == __uuidof(ID3D11RenderTargetView)) {
-    AddRef();
-    *object = static_cast<ID3D11RenderTargetView*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QueryThis<ID3D11DeviceChild, ID3D11View>(riid, object);
 }
 
 void STDMETHODCALLTYPE D3D11RenderTargetView::GetResource(ID3D11Resource** resource) {

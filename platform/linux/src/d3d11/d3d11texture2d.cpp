@@ -185,17 +185,7 @@ HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& 
 D3D11Texture2D::~D3D11Texture2D() { Owner()->Context().Forget(this); }
 
 HRESULT STDMETHODCALLTYPE D3D11Texture2D::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11Resource) || riid == __uuidof(ID3D11Texture2D)) {
-    AddRef();
-    *object = static_cast<ID3D11Texture2D*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QueryThis<ID3D11DeviceChild, ID3D11Resource>(riid, object);
 }
 
 void STDMETHODCALLTYPE D3D11Texture2D::GetType(D3D11_RESOURCE_DIMENSION* dimension) {

@@ -24,15 +24,5 @@ HRESULT D3D11VertexShader::Create(D3D11Device* device, const void* bytecode, SIZ
 D3D11VertexShader::~D3D11VertexShader() { Owner()->Context().Forget(this); }
 
 HRESULT STDMETHODCALLTYPE D3D11VertexShader::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11VertexShader)) {
-    AddRef();
-    *object = static_cast<ID3D11VertexShader*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QueryThis<ID3D11DeviceChild>(riid, object);
 }
