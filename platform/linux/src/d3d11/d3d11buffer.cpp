@@ -8,6 +8,7 @@
 #include "../vulkan/gpubuffer.h"
 #include "../vulkan/gpucommands.h"
 #include "d3d11devicecontext.h"
+#include "d3d11uploader.h"
 #include "resourceusage.h"
 
 namespace {
@@ -90,7 +91,7 @@ HRESULT D3D11Buffer::Create(D3D11Device* device, const D3D11_BUFFER_DESC& desc,
           std::memset(buffer->storage->Mapped(), 0, desc.ByteWidth);
         }
       } else {
-        made = device->Context().UploadBuffer(buffer->storage, data, desc.ByteWidth);
+        made = device->Uploader().UploadBuffer(buffer->storage, data, desc.ByteWidth);
       }
     }
   }

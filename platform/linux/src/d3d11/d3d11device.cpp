@@ -22,6 +22,7 @@
 #include "d3d11rasterizerstate.h"
 #include "d3d11rendertargetview.h"
 #include "d3d11texture2d.h"
+#include "d3d11uploader.h"
 #include "d3d11vertexshader.h"
 #include "devicerecord.h"
 
@@ -85,8 +86,11 @@ HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, IVulkanAdapter*
   }
   if (made == VK_SUCCESS) {
     device->ring.reset(new (OrNull) GpuUploadRing(*device->gpu, *device->commands));
-    made = device->ring != nullptr ? GpuPipelines::Create(*device->gpu, &device->pipelines)
-                                   : VK_ERROR_OUT_OF_HOST_MEMORY;
+    if (device->ring != nullptr) {
+      device->uploader.reset(new (OrNull) D3D11Uploader(*device->commands, *device->ring));
+    }
+    made = device->uploader != nullptr ? GpuPipelines::Create(*device->gpu, &device->pipelines)
+                                       : VK_ERROR_OUT_OF_HOST_MEMORY;
   }
   if (made == VK_SUCCESS) {
     const VkDeviceSize size =
@@ -120,6 +124,7 @@ D3D11Device::~D3D11Device() {
   dxgi.reset();
   zeroBuffer.reset();
   pipelines.reset();
+  uploader.reset();
   ring.reset();
   commands.reset();
   gpu.reset();

@@ -11,6 +11,7 @@
 #include "../vulkan/gpudevice.h"
 #include "../vulkan/gpuimage.h"
 #include "d3d11devicecontext.h"
+#include "d3d11uploader.h"
 #include "formattable.h"
 #include "resourceusage.h"
 
@@ -171,8 +172,9 @@ HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& 
     made = GpuImage::Create(gpu, imageDesc, &texture->image);
     if (made == VK_SUCCESS) {
       // New textures read as zeros, as Direct3D's drivers give them.
-      made = initialData != nullptr ? device->Context().UploadImage(*texture, initialData)
-                                    : device->Context().ZeroImage(texture->image);
+      made = initialData != nullptr
+                 ? device->Uploader().UploadImage(texture->image, desc, format->bytes, initialData)
+                 : device->Uploader().ZeroImage(texture->image);
     }
   }
   if (made != VK_SUCCESS) {
