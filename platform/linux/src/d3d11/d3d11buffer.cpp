@@ -128,9 +128,8 @@ void D3D11Buffer::Use() {
   GpuCommands& commands = Owner()->Commands();
   if (Dynamic()) {
     Owner()->Ring().MarkUsed(current);
-  } else if (storage->keptIn != commands.RecordingSerial()) {
-    storage->keptIn = commands.RecordingSerial();
-    commands.Keep(storage);
+  } else {
+    commands.KeepOnce(storage, storage->keptIn);
   }
 }
 

@@ -38,6 +38,15 @@ public:
   bool Recording() const { return current != VK_NULL_HANDLE; }
   // Keeps object alive until the open recording has run.
   void Keep(std::shared_ptr<void> object);
+  // Keep, once per recording however often it is used there: keptIn is the
+  // object's note of the recording that last kept it.
+  template <typename Object>
+  void KeepOnce(const std::shared_ptr<Object>& object, std::uint64_t& keptIn) {
+    if (keptIn != nextSerial) {
+      keptIn = nextSerial;
+      Keep(object);
+    }
+  }
 
   // Ends and submits the open setup recording and recording (an empty one
   // when none is open and sync asks for semaphores).
