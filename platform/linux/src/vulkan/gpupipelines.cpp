@@ -84,7 +84,17 @@ VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
     *pipeline = found->second;
     return VK_SUCCESS;
   }
+  VkResult result = Build(device, key, vertex, fragment, layout, pipeline);
+  if (result != VK_SUCCESS) {
+    return result;
+  }
+  pipelines.emplace(key, *pipeline);
+  return VK_SUCCESS;
+}
 
+VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
+                             const GpuShader& vertex, const GpuShader* fragment,
+                             VkPipelineLayout layout, VkPipeline* pipeline) {
   VkPipelineShaderStageCreateInfo stages[2]{};
   stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
   stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
@@ -182,11 +192,5 @@ VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
   info.pColorBlendState = &colorBlend;
   info.pDynamicState = &dynamic;
   info.layout = layout;
-  VkResult result =
-      vkCreateGraphicsPipelines(device.Device(), VK_NULL_HANDLE, 1, &info, nullptr, pipeline);
-  if (result != VK_SUCCESS) {
-    return result;
-  }
-  pipelines.emplace(key, *pipeline);
-  return VK_SUCCESS;
+  return vkCreateGraphicsPipelines(device.Device(), VK_NULL_HANDLE, 1, &info, nullptr, pipeline);
 }
