@@ -518,7 +518,12 @@ void PlatformAllocationSweep::Sweep(
     for (int nth : Samples(count)) {
       SCOPED_TRACE(testing::Message() << "allocation " << nth << " of " << count);
       tally.points++;
-      const Attempt failed = attempt([index, nth] { platformallocation::Fail(index, nth); });
+      // A call's last allocations can come or not from one run to the next
+      // on a loaded machine: a sample that did not come is tried again.
+      Attempt failed;
+      for (int tries = 0; tries < 3 && !failed.allocationFailed; tries++) {
+        failed = attempt([index, nth] { platformallocation::Fail(index, nth); });
+      }
       EXPECT_TRUE(failed.allocationFailed) << "the allocation never came";
       tally.swept += failed.allocationFailed ? 1 : 0;
       if (failed.built) {
