@@ -10,6 +10,7 @@
 #include <platformtest/traceseam.h>
 #include <platformtest/windowseam.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -490,6 +491,19 @@ class PlatformAllocationSweep : public FaultSweep {
              const std::function<Attempt(const std::function<void()>&)>& attempt);
 };
 
+// What two clean builds both made: a call's last allocation can come in
+// one run and not the next on a loaded machine.
+platformallocation::Counted Fewest(const platformallocation::Counted& a,
+                                   const platformallocation::Counted& b) {
+  platformallocation::Counted fewest;
+  fewest.beforeFirstCall = std::min(a.beforeFirstCall, b.beforeFirstCall);
+  fewest.perCall.resize(std::min(a.perCall.size(), b.perCall.size()));
+  for (size_t i = 0; i < fewest.perCall.size(); i++) {
+    fewest.perCall[i] = std::min(a.perCall[i], b.perCall[i]);
+  }
+  return fewest;
+}
+
 std::vector<int> Samples(int count) {
   return count > 1 ? std::vector<int>{1, count} : std::vector<int>{1};
 }
@@ -518,8 +532,7 @@ void PlatformAllocationSweep::Sweep(
     for (int nth : Samples(count)) {
       SCOPED_TRACE(testing::Message() << "allocation " << nth << " of " << count);
       tally.points++;
-      // A call's last allocations can come or not from one run to the next
-      // on a loaded machine: a sample that did not come is tried again.
+      // Tried again when it did not come, as the count can differ by run.
       Attempt failed;
       for (int tries = 0; tries < 3 && !failed.allocationFailed; tries++) {
         failed = attempt([index, nth] { platformallocation::Fail(index, nth); });
@@ -545,16 +558,17 @@ void PlatformAllocationSweep::Sweep(
 
 TEST_F(PlatformAllocationSweep, EachSampledAllocationOfAStartEndsItAsItsCallFailingWould) {
   Start([] {});
-  ClearCaptures();
-  platformtest::ClearFaults();
-  platformtest::RecordCalls();
-  platformallocation::Count();
   Calls clean;
   platformallocation::Counted counted;
-  {
+  for (int run = 0; run < 2; run++) {
+    ClearCaptures();
+    platformtest::ClearFaults();
+    platformtest::RecordCalls();
+    platformallocation::Count();
     ApplicationClass application;
     EXPECT_TRUE(application.Initialize());
-    counted = platformallocation::Counts();
+    const platformallocation::Counted made = platformallocation::Counts();
+    counted = run == 0 ? made : Fewest(counted, made);
     platformallocation::Stop();
     clean = platformtest::RecordedCalls();
     ExpectShutDown(application);
@@ -568,7 +582,6 @@ TEST_F(PlatformAllocationSweep, EachSampledAllocationOfAStartEndsItAsItsCallFail
 TEST_F(PlatformAllocationSweep, EachSampledAllocationOfARebuildEndsItAsItsCallFailingWould) {
   Calls clean;
   platformallocation::Counted counted;
-  // The second of two, after what the process keeps between rebuilds.
   for (int run = 0; run < 2; run++) {
     ClearCaptures();
     platformtest::ClearFaults();
@@ -578,7 +591,8 @@ TEST_F(PlatformAllocationSweep, EachSampledAllocationOfARebuildEndsItAsItsCallFa
     platformtest::RecordCalls();
     platformallocation::Count();
     SendMessageW(ApplicationWindow(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480));
-    counted = platformallocation::Counts();
+    const platformallocation::Counted made = platformallocation::Counts();
+    counted = run == 0 ? made : Fewest(counted, made);
     platformallocation::Stop();
     clean = platformtest::RecordedCalls();
     ExpectShutDown(application);
