@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <exception>
 #include <string>
 
 #include "errornames.h"
@@ -66,20 +67,25 @@ HRESULT WINAPI DXTraceW(const char* file, DWORD line, HRESULT result, const WCHA
   if (observer != nullptr) {
     observer(file, line, result, text, showMessageBox);
   }
-  const std::wstring path = WidenPath(file != nullptr ? file : "");
-  const std::wstring lineNumber = std::to_wstring(static_cast<unsigned long>(line));
-  const WCHAR* name = ErrorName(result);
-  const std::wstring code = Hex(result) + L" (" + (name != nullptr ? name : L"unknown") + L")";
-  const std::wstring message = text != nullptr ? text : L"";
+  // Nothing is thrown back to the program: a trace that cannot be written for
+  // want of memory is not written.
+  try {
+    const std::wstring path = WidenPath(file != nullptr ? file : "");
+    const std::wstring lineNumber = std::to_wstring(static_cast<unsigned long>(line));
+    const WCHAR* name = ErrorName(result);
+    const std::wstring code = Hex(result) + L" (" + (name != nullptr ? name : L"unknown") + L")";
+    const std::wstring message = text != nullptr ? text : L"";
 
-  // The file(line) form lets an IDE jump to the check.
-  const std::wstring traceLine = path + L"(" + lineNumber + L"): " + code + L": " + message + L"\n";
-  OutputDebugStringW(traceLine.c_str());
+    // The file(line) form lets an IDE jump to the check.
+    const std::wstring traceLine = path + L"(" + lineNumber + L"): " + code + L": " + message + L"\n";
+    OutputDebugStringW(traceLine.c_str());
 
-  if (showMessageBox) {
-    const std::wstring boxText = L"File: " + path + L"\nLine: " + lineNumber + L"\nError: " +
-                                 code + L"\nCalling: " + message;
-    MessageBoxW(nullptr, boxText.c_str(), L"Unexpected error", MB_OK | MB_ICONERROR);
+    if (showMessageBox) {
+      const std::wstring boxText = L"File: " + path + L"\nLine: " + lineNumber + L"\nError: " +
+                                   code + L"\nCalling: " + message;
+      MessageBoxW(nullptr, boxText.c_str(), L"Unexpected error", MB_OK | MB_ICONERROR);
+    }
+  } catch (const std::exception&) {
   }
   return result;
 }

@@ -500,6 +500,40 @@ TEST_F(DxgiTest, TheSwapChainKeepsItsDeviceAliveUntilItGoes) {
   EXPECT_FALSE(platformtest::LastPresentedFrame(chain.window, nullptr));
 }
 
+TEST_F(DxgiTest, ObjectsThatAreNotTheRightKindAreRefusedWithoutAnythingLeft) {
+  ASSERT_EQ(S_OK, chain.Build(16, 16));
+  const long live = platformtest::LiveObjectCount();
+  // A swap chain is made only for a Direct3D device: not for the factory,
+  // the adapter or the device's own context.
+  const struct {
+    const char* what;
+    IUnknown* device;
+  } notDevices[] = {
+      {"factory", chain.factory},
+      {"adapter", chain.adapter},
+      {"context", chain.context},
+  };
+  for (const auto& notDevice : notDevices) {
+    SCOPED_TRACE(notDevice.what);
+    DXGI_SWAP_CHAIN_DESC desc = SwapChainDesc(chain.window, 16, 16, DXGI_FORMAT_R8G8B8A8_UNORM);
+    IDXGISwapChain* made = reinterpret_cast<IDXGISwapChain*>(&desc);
+    EXPECT_EQ(DXGI_ERROR_INVALID_CALL,
+              chain.factory->CreateSwapChain(notDevice.device, &desc, &made));
+    EXPECT_EQ(nullptr, made);
+    EXPECT_EQ(live, platformtest::LiveObjectCount());
+  }
+  // A device is made only on one of this platform's adapters: an object
+  // that is not one, seen through an adapter pointer, is refused.
+  const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+  ID3D11Device* device = chain.device;
+  EXPECT_EQ(E_INVALIDARG,
+            D3D11CreateDevice(reinterpret_cast<IDXGIAdapter*>(chain.factory),
+                              D3D_DRIVER_TYPE_UNKNOWN, nullptr, 0, &level, 1, D3D11_SDK_VERSION,
+                              &device, nullptr, nullptr));
+  EXPECT_EQ(nullptr, device);
+  EXPECT_EQ(live, platformtest::LiveObjectCount());
+}
+
 TEST_F(DxgiTest, ADeviceOnAnAdapterTakesTheUnknownDriverTypeAndKnowsItsAdapter) {
   ASSERT_EQ(S_OK, CreateDXGIFactory(__uuidof(IDXGIFactory),
                                     reinterpret_cast<void**>(&chain.factory)));

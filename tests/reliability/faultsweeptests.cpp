@@ -10,6 +10,7 @@
 #include <platformtest/traceseam.h>
 #include <platformtest/windowseam.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "buildsteps.h"
 #include "capturedboxes.h"
 #include "failingallocation.h"
+#include "platformallocation.h"
 #include "reliabilityreport.h"
 
 namespace {
@@ -157,8 +159,9 @@ Attempt FaultSweep::Start(const std::function<void()>& arm) {
   ApplicationClass application;
   arm();
   attempt.built = application.Initialize();
-  attempt.allocationFailed = allocationtest::AllocationFailed();
+  attempt.allocationFailed = allocationtest::AllocationFailed() || platformallocation::Failed();
   allocationtest::StopFailingAllocations();
+  platformallocation::Stop();
   attempt.boxes = CapturedBoxesOf(ApplicationWindow());
   attempt.traces = platformtest::CapturedTraces();
   attempt.calls = platformtest::RecordedCalls();
@@ -206,8 +209,9 @@ Attempt FaultSweep::Rebuild(const std::function<void()>& arm, FrameCounts* atWai
   application.Run();
   platformtest::OnWaitMessage(nullptr);
   attempt.built = !waited;
-  attempt.allocationFailed = allocationtest::AllocationFailed();
+  attempt.allocationFailed = allocationtest::AllocationFailed() || platformallocation::Failed();
   allocationtest::StopFailingAllocations();
+  platformallocation::Stop();
   *allCalls = platformtest::RecordedCalls();
   *atEnd = CountFrames();
   atWait->presents -= before.presents;
@@ -473,6 +477,182 @@ TEST_F(FaultSweep, EachFaultPointOfAFrameEndsTheLoopWithoutShowingThatFrame) {
     const int nth = allocations + i + 1;
     failSecondFrame([nth] { allocationtest::FailNothrowAllocation(nth); }, Calls());
   }
+}
+
+// The platform's own allocations, failed a few at a time: in each platform
+// call of a clean build that allocates, its first and its last allocation. Such a failure must end the build as the call failing with
+// E_OUTOFMEMORY does (the same calls, messages and traces), unless the
+// platform gets by without what it could not have; either way nothing is
+// left after Shutdown, which every attempt checks.
+class PlatformAllocationSweep : public FaultSweep {
+ protected:
+  // attempt(arm) for the sampled allocations of each call of counted.
+  void Sweep(const platformallocation::Counted& counted, const Calls& clean,
+             const std::function<Attempt(const std::function<void()>&)>& attempt);
+};
+
+// What two clean builds both made: a call's last allocation can come in
+// one run and not the next on a loaded machine.
+platformallocation::Counted Fewest(const platformallocation::Counted& a,
+                                   const platformallocation::Counted& b) {
+  platformallocation::Counted fewest;
+  fewest.beforeFirstCall = std::min(a.beforeFirstCall, b.beforeFirstCall);
+  fewest.perCall.resize(std::min(a.perCall.size(), b.perCall.size()));
+  for (size_t i = 0; i < fewest.perCall.size(); i++) {
+    fewest.perCall[i] = std::min(a.perCall[i], b.perCall[i]);
+  }
+  return fewest;
+}
+
+std::vector<int> Samples(int count) {
+  return count > 1 ? std::vector<int>{1, count} : std::vector<int>{1};
+}
+
+void PlatformAllocationSweep::Sweep(
+    const platformallocation::Counted& counted, const Calls& clean,
+    const std::function<Attempt(const std::function<void()>&)>& attempt) {
+  // Before the first recorded call (the window's class and window): the
+  // build fails with a message, or gets by.
+  for (int nth : Samples(counted.beforeFirstCall)) {
+    if (counted.beforeFirstCall == 0) break;
+    SCOPED_TRACE(testing::Message() << "allocation " << nth << " before the first call");
+    tally.points++;
+    const Attempt failed = attempt([nth] { platformallocation::Fail(-1, nth); });
+    EXPECT_TRUE(failed.allocationFailed);
+    tally.swept += failed.allocationFailed ? 1 : 0;
+    EXPECT_TRUE(failed.built || !failed.boxes.empty()) << "failed without a word";
+  }
+  for (size_t call = 0; call < counted.perCall.size(); call++) {
+    const int count = counted.perCall[call];
+    if (count == 0) continue;
+    SCOPED_TRACE(testing::Message() << "call " << call << ", " << clean[call]);
+    const long index = static_cast<long>(call);
+    const Attempt reference = attempt(
+        [index] { platformtest::FailAnyCall(E_OUTOFMEMORY, static_cast<int>(index) + 1); });
+    for (int nth : Samples(count)) {
+      SCOPED_TRACE(testing::Message() << "allocation " << nth << " of " << count);
+      tally.points++;
+      // Tried again when it did not come, as the count can differ by run.
+      Attempt failed;
+      for (int tries = 0; tries < 3 && !failed.allocationFailed; tries++) {
+        failed = attempt([index, nth] { platformallocation::Fail(index, nth); });
+      }
+      EXPECT_TRUE(failed.allocationFailed) << "the allocation never came";
+      tally.swept += failed.allocationFailed ? 1 : 0;
+      if (failed.built) {
+        continue;
+      }
+      EXPECT_EQ(failed.calls, reference.calls);
+      EXPECT_EQ(failed.boxes, reference.boxes);
+      ASSERT_EQ(failed.traces.size(), reference.traces.size());
+      // The shader compiler's library takes a failure inside it for a
+      // failed compile (E_FAIL), which is the call's own failure.
+      const bool ownFailure = clean[call] == "D3DX11CompileFromFileW";
+      for (size_t i = 0; i < failed.traces.size(); i++) {
+        if (ownFailure && failed.traces[i].result == E_FAIL) continue;
+        EXPECT_EQ(failed.traces[i].result, reference.traces[i].result);
+      }
+    }
+  }
+}
+
+TEST_F(PlatformAllocationSweep, EachSampledAllocationOfAStartEndsItAsItsCallFailingWould) {
+  Start([] {});
+  Calls clean;
+  platformallocation::Counted counted;
+  for (int run = 0; run < 2; run++) {
+    ClearCaptures();
+    platformtest::ClearFaults();
+    platformtest::RecordCalls();
+    platformallocation::Count();
+    ApplicationClass application;
+    EXPECT_TRUE(application.Initialize());
+    const platformallocation::Counted made = platformallocation::Counts();
+    counted = run == 0 ? made : Fewest(counted, made);
+    platformallocation::Stop();
+    clean = platformtest::RecordedCalls();
+    ExpectShutDown(application);
+  }
+  ASSERT_FALSE(counted.perCall.empty()) << "a start that allocates nothing of the platform's";
+  Sweep(counted, clean, [this](const std::function<void()>& arm) {
+    return Start(arm);
+  });
+}
+
+TEST_F(PlatformAllocationSweep, EachSampledAllocationOfARebuildEndsItAsItsCallFailingWould) {
+  Calls clean;
+  platformallocation::Counted counted;
+  for (int run = 0; run < 2; run++) {
+    ClearCaptures();
+    platformtest::ClearFaults();
+    ApplicationClass application;
+    ASSERT_TRUE(application.Initialize());
+    DispatchPending();
+    platformtest::RecordCalls();
+    platformallocation::Count();
+    SendMessageW(ApplicationWindow(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480));
+    const platformallocation::Counted made = platformallocation::Counts();
+    counted = run == 0 ? made : Fewest(counted, made);
+    platformallocation::Stop();
+    clean = platformtest::RecordedCalls();
+    ExpectShutDown(application);
+  }
+  ASSERT_FALSE(counted.perCall.empty()) << "a rebuild that allocates nothing of the platform's";
+  Sweep(counted, clean, [this](const std::function<void()>& arm) {
+    FrameCounts atWait{}, atEnd{};
+    Calls allCalls;
+    Attempt attempt = Rebuild(arm, &atWait, &atEnd, &allCalls);
+    if (!attempt.built) {
+      // Nothing drawn from what the failed rebuild left.
+      EXPECT_EQ(atWait.presents, 0);
+      EXPECT_EQ(atWait.draws, 0);
+    }
+    return attempt;
+  });
+}
+
+TEST_F(PlatformAllocationSweep, EachSampledAllocationOfAFrameEndsItAsItsCallFailingWould) {
+  // The first frame after a start, which makes what presenting keeps.
+  const auto frame = [this](const std::function<void()>& arm, platformallocation::Counted* counted,
+                            FrameCounts* shown) {
+    Attempt attempt;
+    ClearCaptures();
+    platformtest::ClearFaults();
+    ApplicationClass application;
+    EXPECT_TRUE(application.Initialize());
+    const HWND window = ApplicationWindow();
+    DispatchPending();
+    const FrameCounts before = CountFrames();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    platformtest::RecordCalls();
+    if (counted != nullptr) platformallocation::Count();
+    arm();
+    application.Run();
+    if (counted != nullptr) *counted = platformallocation::Counts();
+    attempt.allocationFailed = platformallocation::Failed();
+    platformallocation::Stop();
+    attempt.calls = platformtest::RecordedCalls();
+    attempt.boxes = CapturedBoxesOf(window);
+    attempt.traces = platformtest::CapturedTraces();
+    *shown = CountFrames();
+    shown->presents -= before.presents;
+    shown->draws -= before.draws;
+    // Shown, as far as the program is concerned, when the loop went on to
+    // its end with every call made.
+    platformtest::ClearFaults();
+    ExpectShutDown(application);
+    return attempt;
+  };
+  platformallocation::Counted counted;
+  FrameCounts shown{};
+  const Attempt clean = frame([] {}, &counted, &shown);
+  EXPECT_EQ(shown.presents, 1);
+  Sweep(counted, clean.calls, [&](const std::function<void()>& arm) {
+    FrameCounts failedShown{};
+    Attempt attempt = frame(arm, nullptr, &failedShown);
+    attempt.built = attempt.calls == clean.calls && attempt.boxes.empty();
+    return attempt;
+  });
 }
 
 }  // namespace

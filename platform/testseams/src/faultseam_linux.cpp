@@ -2,6 +2,7 @@
 
 #include "../../linux/src/common/faultregistry.h"
 #include "../../linux/src/common/liveobjects.h"
+#include "../../linux/src/common/platformcall.h"
 
 namespace platformtest {
 
@@ -22,6 +23,10 @@ std::vector<long> LiveObjectsAtRecordedCalls() { return FaultRegistry::Instance(
 std::vector<std::chrono::steady_clock::time_point> RecordedCallTimes() {
   return FaultRegistry::Instance().TimesOfCalls();
 }
+
+size_t RecordedCallCount() { return FaultRegistry::Instance().Calls().size(); }
+
+bool InsidePlatformCall() { return PlatformCall::Inside(); }
 
 long LiveObjectCount() { return LiveObjects::Count(); }
 

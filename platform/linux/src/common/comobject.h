@@ -8,7 +8,7 @@
 
 // Reference counting shared by every COM class of the platform: the object
 // starts with one reference (the one handed to the caller) and deletes itself
-// when the last is released. Each class writes its own QueryInterface.
+// when the last is released. Each class's QueryInterface is one QueryThis.
 template <typename Interface>
 class ComObject : public Interface {
 public:
@@ -29,12 +29,16 @@ public:
 protected:
   virtual ~ComObject() { LiveObjects::Destroyed(); }
 
-  // QueryInterface for an object that is only IUnknown and Interface.
+  // QueryInterface for an object that is IUnknown, Interface and the
+  // interfaces Interface derives from that are named in Bases. COM
+  // interfaces inherit singly, so one pointer serves for them all.
+  template <typename... Bases>
   HRESULT QueryThis(REFIID riid, void** object) {
     if (object == nullptr) {
       return E_POINTER;
     }
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(Interface)) {
+    if (riid == __uuidof(IUnknown) || riid == __uuidof(Interface) ||
+        (... || (riid == __uuidof(Bases)))) {
       AddRef();
       *object = static_cast<Interface*>(this);
       return S_OK;

@@ -1,6 +1,7 @@
 #include "faultregistry.h"
 
 #include "liveobjects.h"
+#include "platformcall.h"
 
 FaultRegistry& FaultRegistry::Instance() {
   static FaultRegistry registry;
@@ -14,6 +15,7 @@ HRESULT FaultRegistry::Check(const char* operation) {
     return S_OK;
   }
   if (recording) {
+    PlatformCall::Aside seam;
     timesOfCalls.push_back(std::chrono::steady_clock::now());
     calls.emplace_back(operation);
     liveAtCalls.push_back(LiveObjects::Count());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../common/faultpoints.h"
+#include "../common/platformcall.h"
 #include "../common/widestring.h"
 #include "hlslcompiler.h"
 #include "sourcefile.h"
@@ -91,8 +92,10 @@ HRESULT WINAPI D3DX11CompileFromFileW(LPCWSTR pSrcFile, const D3D10_SHADER_MACRO
                                       LPCSTR pProfile, UINT Flags1, UINT /*Flags2*/,
                                       ID3DX11ThreadPump* pPump, ID3D10Blob** ppShader,
                                       ID3D10Blob** ppErrorMsgs, HRESULT* pHResult) {
-  HRESULT result = Compile(pSrcFile, pDefines, pInclude, pFunctionName, pProfile, Flags1, pPump,
-                           ppShader, ppErrorMsgs);
+  HRESULT result = Guarded<HRESULT>(E_OUTOFMEMORY, [&] {
+    return Compile(pSrcFile, pDefines, pInclude, pFunctionName, pProfile, Flags1, pPump, ppShader,
+                   ppErrorMsgs);
+  });
   if (pHResult != nullptr) {
     *pHResult = result;
   }

@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "../common/comref.h"
 #include "../common/faultpoints.h"
+#include "../common/platformnew.h"
 #include "../vulkan/gpubuffer.h"
 #include "../vulkan/gpucommands.h"
 #include "d3d11devicecontext.h"
+#include "d3d11uploader.h"
 #include "resourceusage.h"
 
 namespace {
@@ -56,7 +59,10 @@ HRESULT D3D11Buffer::Create(D3D11Device* device, const D3D11_BUFFER_DESC& desc,
   if (FAILED(hr) || result == nullptr) {
     return FAILED(hr) ? hr : S_FALSE;
   }
-  D3D11Buffer* buffer = new D3D11Buffer(device);
+  ComRef<D3D11Buffer> buffer(new (OrNull) D3D11Buffer(device));
+  if (!buffer) {
+    return E_OUTOFMEMORY;
+  }
   buffer->desc = desc;
   const void* data = initialData != nullptr ? initialData->pSysMem : nullptr;
   VkResult made = VK_SUCCESS;
@@ -85,32 +91,21 @@ HRESULT D3D11Buffer::Create(D3D11Device* device, const D3D11_BUFFER_DESC& desc,
           std::memset(buffer->storage->Mapped(), 0, desc.ByteWidth);
         }
       } else {
-        made = device->Context().UploadBuffer(buffer->storage, data, desc.ByteWidth);
+        made = device->Uploader().UploadBuffer(buffer->storage, data, desc.ByteWidth);
       }
     }
   }
   if (made != VK_SUCCESS) {
-    buffer->Release();
     return FromVulkan(made);
   }
-  *result = buffer;
+  *result = buffer.Detach();
   return S_OK;
 }
 
 D3D11Buffer::~D3D11Buffer() { Owner()->Context().Forget(this); }
 
 HRESULT STDMETHODCALLTYPE D3D11Buffer::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11Resource) || riid == __uuidof(ID3D11Buffer)) {
-    AddRef();
-    *object = static_cast<ID3D11Buffer*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QueryThis<ID3D11DeviceChild, ID3D11Resource>(riid, object);
 }
 
 void STDMETHODCALLTYPE D3D11Buffer::GetType(D3D11_RESOURCE_DIMENSION* dimension) {
@@ -133,9 +128,8 @@ void D3D11Buffer::Use() {
   GpuCommands& commands = Owner()->Commands();
   if (Dynamic()) {
     Owner()->Ring().MarkUsed(current);
-  } else if (storage->keptIn != commands.RecordingSerial()) {
-    storage->keptIn = commands.RecordingSerial();
-    commands.Keep(storage);
+  } else {
+    commands.KeepOnce(storage, storage->keptIn);
   }
 }
 

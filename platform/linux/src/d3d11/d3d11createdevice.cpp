@@ -1,7 +1,9 @@
 #include <d3d11.h>
 
+#include "../common/comref.h"
 #include "../common/faultpoints.h"
-#include "../dxgi/dxgiadapter.h"
+#include "../common/platformcall.h"
+#include "../dxgi/dxgiinterfaces.h"
 #include "d3d11device.h"
 #include "devicerecord.h"
 
@@ -20,16 +22,10 @@ bool KnownLevel(D3D_FEATURE_LEVEL level) {
   }
 }
 
-}  // namespace
-
-HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType,
-                                 HMODULE software, UINT flags,
-                                 const D3D_FEATURE_LEVEL* featureLevels, UINT numFeatureLevels,
-                                 UINT sdkVersion, ID3D11Device** device,
-                                 D3D_FEATURE_LEVEL* featureLevel,
-                                 ID3D11DeviceContext** immediateContext) {
-  if (device != nullptr) *device = nullptr;
-  if (immediateContext != nullptr) *immediateContext = nullptr;
+HRESULT CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, HMODULE software,
+                     UINT flags, const D3D_FEATURE_LEVEL* featureLevels, UINT numFeatureLevels,
+                     UINT sdkVersion, ID3D11Device** device, D3D_FEATURE_LEVEL* featureLevel,
+                     ID3D11DeviceContext** immediateContext) {
   HRESULT hr = FaultPoints::Check("D3D11CreateDevice");
   if (FAILED(hr)) return hr;
   if (sdkVersion != D3D11_SDK_VERSION) return E_INVALIDARG;
@@ -37,10 +33,15 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverTy
   // An adapter comes with the unknown driver type, and only then.
   if ((adapter != nullptr) != (driverType == D3D_DRIVER_TYPE_UNKNOWN)) return E_INVALIDARG;
   if ((driverType == D3D_DRIVER_TYPE_SOFTWARE) != (software != nullptr)) return E_INVALIDARG;
-  // Every adapter is one of DXGI's here; the other driver types are not
-  // offered.
-  DxgiAdapter* ours = adapter != nullptr ? dynamic_cast<DxgiAdapter*>(adapter) : nullptr;
-  if (adapter != nullptr && ours == nullptr) return E_INVALIDARG;
+  // An adapter must be one of this platform's DXGI; the other driver types
+  // are not offered.
+  IVulkanAdapter* ours = nullptr;
+  if (adapter != nullptr &&
+      FAILED(adapter->QueryInterface(__uuidof(IVulkanAdapter), reinterpret_cast<void**>(&ours)))) {
+    return E_INVALIDARG;
+  }
+  // The device holds the adapter itself.
+  ComRef<IVulkanAdapter> held(ours);
   if (adapter == nullptr && driverType != D3D_DRIVER_TYPE_HARDWARE) return E_NOTIMPL;
 
   const UINT knownFlags = D3D11_CREATE_DEVICE_SINGLETHREADED | D3D11_CREATE_DEVICE_DEBUG |
@@ -83,4 +84,20 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverTy
   }
   // Asked only which level would be reached.
   return device == nullptr && immediateContext == nullptr ? S_FALSE : S_OK;
+}
+
+}  // namespace
+
+HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType,
+                                 HMODULE software, UINT flags,
+                                 const D3D_FEATURE_LEVEL* featureLevels, UINT numFeatureLevels,
+                                 UINT sdkVersion, ID3D11Device** device,
+                                 D3D_FEATURE_LEVEL* featureLevel,
+                                 ID3D11DeviceContext** immediateContext) {
+  if (device != nullptr) *device = nullptr;
+  if (immediateContext != nullptr) *immediateContext = nullptr;
+  return Guarded<HRESULT>(E_OUTOFMEMORY, [&] {
+    return CreateDevice(adapter, driverType, software, flags, featureLevels, numFeatureLevels,
+                        sdkVersion, device, featureLevel, immediateContext);
+  });
 }

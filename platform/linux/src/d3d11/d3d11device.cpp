@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../common/comref.h"
 #include "../common/faultpoints.h"
-#include "../dxgi/dxgiadapter.h"
-#include "../dxgi/dxgidevice.h"
+#include "../common/platformcall.h"
+#include "../common/platformnew.h"
 #include "../vulkan/gpubuffer.h"
 #include "../vulkan/gpucommands.h"
 #include "../vulkan/gpudevice.h"
@@ -15,11 +16,13 @@
 #include "d3d11depthstencilstate.h"
 #include "d3d11depthstencilview.h"
 #include "d3d11devicecontext.h"
+#include "d3d11dxgidevice.h"
 #include "d3d11inputlayout.h"
 #include "d3d11pixelshader.h"
 #include "d3d11rasterizerstate.h"
 #include "d3d11rendertargetview.h"
 #include "d3d11texture2d.h"
+#include "d3d11uploader.h"
 #include "d3d11vertexshader.h"
 #include "devicerecord.h"
 
@@ -27,9 +30,9 @@ namespace {
 
 // Direct3D hands back the object it already has for an equal description,
 // so an application that makes the same state every frame makes one.
-template <typename State, typename Desc, typename Interface>
+template <typename State, typename Desc>
 HRESULT FindOrMakeState(D3D11Device* device, std::vector<State*>& states, const Desc& desc,
-                        Interface** state) {
+                        State** state) {
   HRESULT hr = State::Validate(desc);
   if (FAILED(hr)) return hr;
   if (state == nullptr) return S_FALSE;
@@ -40,28 +43,38 @@ HRESULT FindOrMakeState(D3D11Device* device, std::vector<State*>& states, const 
       return S_OK;
     }
   }
-  State* made = new State(device, desc);
+  // Room first: a state that is made is listed.
+  states.reserve(states.size() + 1);
+  State* made = new (OrNull) State(device, desc);
+  if (made == nullptr) return E_OUTOFMEMORY;
   states.push_back(made);
   *state = made;
   return S_OK;
 }
 
-}  // namespace
-
-HRESULT FromVulkan(int result) {
-  switch (result) {
-    case VK_SUCCESS: return S_OK;
-    case VK_ERROR_OUT_OF_HOST_MEMORY:
-    case VK_ERROR_OUT_OF_DEVICE_MEMORY:
-    case VK_ERROR_TOO_MANY_OBJECTS: return E_OUTOFMEMORY;
-    default: return E_FAIL;
-  }
+// The shape every Create* shares, as one platform call: the result nulled,
+// the fault point, then make, which validates and, given no place for the
+// result, only validates (S_FALSE).
+template <typename Made, typename Interface, typename Make>
+HRESULT CreateChild(const char* operation, Interface** result, Make&& make) {
+  if (result != nullptr) *result = nullptr;
+  return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+    HRESULT hr = FaultPoints::Check(operation);
+    if (FAILED(hr)) return hr;
+    Made* made = nullptr;
+    hr = make(result != nullptr ? &made : nullptr);
+    if (hr == S_OK && result != nullptr) *result = made;
+    return hr;
+  });
 }
 
-HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, DxgiAdapter* adapter,
+}  // namespace
+
+HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, IVulkanAdapter* adapter,
                             D3D11Device** result) {
   *result = nullptr;
-  D3D11Device* device = new D3D11Device();
+  ComRef<D3D11Device> device(new (OrNull) D3D11Device());
+  if (!device) return E_OUTOFMEMORY;
   device->creationFlags = flags;
   device->featureLevel = level;
   GpuDeviceOptions options;
@@ -72,8 +85,12 @@ HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, DxgiAdapter* ad
     made = GpuCommands::Create(*device->gpu, &device->commands);
   }
   if (made == VK_SUCCESS) {
-    device->ring.reset(new GpuUploadRing(*device->gpu, *device->commands));
-    made = GpuPipelines::Create(*device->gpu, &device->pipelines);
+    device->ring.reset(new (OrNull) GpuUploadRing(*device->gpu, *device->commands));
+    if (device->ring != nullptr) {
+      device->uploader.reset(new (OrNull) D3D11Uploader(*device->commands, *device->ring));
+    }
+    made = device->uploader != nullptr ? GpuPipelines::Create(*device->gpu, &device->pipelines)
+                                       : VK_ERROR_OUT_OF_HOST_MEMORY;
   }
   if (made == VK_SUCCESS) {
     const VkDeviceSize size =
@@ -87,16 +104,16 @@ HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, DxgiAdapter* ad
     }
   }
   if (made != VK_SUCCESS) {
-    device->Release();
     // No Vulkan device that can do the work: the hardware is not there.
     return made == VK_ERROR_INCOMPATIBLE_DRIVER || made == VK_ERROR_INITIALIZATION_FAILED ||
                    made == VK_ERROR_EXTENSION_NOT_PRESENT || made == VK_ERROR_FORMAT_NOT_SUPPORTED
                ? DXGI_ERROR_UNSUPPORTED
                : FromVulkan(made);
   }
-  device->context = new D3D11DeviceContext(device);
-  device->dxgi.reset(new DxgiDevice(*device, adapter));
-  *result = device;
+  device->context = new (OrNull) D3D11DeviceContext(device.Get());
+  device->dxgi.reset(new (OrNull) D3D11DxgiDevice(*device, adapter));
+  if (device->context == nullptr || device->dxgi == nullptr) return E_OUTOFMEMORY;
+  *result = device.Detach();
   return S_OK;
 }
 
@@ -107,6 +124,7 @@ D3D11Device::~D3D11Device() {
   dxgi.reset();
   zeroBuffer.reset();
   pipelines.reset();
+  uploader.reset();
   ring.reset();
   commands.reset();
   gpu.reset();
@@ -114,9 +132,10 @@ D3D11Device::~D3D11Device() {
 
 HRESULT STDMETHODCALLTYPE D3D11Device::QueryInterface(REFIID riid, void** object) {
   if (object != nullptr && dxgi != nullptr &&
-      (riid == __uuidof(IDXGIDevice) || riid == __uuidof(IDXGIObject))) {
+      (riid == __uuidof(IDXGIDevice) || riid == __uuidof(IDXGIObject) ||
+       riid == __uuidof(ISwapChainDevice))) {
     AddRef();
-    *object = static_cast<IDXGIDevice*>(dxgi.get());
+    *object = static_cast<ISwapChainDevice*>(dxgi.get());
     return S_OK;
   }
   return QueryThis(riid, object);
@@ -132,113 +151,90 @@ void STDMETHODCALLTYPE D3D11Device::GetImmediateContext(ID3D11DeviceContext** re
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc,
                                                     const D3D11_SUBRESOURCE_DATA* initialData,
                                                     ID3D11Buffer** buffer) {
-  if (buffer != nullptr) *buffer = nullptr;
-  HRESULT hr = FaultPoints::Check("ID3D11Device::CreateBuffer");
-  if (FAILED(hr)) return hr;
-  if (desc == nullptr) return E_INVALIDARG;
-  D3D11Buffer* made = nullptr;
-  hr = D3D11Buffer::Create(this, *desc, initialData, buffer != nullptr ? &made : nullptr);
-  if (hr == S_OK && buffer != nullptr) *buffer = made;
-  return hr;
+  return CreateChild<D3D11Buffer>("ID3D11Device::CreateBuffer", buffer, [&](D3D11Buffer** made) {
+    return desc != nullptr ? D3D11Buffer::Create(this, *desc, initialData, made) : E_INVALIDARG;
+  });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc,
                                                        const D3D11_SUBRESOURCE_DATA* initialData,
                                                        ID3D11Texture2D** texture) {
-  if (texture != nullptr) *texture = nullptr;
-  HRESULT hr = FaultPoints::Check("ID3D11Device::CreateTexture2D");
-  if (FAILED(hr)) return hr;
-  if (desc == nullptr) return E_INVALIDARG;
-  D3D11Texture2D* made = nullptr;
-  hr = D3D11Texture2D::Create(this, *desc, initialData, texture != nullptr ? &made : nullptr);
-  if (hr == S_OK && texture != nullptr) *texture = made;
-  return hr;
+  return CreateChild<D3D11Texture2D>(
+      "ID3D11Device::CreateTexture2D", texture, [&](D3D11Texture2D** made) {
+        return desc != nullptr ? D3D11Texture2D::Create(this, *desc, initialData, made)
+                               : E_INVALIDARG;
+      });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateRenderTargetView(
     ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
     ID3D11RenderTargetView** view) {
-  if (view != nullptr) *view = nullptr;
-  HRESULT hr = FaultPoints::Check("ID3D11Device::CreateRenderTargetView");
-  if (FAILED(hr)) return hr;
-  D3D11RenderTargetView* made = nullptr;
-  hr = D3D11RenderTargetView::Create(this, resource, desc, view != nullptr ? &made : nullptr);
-  if (hr == S_OK && view != nullptr) *view = made;
-  return hr;
+  return CreateChild<D3D11RenderTargetView>(
+      "ID3D11Device::CreateRenderTargetView", view, [&](D3D11RenderTargetView** made) {
+        return D3D11RenderTargetView::Create(this, resource, desc, made);
+      });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateDepthStencilView(
     ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
     ID3D11DepthStencilView** view) {
-  if (view != nullptr) *view = nullptr;
-  HRESULT hr = FaultPoints::Check("ID3D11Device::CreateDepthStencilView");
-  if (FAILED(hr)) return hr;
-  D3D11DepthStencilView* made = nullptr;
-  hr = D3D11DepthStencilView::Create(this, resource, desc, view != nullptr ? &made : nullptr);
-  if (hr == S_OK && view != nullptr) *view = made;
-  return hr;
+  return CreateChild<D3D11DepthStencilView>(
+      "ID3D11Device::CreateDepthStencilView", view, [&](D3D11DepthStencilView** made) {
+        return D3D11DepthStencilView::Create(this, resource, desc, made);
+      });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements,
                                                          UINT numElements, const void* bytecode,
                                                          SIZE_T bytecodeLength,
                                                          ID3D11InputLayout** layout) {
-  if (layout != nullptr) *layout = nullptr;
-  HRESULT hr = FaultPoints::Check("ID3D11Device::CreateInputLayout");
-  if (FAILED(hr)) return hr;
-  D3D11InputLayout* made = nullptr;
-  hr = D3D11InputLayout::Create(this, elements, numElements, bytecode, bytecodeLength,
-                                layout != nullptr ? &made : nullptr);
-  if (hr == S_OK && layout != nullptr) *layout = made;
-  return hr;
+  return CreateChild<D3D11InputLayout>(
+      "ID3D11Device::CreateInputLayout", layout, [&](D3D11InputLayout** made) {
+        return D3D11InputLayout::Create(this, elements, numElements, bytecode, bytecodeLength,
+                                        made);
+      });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateVertexShader(const void* bytecode,
                                                           SIZE_T bytecodeLength,
                                                           ID3D11ClassLinkage* classLinkage,
                                                           ID3D11VertexShader** shader) {
-  if (shader != nullptr) *shader = nullptr;
-  HRESULT hr = FaultPoints::Check("ID3D11Device::CreateVertexShader");
-  if (FAILED(hr)) return hr;
-  if (classLinkage != nullptr) return E_NOTIMPL;
-  D3D11VertexShader* made = nullptr;
-  hr = D3D11VertexShader::Create(this, bytecode, bytecodeLength,
-                                 shader != nullptr ? &made : nullptr);
-  if (hr == S_OK && shader != nullptr) *shader = made;
-  return hr;
+  return CreateChild<D3D11VertexShader>(
+      "ID3D11Device::CreateVertexShader", shader, [&](D3D11VertexShader** made) {
+        return classLinkage == nullptr
+                   ? D3D11VertexShader::Create(this, bytecode, bytecodeLength, made)
+                   : E_NOTIMPL;
+      });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreatePixelShader(const void* bytecode,
                                                          SIZE_T bytecodeLength,
                                                          ID3D11ClassLinkage* classLinkage,
                                                          ID3D11PixelShader** shader) {
-  if (shader != nullptr) *shader = nullptr;
-  HRESULT hr = FaultPoints::Check("ID3D11Device::CreatePixelShader");
-  if (FAILED(hr)) return hr;
-  if (classLinkage != nullptr) return E_NOTIMPL;
-  D3D11PixelShader* made = nullptr;
-  hr =
-      D3D11PixelShader::Create(this, bytecode, bytecodeLength, shader != nullptr ? &made : nullptr);
-  if (hr == S_OK && shader != nullptr) *shader = made;
-  return hr;
+  return CreateChild<D3D11PixelShader>(
+      "ID3D11Device::CreatePixelShader", shader, [&](D3D11PixelShader** made) {
+        return classLinkage == nullptr
+                   ? D3D11PixelShader::Create(this, bytecode, bytecodeLength, made)
+                   : E_NOTIMPL;
+      });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc,
                                                                ID3D11DepthStencilState** state) {
-  if (state != nullptr) *state = nullptr;
-  HRESULT hr = FaultPoints::Check("ID3D11Device::CreateDepthStencilState");
-  if (FAILED(hr)) return hr;
-  if (desc == nullptr) return E_INVALIDARG;
-  return FindOrMakeState(this, depthStencilStates, *desc, state);
+  return CreateChild<D3D11DepthStencilState>(
+      "ID3D11Device::CreateDepthStencilState", state, [&](D3D11DepthStencilState** made) {
+        return desc != nullptr ? FindOrMakeState(this, depthStencilStates, *desc, made)
+                               : E_INVALIDARG;
+      });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,
                                                              ID3D11RasterizerState** state) {
-  if (state != nullptr) *state = nullptr;
-  HRESULT hr = FaultPoints::Check("ID3D11Device::CreateRasterizerState");
-  if (FAILED(hr)) return hr;
-  if (desc == nullptr) return E_INVALIDARG;
-  return FindOrMakeState(this, rasterizerStates, *desc, state);
+  return CreateChild<D3D11RasterizerState>(
+      "ID3D11Device::CreateRasterizerState", state, [&](D3D11RasterizerState** made) {
+        return desc != nullptr ? FindOrMakeState(this, rasterizerStates, *desc, made)
+                               : E_INVALIDARG;
+      });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateDeferredContext(UINT, ID3D11DeviceContext** result) {

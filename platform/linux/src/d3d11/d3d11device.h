@@ -7,6 +7,7 @@
 #include <d3d11.h>
 
 #include "../common/comobject.h"
+#include "../vulkan/gpuresult.h"
 
 class GpuBuffer;
 class GpuCommands;
@@ -16,16 +17,18 @@ class GpuUploadRing;
 class D3D11DeviceContext;
 class D3D11DepthStencilState;
 class D3D11RasterizerState;
-class DxgiAdapter;
-class DxgiDevice;
+class D3D11DxgiDevice;
+class D3D11Uploader;
+struct IVulkanAdapter;
 
 // The Direct3D device over one Vulkan device. Owns the backend (command
-// stream, upload ring, pipeline cache), the immediate context and its DXGI
-// side (IDXGIDevice); every object it makes holds a reference to it.
+// stream, upload ring, pipeline cache), the uploader of new resources' first
+// contents, the immediate context and its DXGI side (IDXGIDevice); every
+// object it makes holds a reference to it.
 class D3D11Device : public ComObject<ID3D11Device> {
 public:
   // The device runs on adapter's physical device (null: the first usable).
-  static HRESULT Create(UINT flags, D3D_FEATURE_LEVEL level, DxgiAdapter* adapter,
+  static HRESULT Create(UINT flags, D3D_FEATURE_LEVEL level, IVulkanAdapter* adapter,
                         D3D11Device** device);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
@@ -78,6 +81,7 @@ public:
   GpuCommands& Commands() const { return *commands; }
   GpuUploadRing& Ring() const { return *ring; }
   GpuPipelines& Pipelines() const { return *pipelines; }
+  D3D11Uploader& Uploader() const { return *uploader; }
   // Zeros, read where Direct3D reads an unbound buffer.
   GpuBuffer& ZeroBuffer() const { return *zeroBuffer; }
   D3D11DeviceContext& Context() const { return *context; }
@@ -96,12 +100,10 @@ private:
   std::unique_ptr<GpuCommands> commands;
   std::unique_ptr<GpuUploadRing> ring;
   std::unique_ptr<GpuPipelines> pipelines;
+  std::unique_ptr<D3D11Uploader> uploader;
   std::shared_ptr<GpuBuffer> zeroBuffer;
   D3D11DeviceContext* context = nullptr;
-  std::unique_ptr<DxgiDevice> dxgi;
+  std::unique_ptr<D3D11DxgiDevice> dxgi;
   std::vector<D3D11DepthStencilState*> depthStencilStates;
   std::vector<D3D11RasterizerState*> rasterizerStates;
 };
-
-// Turns a Vulkan failure into the HRESULT the API returns.
-HRESULT FromVulkan(int result);

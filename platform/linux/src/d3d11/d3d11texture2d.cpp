@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "../common/comref.h"
+#include "../common/platformnew.h"
 #include "../vulkan/gpubuffer.h"
 #include "../vulkan/gpucommands.h"
 #include "../vulkan/gpudevice.h"
 #include "../vulkan/gpuimage.h"
 #include "d3d11devicecontext.h"
+#include "d3d11uploader.h"
 #include "formattable.h"
 #include "resourceusage.h"
 
@@ -95,7 +98,10 @@ HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& 
     imageFormat = gpu.DepthStencilFormat();
   }
 
-  D3D11Texture2D* texture = new D3D11Texture2D(device);
+  ComRef<D3D11Texture2D> texture(new (OrNull) D3D11Texture2D(device));
+  if (!texture) {
+    return E_OUTOFMEMORY;
+  }
   texture->desc = desc;
   texture->format = format;
   texture->imageFormat = imageFormat;
@@ -161,38 +167,27 @@ HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& 
       needed |= VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT;
     }
     if (!gpu.SupportsOptimal(imageFormat, needed)) {
-      texture->Release();
       return E_NOTIMPL;
     }
     made = GpuImage::Create(gpu, imageDesc, &texture->image);
     if (made == VK_SUCCESS) {
       // New textures read as zeros, as Direct3D's drivers give them.
-      made = initialData != nullptr ? device->Context().UploadImage(*texture, initialData)
-                                    : device->Context().ZeroImage(texture->image);
+      made = initialData != nullptr
+                 ? device->Uploader().UploadImage(texture->image, desc, format->bytes, initialData)
+                 : device->Uploader().ZeroImage(texture->image);
     }
   }
   if (made != VK_SUCCESS) {
-    texture->Release();
     return FromVulkan(made);
   }
-  *result = texture;
+  *result = texture.Detach();
   return S_OK;
 }
 
 D3D11Texture2D::~D3D11Texture2D() { Owner()->Context().Forget(this); }
 
 HRESULT STDMETHODCALLTYPE D3D11Texture2D::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11Resource) || riid == __uuidof(ID3D11Texture2D)) {
-    AddRef();
-    *object = static_cast<ID3D11Texture2D*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QueryThis<ID3D11DeviceChild, ID3D11Resource>(riid, object);
 }
 
 void STDMETHODCALLTYPE D3D11Texture2D::GetType(D3D11_RESOURCE_DIMENSION* dimension) {

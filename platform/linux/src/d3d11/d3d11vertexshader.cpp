@@ -1,34 +1,5 @@
 #include "d3d11vertexshader.h"
 
-#include "../vulkan/gpupipelines.h"
 #include "d3d11devicecontext.h"
 
-HRESULT D3D11VertexShader::Create(D3D11Device* device, const void* bytecode, SIZE_T length,
-                                  D3D11VertexShader** result) {
-  ShaderProgram program;
-  HRESULT hr = ShaderProgram::Create(device, bytecode, length, SpirvModule::Stage::Vertex,
-                                     GpuVertexUniformBase, result != nullptr ? &program : nullptr);
-  if (hr != S_OK) {
-    return hr;
-  }
-  D3D11VertexShader* object = new D3D11VertexShader(device);
-  object->program = std::move(program);
-  *result = object;
-  return S_OK;
-}
-
 D3D11VertexShader::~D3D11VertexShader() { Owner()->Context().Forget(this); }
-
-HRESULT STDMETHODCALLTYPE D3D11VertexShader::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11VertexShader)) {
-    AddRef();
-    *object = static_cast<ID3D11VertexShader*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}

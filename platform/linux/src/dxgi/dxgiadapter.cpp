@@ -6,6 +6,8 @@
 #include <string>
 
 #include "../common/faultpoints.h"
+#include "../common/platformcall.h"
+#include "../common/platformnew.h"
 #include "displaymodes.h"
 #include "displayoverride.h"
 #include "dxgioutput.h"
@@ -38,11 +40,15 @@ HRESULT STDMETHODCALLTYPE DxgiAdapter::EnumOutputs(UINT output, IDXGIOutput** ou
   if (index != 0 || output >= DisplayModes::OutputCount()) {
     return DXGI_ERROR_NOT_FOUND;
   }
-  *outputOut = new DxgiOutput(this, output);
-  return S_OK;
+  *outputOut = new (OrNull) DxgiOutput(this, output);
+  return *outputOut != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT STDMETHODCALLTYPE DxgiAdapter::GetDesc(DXGI_ADAPTER_DESC* desc) {
+  return Guarded<HRESULT>(E_OUTOFMEMORY, [&] { return Describe(desc); });
+}
+
+HRESULT DxgiAdapter::Describe(DXGI_ADAPTER_DESC* desc) {
   HRESULT hr = FaultPoints::Check("IDXGIAdapter::GetDesc");
   if (FAILED(hr)) return hr;
   if (desc == nullptr) {

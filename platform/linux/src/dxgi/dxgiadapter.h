@@ -1,15 +1,16 @@
 #pragma once
 
 #include "../vulkan/gpudevice.h"
+#include "dxgiinterfaces.h"
 #include "dxgiobject.h"
 
 // A DXGI adapter: one Vulkan physical device. Holds its factory.
-class DxgiAdapter : public DxgiObject<IDXGIAdapter> {
+class DxgiAdapter : public DxgiObject<IVulkanAdapter> {
 public:
   DxgiAdapter(IDXGIFactory* factory, UINT index, const GpuAdapterInfo& info);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    return QueryObject(riid, object);
+    return QueryObject<IDXGIAdapter>(riid, object);
   }
   HRESULT STDMETHODCALLTYPE GetParent(REFIID riid, void** parent) override {
     return Parent(factory, riid, parent);
@@ -21,11 +22,11 @@ public:
     return E_NOTIMPL;
   }
 
-  // Selects this adapter's physical device in GpuDeviceOptions.
-  const std::uint8_t* DeviceUuid() const { return info.uuid; }
+  const std::uint8_t* STDMETHODCALLTYPE DeviceUuid() override { return info.uuid; }
 
 private:
   ~DxgiAdapter() override;
+  HRESULT Describe(DXGI_ADAPTER_DESC* desc);
 
   IDXGIFactory* factory;
   UINT index;

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "../common/platformcall.h"
 #include "../common/faultpoints.h"
+#include "../common/platformnew.h"
 #include "../vulkan/gpudevice.h"
 #include "../window/nativewindow.h"
 #include "dxgiadapter.h"
@@ -16,7 +18,8 @@ HRESULT WINAPI CreateDXGIFactory(REFIID riid, void** factory) {
   *factory = nullptr;
   HRESULT hr = FaultPoints::Check("CreateDXGIFactory");
   if (FAILED(hr)) return hr;
-  DxgiFactory* made = new DxgiFactory();
+  DxgiFactory* made = new (OrNull) DxgiFactory();
+  if (made == nullptr) return E_OUTOFMEMORY;
   hr = made->QueryInterface(riid, factory);
   made->Release();
   return hr;
@@ -27,14 +30,16 @@ HRESULT STDMETHODCALLTYPE DxgiFactory::EnumAdapters(UINT index, IDXGIAdapter** a
     return DXGI_ERROR_INVALID_CALL;
   }
   *adapter = nullptr;
-  HRESULT hr = FaultPoints::Check("IDXGIFactory::EnumAdapters");
-  if (FAILED(hr)) return hr;
-  std::vector<GpuAdapterInfo> adapters;
-  if (GpuDevice::Adapters(&adapters) != VK_SUCCESS || index >= adapters.size()) {
-    return DXGI_ERROR_NOT_FOUND;
-  }
-  *adapter = new DxgiAdapter(this, index, adapters[index]);
-  return S_OK;
+  return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+    HRESULT hr = FaultPoints::Check("IDXGIFactory::EnumAdapters");
+    if (FAILED(hr)) return hr;
+    std::vector<GpuAdapterInfo> adapters;
+    if (GpuDevice::Adapters(&adapters) != VK_SUCCESS || index >= adapters.size()) {
+      return DXGI_ERROR_NOT_FOUND;
+    }
+    *adapter = new (OrNull) DxgiAdapter(this, index, adapters[index]);
+    return *adapter != nullptr ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
 HRESULT STDMETHODCALLTYPE DxgiFactory::MakeWindowAssociation(HWND window, UINT flags) {
@@ -63,19 +68,21 @@ HRESULT STDMETHODCALLTYPE DxgiFactory::CreateSwapChain(IUnknown* device,
                                                        DXGI_SWAP_CHAIN_DESC* desc,
                                                        IDXGISwapChain** swapChain) {
   if (swapChain != nullptr) *swapChain = nullptr;
-  // Recorded as asked, before anything can refuse it.
-  if (desc != nullptr) {
-    PresentRecord::SwapChainAsked(*desc);
-  }
-  HRESULT hr = FaultPoints::Check("IDXGIFactory::CreateSwapChain");
-  if (FAILED(hr)) return hr;
-  if (device == nullptr || desc == nullptr || swapChain == nullptr) {
-    return DXGI_ERROR_INVALID_CALL;
-  }
-  DxgiSwapChain* made = nullptr;
-  hr = DxgiSwapChain::Create(this, device, *desc, &made);
-  if (SUCCEEDED(hr)) {
-    *swapChain = made;
-  }
-  return hr;
+  return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+    // Recorded as asked, before anything can refuse it.
+    if (desc != nullptr) {
+      PresentRecord::SwapChainAsked(*desc);
+    }
+    HRESULT hr = FaultPoints::Check("IDXGIFactory::CreateSwapChain");
+    if (FAILED(hr)) return hr;
+    if (device == nullptr || desc == nullptr || swapChain == nullptr) {
+      return DXGI_ERROR_INVALID_CALL;
+    }
+    DxgiSwapChain* made = nullptr;
+    hr = DxgiSwapChain::Create(this, device, *desc, &made);
+    if (SUCCEEDED(hr)) {
+      *swapChain = made;
+    }
+    return hr;
+  });
 }

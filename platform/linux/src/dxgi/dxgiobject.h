@@ -18,14 +18,11 @@ public:
   HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
 
 protected:
-  // QueryInterface for an object that is IUnknown, IDXGIObject and Interface.
+  // QueryInterface for an object that is IUnknown, IDXGIObject, Interface
+  // and the interfaces between those named in Bases.
+  template <typename... Bases>
   HRESULT QueryObject(REFIID riid, void** object) {
-    if (object != nullptr && riid == __uuidof(IDXGIObject)) {
-      this->AddRef();
-      *object = static_cast<Interface*>(this);
-      return S_OK;
-    }
-    return this->QueryThis(riid, object);
+    return this->template QueryThis<IDXGIObject, Bases...>(riid, object);
   }
   // Hands parent out as riid, as GetParent does.
   static HRESULT Parent(IUnknown* parent, REFIID riid, void** object) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../common/faultpoints.h"
+#include "../common/platformcall.h"
 #include "displaymodes.h"
 
 DxgiOutput::DxgiOutput(IDXGIAdapter* adapter, UINT display) : adapter(adapter), display(display) {
@@ -16,12 +17,19 @@ HRESULT STDMETHODCALLTYPE DxgiOutput::GetDesc(DXGI_OUTPUT_DESC* desc) {
   if (desc == nullptr) {
     return E_INVALIDARG;
   }
-  DisplayModes::Describe(display, desc);
-  return S_OK;
+  // The screens are listed afresh, which allocates.
+  return Guarded<HRESULT>(E_OUTOFMEMORY, [&] {
+    DisplayModes::Describe(display, desc);
+    return S_OK;
+  });
 }
 
 HRESULT STDMETHODCALLTYPE DxgiOutput::GetDisplayModeList(DXGI_FORMAT format, UINT,
                                                          UINT* numModes, DXGI_MODE_DESC* desc) {
+  return Guarded<HRESULT>(E_OUTOFMEMORY, [&] { return ListModes(format, numModes, desc); });
+}
+
+HRESULT DxgiOutput::ListModes(DXGI_FORMAT format, UINT* numModes, DXGI_MODE_DESC* desc) {
   HRESULT hr = FaultPoints::Check("IDXGIOutput::GetDisplayModeList");
   if (FAILED(hr)) return hr;
   if (numModes == nullptr) {

@@ -41,6 +41,7 @@ public:
 
 private:
   ~DxgiOutput() override;
+  HRESULT ListModes(DXGI_FORMAT format, UINT* numModes, DXGI_MODE_DESC* desc);
 
   IDXGIAdapter* adapter;
   UINT display;

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <utility>
 
+#include "../common/comref.h"
 #include "../common/faultpoints.h"
-#include "../d3d11/d3d11device.h"
-#include "../d3d11/d3d11devicecontext.h"
-#include "../d3d11/d3d11texture2d.h"
-#include "../vulkan/gpucommands.h"
+#include "../common/platformcall.h"
+#include "../common/platformnew.h"
+#include "../vulkan/gpuresult.h"
 #include "../window/nativewindow.h"
 #include "displaymodes.h"
-#include "dxgidevice.h"
+#include "headlesspresenter.h"
 #include "presentoptions.h"
 #include "presentrecord.h"
 #include "vulkanpresenter.h"
@@ -21,10 +21,6 @@ const UINT MaxSyncInterval = 4;
 
 bool Srgb(DXGI_FORMAT format) {
   return format == DXGI_FORMAT_R8G8B8A8_UNORM_SRGB || format == DXGI_FORMAT_B8G8R8A8_UNORM_SRGB;
-}
-
-bool Bgra(DXGI_FORMAT format) {
-  return format == DXGI_FORMAT_B8G8R8A8_UNORM || format == DXGI_FORMAT_B8G8R8A8_UNORM_SRGB;
 }
 
 HRESULT Validate(const DXGI_SWAP_CHAIN_DESC& desc) {
@@ -63,14 +59,13 @@ HRESULT Validate(const DXGI_SWAP_CHAIN_DESC& desc) {
 HRESULT DxgiSwapChain::Create(IDXGIFactory* factory, IUnknown* deviceUnknown,
                               const DXGI_SWAP_CHAIN_DESC& asked, DxgiSwapChain** result) {
   *result = nullptr;
-  IDXGIDevice* dxgiDevice = nullptr;
-  if (FAILED(deviceUnknown->QueryInterface(__uuidof(IDXGIDevice),
-                                           reinterpret_cast<void**>(&dxgiDevice)))) {
+  // Only a device of this platform can be presented for.
+  ISwapChainDevice* found = nullptr;
+  if (FAILED(deviceUnknown->QueryInterface(__uuidof(ISwapChainDevice),
+                                           reinterpret_cast<void**>(&found)))) {
     return DXGI_ERROR_INVALID_CALL;
   }
-  // Every IDXGIDevice here is a Direct3D device's DXGI side.
-  D3D11Device& device = static_cast<DxgiDevice*>(dxgiDevice)->Owner();
-  dxgiDevice->Release();
+  ComRef<ISwapChainDevice> device(found);
 
   DXGI_SWAP_CHAIN_DESC desc = asked;
   UINT clientWidth = 0, clientHeight = 0;
@@ -84,7 +79,8 @@ HRESULT DxgiSwapChain::Create(IDXGIFactory* factory, IUnknown* deviceUnknown,
   if (desc.BufferDesc.Width == 0) desc.BufferDesc.Width = clientWidth > 0 ? clientWidth : 1;
   if (desc.BufferDesc.Height == 0) desc.BufferDesc.Height = clientHeight > 0 ? clientHeight : 1;
 
-  DxgiSwapChain* made = new DxgiSwapChain(factory, &device, desc);
+  ComRef<DxgiSwapChain> made(new (OrNull) DxgiSwapChain(factory, device.Get(), desc));
+  if (!made) return E_OUTOFMEMORY;
   D3D11_TEXTURE2D_DESC textureDesc{};
   textureDesc.Width = desc.BufferDesc.Width;
   textureDesc.Height = desc.BufferDesc.Height;
@@ -94,31 +90,45 @@ HRESULT DxgiSwapChain::Create(IDXGIFactory* factory, IUnknown* deviceUnknown,
   textureDesc.SampleDesc = {1, 0};
   textureDesc.Usage = D3D11_USAGE_DEFAULT;
   textureDesc.BindFlags = D3D11_BIND_RENDER_TARGET;
-  // Made directly, not through the device's CreateTexture2D: a fault aimed
-  // at the program's own textures must not hit the back buffer.
-  hr = D3D11Texture2D::Create(&device, textureDesc, nullptr, &made->backBuffer);
+  // Not through the device's CreateTexture2D: a fault aimed at the
+  // program's own textures must not hit the back buffer.
+  std::shared_ptr<GpuImage> image;
+  hr = device->CreateSurface(textureDesc, &made->backBuffer, &image);
   if (SUCCEEDED(hr)) {
-    made->window = NativeWindow::FromHandle(desc.OutputWindow);
-    if (made->window != nullptr) {
-      hr = FromVulkan(VulkanPresenter::Create(device, made->window, Srgb(desc.BufferDesc.Format),
-                                              &made->presenter));
-    }
+    hr = made->MakePresenter(std::move(image));
   }
   if (FAILED(hr)) {
-    made->Release();
     return hr;
   }
   if (made->window != nullptr) {
-    NativeWindow::Watch(desc.OutputWindow, made, [made]() { made->WindowDestroying(); });
+    DxgiSwapChain* watcher = made.Get();
+    NativeWindow::Watch(desc.OutputWindow, watcher, [watcher]() { watcher->WindowDestroying(); });
   }
   if (!desc.Windowed) {
     made->SetFullscreenState(TRUE, nullptr);
   }
-  *result = made;
+  *result = made.Detach();
   return S_OK;
 }
 
-DxgiSwapChain::DxgiSwapChain(IDXGIFactory* factory, D3D11Device* device,
+HRESULT DxgiSwapChain::MakePresenter(std::shared_ptr<GpuImage> image) {
+  window = NativeWindow::FromHandle(desc.OutputWindow);
+  if (window != nullptr) {
+    std::unique_ptr<VulkanPresenter> shown;
+    HRESULT hr = FromVulkan(VulkanPresenter::Create(*device, window, std::move(image),
+                                                    Srgb(desc.BufferDesc.Format), &shown));
+    presenter = std::move(shown);
+    return hr;
+  }
+  std::unique_ptr<HeadlessPresenter> kept(new (OrNull)
+                                              HeadlessPresenter(*device, *backBuffer, desc));
+  if (kept == nullptr) return E_OUTOFMEMORY;
+  HRESULT hr = kept->Prepare();
+  presenter = std::move(kept);
+  return hr;
+}
+
+DxgiSwapChain::DxgiSwapChain(IDXGIFactory* factory, ISwapChainDevice* device,
                              const DXGI_SWAP_CHAIN_DESC& desc)
     : factory(factory), device(device), desc(desc) {
   factory->AddRef();
@@ -133,7 +143,6 @@ DxgiSwapChain::~DxgiSwapChain() {
   }
   // The surface goes before the device it was made with.
   presenter.reset();
-  if (readBack != nullptr) readBack->Release();
   if (backBuffer != nullptr) backBuffer->Release();
   device->Release();
   factory->Release();
@@ -145,12 +154,7 @@ void DxgiSwapChain::WindowDestroying() {
 }
 
 HRESULT STDMETHODCALLTYPE DxgiSwapChain::QueryInterface(REFIID riid, void** object) {
-  if (object != nullptr && riid == __uuidof(IDXGIDeviceSubObject)) {
-    AddRef();
-    *object = static_cast<IDXGISwapChain*>(this);
-    return S_OK;
-  }
-  return QueryObject(riid, object);
+  return QueryObject<IDXGIDeviceSubObject>(riid, object);
 }
 
 HRESULT STDMETHODCALLTYPE DxgiSwapChain::GetDevice(REFIID riid, void** result) {
@@ -176,6 +180,10 @@ HRESULT STDMETHODCALLTYPE DxgiSwapChain::GetBuffer(UINT buffer, REFIID riid, voi
 }
 
 HRESULT STDMETHODCALLTYPE DxgiSwapChain::Present(UINT syncInterval, UINT flags) {
+  return Guarded<HRESULT>(E_OUTOFMEMORY, [&] { return Show(syncInterval, flags); });
+}
+
+HRESULT DxgiSwapChain::Show(UINT syncInterval, UINT flags) {
   if (syncInterval > MaxSyncInterval) {
     return DXGI_ERROR_INVALID_CALL;
   }
@@ -189,72 +197,15 @@ HRESULT STDMETHODCALLTYPE DxgiSwapChain::Present(UINT syncInterval, UINT flags) 
   PresentRecord::Presented();
   const UINT pacedInterval = PresentOptions::Pacing() ? syncInterval : 0;
   pacer.Pace(pacedInterval, pacedInterval > 0 ? DisplayModes::RefreshHz(window) : 0.0);
-  if (!visible) {
+  if (!visible || presenter == nullptr) {
     // Minimised, or the window is gone: nothing to show it in.
-    device->Context().Flush();
+    device->Submit(nullptr);
     return DXGI_STATUS_OCCLUDED;
   }
-  if (presenter == nullptr) {
-    // No SDL window: keep the frame for the display seam, or at least run it.
-    return PresentOptions::KeepingFrames() ? ReadBack(syncInterval) : RunFrame();
-  }
   bool shown = false;
-  HRESULT hr = FromVulkan(presenter->Present(backBuffer->Image(), &shown));
+  HRESULT hr = presenter->Present(syncInterval, &shown);
   if (FAILED(hr)) return hr;
   return shown ? S_OK : DXGI_STATUS_OCCLUDED;
-}
-
-HRESULT DxgiSwapChain::RunFrame() {
-  VkResult finished = device->Context().Submit(nullptr);
-  if (finished == VK_SUCCESS) {
-    finished = device->Commands().Finish();
-  }
-  return FromVulkan(finished);
-}
-
-HRESULT DxgiSwapChain::ReadBack(UINT syncInterval) {
-  if (readBack == nullptr) {
-    D3D11_TEXTURE2D_DESC stagingDesc = backBuffer->Desc();
-    stagingDesc.Usage = D3D11_USAGE_STAGING;
-    stagingDesc.BindFlags = 0;
-    stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    HRESULT hr = D3D11Texture2D::Create(device, stagingDesc, nullptr, &readBack);
-    if (FAILED(hr)) return hr;
-  }
-  D3D11DeviceContext& context = device->Context();
-  VkCommandBuffer commands = context.Recorder();
-  if (commands == VK_NULL_HANDLE) {
-    return E_OUTOFMEMORY;
-  }
-  backBuffer->CopyTo(*readBack, commands);
-  VkResult finished = context.Submit(nullptr);
-  if (finished == VK_SUCCESS) {
-    finished = device->Commands().Finish();
-  }
-  if (finished != VK_SUCCESS) {
-    return FromVulkan(finished);
-  }
-  D3D11_MAPPED_SUBRESOURCE mapped{};
-  HRESULT hr = readBack->Map(0, D3D11_MAP_READ, &mapped);
-  if (FAILED(hr)) return hr;
-
-  PresentRecord::Frame frame;
-  frame.width = desc.BufferDesc.Width;
-  frame.height = desc.BufferDesc.Height;
-  frame.syncInterval = syncInterval;
-  frame.pixels.resize(std::size_t(frame.width) * frame.height);
-  const bool bgra = Bgra(desc.BufferDesc.Format);
-  for (UINT y = 0; y < frame.height; ++y) {
-    const auto* row = static_cast<const std::uint8_t*>(mapped.pData) + std::size_t(y) * mapped.RowPitch;
-    for (UINT x = 0; x < frame.width; ++x) {
-      std::uint8_t texel[4];
-      std::memcpy(texel, row + std::size_t(x) * 4, 4);
-      if (bgra) std::swap(texel[0], texel[2]);
-      std::memcpy(&frame.pixels[std::size_t(y) * frame.width + x], texel, 4);
-    }
-  }
-  PresentRecord::Shown(desc.OutputWindow, std::move(frame));
-  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE DxgiSwapChain::SetFullscreenState(BOOL wanted, IDXGIOutput*) {

@@ -4,12 +4,12 @@
 
 #include <SDL.h>
 
+#include <d3d11.h>
+
+#include "dxgiinterfaces.h"
 #include "dxgiobject.h"
 #include "framepacer.h"
-
-class D3D11Device;
-class D3D11Texture2D;
-class VulkanPresenter;
+#include "presenter.h"
 
 // A windowed swap chain: one back buffer of the described size, shown in the
 // window's client area by Present (scaled when the sizes differ). A headless
@@ -45,22 +45,22 @@ public:
   HRESULT STDMETHODCALLTYPE GetLastPresentCount(UINT* count) override;
 
 private:
-  DxgiSwapChain(IDXGIFactory* factory, D3D11Device* device, const DXGI_SWAP_CHAIN_DESC& desc);
+  DxgiSwapChain(IDXGIFactory* factory, ISwapChainDevice* device, const DXGI_SWAP_CHAIN_DESC& desc);
   ~DxgiSwapChain() override;
 
+  HRESULT Show(UINT syncInterval, UINT flags);
   // The window's SDL window is about to go: presenting to it stops.
   void WindowDestroying();
-  HRESULT ReadBack(UINT syncInterval);
-  // A headless present's work without the copy: submitted and waited for.
-  HRESULT RunFrame();
+  // The presenter of the window's SDL window, or the headless one.
+  HRESULT MakePresenter(std::shared_ptr<GpuImage> image);
 
   IDXGIFactory* factory;
-  D3D11Device* device;
+  ISwapChainDevice* device;
   DXGI_SWAP_CHAIN_DESC desc;
-  D3D11Texture2D* backBuffer = nullptr;
-  D3D11Texture2D* readBack = nullptr;  // headless only
-  SDL_Window* window = nullptr;        // null: headless, or the window is gone
-  std::unique_ptr<VulkanPresenter> presenter;
+  ID3D11Texture2D* backBuffer = nullptr;
+  SDL_Window* window = nullptr;  // null: headless, or the window is gone
+  // Null once the window is gone.
+  std::unique_ptr<Presenter> presenter;
   FramePacer pacer;
   UINT presents = 0;
   bool fullscreen = false;

@@ -4,21 +4,25 @@
 
 #include <SDL_vulkan.h>
 
-#include "../d3d11/d3d11device.h"
-#include "../d3d11/d3d11devicecontext.h"
+#include "../common/platformnew.h"
 #include "../vulkan/gpucommands.h"
 #include "../vulkan/gpucopypass.h"
 #include "../vulkan/gpudevice.h"
 #include "../vulkan/gpuimage.h"
+#include "../vulkan/gpuresult.h"
 
-VkResult VulkanPresenter::Create(D3D11Device& device, SDL_Window* window, bool srgb,
+VkResult VulkanPresenter::Create(ISwapChainDevice& device, SDL_Window* window,
+                                 std::shared_ptr<GpuImage> image, bool srgb,
                                  std::unique_ptr<VulkanPresenter>* presenter) {
   presenter->reset();
   GpuDevice& gpu = device.Gpu();
   if (!gpu.SwapchainSupported()) {
     return VK_ERROR_EXTENSION_NOT_PRESENT;
   }
-  std::unique_ptr<VulkanPresenter> made(new VulkanPresenter(device, window, srgb));
+  std::unique_ptr<VulkanPresenter> made(new (OrNull) VulkanPresenter(device, window, std::move(image), srgb));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   if (SDL_Vulkan_CreateSurface(window, gpu.Instance(), &made->surface) != SDL_TRUE) {
     made->surface = VK_NULL_HANDLE;
     return VK_ERROR_SURFACE_LOST_KHR;
@@ -194,6 +198,10 @@ VkResult VulkanPresenter::Rebuild(VkExtent2D wanted) {
   desc.usage = info.imageUsage;
   for (VkImage image : images) {
     wrapped.push_back(GpuImage::Wrap(gpu, desc, image, VK_IMAGE_LAYOUT_UNDEFINED));
+    if (wrapped.back() == nullptr) {
+      DropSwapchain(VK_NULL_HANDLE);
+      return VK_ERROR_OUT_OF_HOST_MEMORY;
+    }
   }
   VkSemaphoreCreateInfo semaphoreInfo{};
   semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
@@ -230,10 +238,11 @@ VkResult VulkanPresenter::SourceView(const std::shared_ptr<GpuImage>& image) {
   return GpuImageView::Create(device.Gpu(), image, image->Desc().format, 0, 0, 1, &source);
 }
 
-VkResult VulkanPresenter::Present(const std::shared_ptr<GpuImage>& image, bool* shown) {
+HRESULT VulkanPresenter::Present(UINT, bool* shown) { return FromVulkan(Show(shown)); }
+
+VkResult VulkanPresenter::Show(bool* shown) {
   *shown = false;
   GpuDevice& gpu = device.Gpu();
-  D3D11DeviceContext& context = device.Context();
   uint32_t index = 0;
   // A second try covers a window that changed size between the look at
   // the surface and the acquire.
@@ -273,7 +282,7 @@ VkResult VulkanPresenter::Present(const std::shared_ptr<GpuImage>& image, bool* 
     break;
   }
 
-  VkCommandBuffer commands = context.Recorder();
+  VkCommandBuffer commands = device.Recorder();
   if (commands == VK_NULL_HANDLE) {
     return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
@@ -282,18 +291,18 @@ VkResult VulkanPresenter::Present(const std::shared_ptr<GpuImage>& image, bool* 
     const std::shared_ptr<GpuImageView>& target = targets[index];
     copyPass->Record(commands, *source, *target);
     target->Image().Transition(commands, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
-    device.Commands().Keep(source);
-    device.Commands().Keep(target);
+    device.Keep(source);
+    device.Keep(target);
   } else {
     const std::shared_ptr<GpuImage>& target = wrapped[index];
     image->BlitTo(commands, *target, scaled ? VK_FILTER_LINEAR : VK_FILTER_NEAREST);
     target->Transition(commands, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
-    device.Commands().Keep(image);
-    device.Commands().Keep(target);
+    device.Keep(image);
+    device.Keep(target);
   }
   GpuSubmitSync sync;
   sync.signal = rendered[index];
-  VkResult result = context.Submit(&sync);
+  VkResult result = device.Submit(&sync);
   if (result != VK_SUCCESS) {
     return result;
   }

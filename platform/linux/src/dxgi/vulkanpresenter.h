@@ -7,8 +7,9 @@
 #include <vulkan/vulkan.h>
 
 #include "../vulkan/gpucopypass.h"
+#include "dxgiinterfaces.h"
+#include "presenter.h"
 
-class D3D11Device;
 class GpuImage;
 class GpuImageView;
 
@@ -16,32 +17,36 @@ class GpuImageView;
 // the device's queue. Follows the window's size on its own: a swapchain that
 // is out of date or no longer matches the surface is made again, and a
 // window with no area (minimised) is skipped.
-class VulkanPresenter {
+class VulkanPresenter final : public Presenter {
 public:
-  // srgb picks an sRGB swapchain format, so that an sRGB back buffer's bytes
-  // arrive unchanged.
-  static VkResult Create(D3D11Device& device, SDL_Window* window, bool srgb,
+  // Shows image, the back buffer's. srgb picks an sRGB swapchain format, so
+  // that an sRGB back buffer's bytes arrive unchanged.
+  static VkResult Create(ISwapChainDevice& device, SDL_Window* window,
+                         std::shared_ptr<GpuImage> image, bool srgb,
                          std::unique_ptr<VulkanPresenter>* presenter);
-  ~VulkanPresenter();
+  ~VulkanPresenter() override;
   VulkanPresenter(const VulkanPresenter&) = delete;
   VulkanPresenter& operator=(const VulkanPresenter&) = delete;
 
-  // Records the copy of image (scaled to the window) after the context's
+  // Records the copy of the image (scaled to the window) after the device's
   // work, submits and presents. An image of the window's size is drawn
-  // across by the copy pass, others are blitted. shown is false when the window has no area.
-  VkResult Present(const std::shared_ptr<GpuImage>& image, bool* shown);
+  // across by the copy pass, others are blitted.
+  HRESULT Present(UINT syncInterval, bool* shown) override;
 
 private:
-  VulkanPresenter(D3D11Device& device, SDL_Window* window, bool srgb)
-      : device(device), window(window), srgb(srgb) {}
+  VulkanPresenter(ISwapChainDevice& device, SDL_Window* window, std::shared_ptr<GpuImage> image,
+                  bool srgb)
+      : device(device), window(window), image(std::move(image)), srgb(srgb) {}
+  VkResult Show(bool* shown);
   VkResult CurrentExtent(VkExtent2D* extent);
   VkResult Rebuild(VkExtent2D extent);
   void DropSwapchain(VkSwapchainKHR keep);
   // The copy pass's view of image, made when image is new.
   VkResult SourceView(const std::shared_ptr<GpuImage>& image);
 
-  D3D11Device& device;
+  ISwapChainDevice& device;
   SDL_Window* window;
+  std::shared_ptr<GpuImage> image;
   bool srgb;
   VkSurfaceKHR surface = VK_NULL_HANDLE;
   VkSwapchainKHR swapchain = VK_NULL_HANDLE;

@@ -1,11 +1,15 @@
 #include "gpubuffer.h"
 
+#include "../common/platformnew.h"
 #include "gpudevice.h"
 
 VkResult GpuBuffer::Create(const GpuDevice& device, VkDeviceSize size, VkBufferUsageFlags usage,
                            bool hostVisible, std::shared_ptr<GpuBuffer>* buffer) {
   buffer->reset();
-  std::shared_ptr<GpuBuffer> made(new GpuBuffer(device));
+  std::shared_ptr<GpuBuffer> made(new (OrNull) GpuBuffer(device));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   made->size = size;
   VkBufferCreateInfo info{};
   info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;

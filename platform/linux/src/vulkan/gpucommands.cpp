@@ -1,10 +1,14 @@
 #include "gpucommands.h"
 
+#include "../common/platformnew.h"
 #include "gpudevice.h"
 
 VkResult GpuCommands::Create(const GpuDevice& device, std::unique_ptr<GpuCommands>* commands) {
   commands->reset();
-  std::unique_ptr<GpuCommands> made(new GpuCommands(device));
+  std::unique_ptr<GpuCommands> made(new (OrNull) GpuCommands(device));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   VkCommandPoolCreateInfo info{};
   info.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
   info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
@@ -31,9 +35,20 @@ GpuCommands::~GpuCommands() {
 }
 
 VkCommandBuffer GpuCommands::Current() {
-  if (current != VK_NULL_HANDLE) {
-    return current;
+  if (current == VK_NULL_HANDLE) {
+    current = Begin();
   }
+  return current;
+}
+
+VkCommandBuffer GpuCommands::Setup() {
+  if (setup == VK_NULL_HANDLE) {
+    setup = Begin();
+  }
+  return setup;
+}
+
+VkCommandBuffer GpuCommands::Begin() {
   Poll();
   VkCommandBuffer commands = VK_NULL_HANDLE;
   if (!spareCommands.empty()) {
@@ -56,8 +71,7 @@ VkCommandBuffer GpuCommands::Current() {
     spareCommands.push_back(commands);
     return VK_NULL_HANDLE;
   }
-  current = commands;
-  return current;
+  return commands;
 }
 
 void GpuCommands::Keep(std::shared_ptr<void> object) { kept.push_back(std::move(object)); }
@@ -65,38 +79,44 @@ void GpuCommands::Keep(std::shared_ptr<void> object) { kept.push_back(std::move(
 VkResult GpuCommands::Submit(const GpuSubmitSync* sync) {
   const bool needSemaphores =
       sync != nullptr && (sync->wait != VK_NULL_HANDLE || sync->signal != VK_NULL_HANDLE);
-  if (current == VK_NULL_HANDLE && !needSemaphores) {
+  if (current == VK_NULL_HANDLE && setup == VK_NULL_HANDLE && !needSemaphores) {
     return VK_SUCCESS;
   }
-  if (Current() == VK_NULL_HANDLE) {
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  Submission submission{nextSerial, {VK_NULL_HANDLE, VK_NULL_HANDLE}, 0, VK_NULL_HANDLE, {}};
+  if (setup != VK_NULL_HANDLE) {
+    submission.commands[submission.commandCount++] = setup;
+    setup = VK_NULL_HANDLE;
   }
-  VkCommandBuffer commands = current;
-  current = VK_NULL_HANDLE;
-  VkResult result = vkEndCommandBuffer(commands);
-  if (result != VK_SUCCESS) {
-    spareCommands.push_back(commands);
-    kept.clear();
-    return result;
-  }
-  VkFence fence = VK_NULL_HANDLE;
-  if (!spareFences.empty()) {
-    fence = spareFences.back();
-    spareFences.pop_back();
-  } else {
-    VkFenceCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
-    result = vkCreateFence(device.Device(), &info, nullptr, &fence);
-    if (result != VK_SUCCESS) {
-      spareCommands.push_back(commands);
-      kept.clear();
-      return result;
+  if (current != VK_NULL_HANDLE || needSemaphores || submission.commandCount == 0) {
+    if (Current() == VK_NULL_HANDLE) {
+      Recycle(submission);
+      return VK_ERROR_OUT_OF_HOST_MEMORY;
     }
+    submission.commands[submission.commandCount++] = current;
+    current = VK_NULL_HANDLE;
+  }
+  VkResult result = VK_SUCCESS;
+  for (std::uint32_t i = 0; i < submission.commandCount && result == VK_SUCCESS; ++i) {
+    result = vkEndCommandBuffer(submission.commands[i]);
+  }
+  if (result == VK_SUCCESS) {
+    if (!spareFences.empty()) {
+      submission.fence = spareFences.back();
+      spareFences.pop_back();
+    } else {
+      VkFenceCreateInfo info{};
+      info.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
+      result = vkCreateFence(device.Device(), &info, nullptr, &submission.fence);
+    }
+  }
+  if (result != VK_SUCCESS) {
+    Recycle(submission);
+    return result;
   }
   VkSubmitInfo info{};
   info.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-  info.commandBufferCount = 1;
-  info.pCommandBuffers = &commands;
+  info.commandBufferCount = submission.commandCount;
+  info.pCommandBuffers = submission.commands;
   if (sync != nullptr && sync->wait != VK_NULL_HANDLE) {
     info.waitSemaphoreCount = 1;
     info.pWaitSemaphores = &sync->wait;
@@ -106,8 +126,9 @@ VkResult GpuCommands::Submit(const GpuSubmitSync* sync) {
     info.signalSemaphoreCount = 1;
     info.pSignalSemaphores = &sync->signal;
   }
-  result = vkQueueSubmit(device.Queue(), 1, &info, fence);
-  running.push_back(Submission{nextSerial, commands, fence, std::move(kept)});
+  result = vkQueueSubmit(device.Queue(), 1, &info, submission.fence);
+  submission.kept = std::move(kept);
+  running.push_back(std::move(submission));
   kept.clear();
   if (!spareKeptLists.empty()) {
     kept = std::move(spareKeptLists.back());
@@ -121,10 +142,19 @@ VkResult GpuCommands::Submit(const GpuSubmitSync* sync) {
     running.pop_back();
     vkDestroyFence(device.Device(), failed.fence, nullptr);
     failed.fence = VK_NULL_HANDLE;
-    spareCommands.push_back(failed.commands);
+    Recycle(failed);
     Poll();
   }
   return result;
+}
+
+void GpuCommands::Recycle(Submission& unsent) {
+  for (std::uint32_t i = 0; i < unsent.commandCount; ++i) {
+    vkResetCommandBuffer(unsent.commands[i], 0);
+    spareCommands.push_back(unsent.commands[i]);
+  }
+  unsent.commandCount = 0;
+  kept.clear();
 }
 
 VkResult GpuCommands::Finish() {
@@ -152,8 +182,10 @@ void GpuCommands::Poll() {
 void GpuCommands::Retire(Submission& submission) {
   vkResetFences(device.Device(), 1, &submission.fence);
   spareFences.push_back(submission.fence);
-  vkResetCommandBuffer(submission.commands, 0);
-  spareCommands.push_back(submission.commands);
+  for (std::uint32_t i = 0; i < submission.commandCount; ++i) {
+    vkResetCommandBuffer(submission.commands[i], 0);
+    spareCommands.push_back(submission.commands[i]);
+  }
   submission.kept.clear();
   if (submission.kept.capacity() > 0) {
     spareKeptLists.push_back(std::move(submission.kept));

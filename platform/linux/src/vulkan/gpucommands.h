@@ -20,7 +20,9 @@ struct GpuSubmitSync {
 
 // The command stream of one queue: a recording that opens on demand, and the
 // submissions still running on the GPU. Each recording has a serial; objects
-// it uses are kept alive until its fence has signalled.
+// it uses are kept alive until its fence has signalled. Beside the recording
+// a setup recording may open, which the same submission runs first: for the
+// first contents of new resources, which nothing recorded so far can use.
 class GpuCommands {
 public:
   static VkResult Create(const GpuDevice& device, std::unique_ptr<GpuCommands>* commands);
@@ -30,12 +32,24 @@ public:
 
   // The open recording, begun if there is none; null when Vulkan fails.
   VkCommandBuffer Current();
+  // The open setup recording, begun if there is none; null when Vulkan
+  // fails.
+  VkCommandBuffer Setup();
   bool Recording() const { return current != VK_NULL_HANDLE; }
   // Keeps object alive until the open recording has run.
   void Keep(std::shared_ptr<void> object);
+  // Keep, once per recording however often it is used there: keptIn is the
+  // object's note of the recording that last kept it.
+  template <typename Object>
+  void KeepOnce(const std::shared_ptr<Object>& object, std::uint64_t& keptIn) {
+    if (keptIn != nextSerial) {
+      keptIn = nextSerial;
+      Keep(object);
+    }
+  }
 
-  // Ends and submits the open recording (an empty one when none is open and
-  // sync asks for semaphores).
+  // Ends and submits the open setup recording and recording (an empty one
+  // when none is open and sync asks for semaphores).
   VkResult Submit(const GpuSubmitSync* sync = nullptr);
   // Submits, then waits until the GPU has run everything.
   VkResult Finish();
@@ -50,16 +64,24 @@ private:
 
   struct Submission {
     std::uint64_t serial;
-    VkCommandBuffer commands;
+    // The setup recording, if there was one, then the recording.
+    VkCommandBuffer commands[2];
+    std::uint32_t commandCount;
     VkFence fence;
     std::vector<std::shared_ptr<void>> kept;
   };
 
+  // A spare command buffer, begun; null when Vulkan fails.
+  VkCommandBuffer Begin();
   void Retire(Submission& submission);
+  // Hands back the command buffers of a submission that was never made,
+  // and drops what the recording kept.
+  void Recycle(Submission& unsent);
 
   const GpuDevice& device;
   VkCommandPool pool = VK_NULL_HANDLE;
   VkCommandBuffer current = VK_NULL_HANDLE;
+  VkCommandBuffer setup = VK_NULL_HANDLE;
   std::vector<std::shared_ptr<void>> kept;
   // Oldest first. Vectors rather than a deque, and the lists of kept objects
   // handed back when a submission retires: once they have grown to what a

@@ -1,10 +1,13 @@
 #include "gpucopypass.h"
 
 #include <cstdint>
+#include <vector>
 
+#include "../common/platformnew.h"
 #include "gpudevice.h"
 #include "gpuimage.h"
 #include "gpulayouts.h"
+#include "gpupipelines.h"
 
 namespace {
 
@@ -12,12 +15,20 @@ namespace {
 #include "copyvert.h"
 #include "copyfrag.h"
 
+template <std::size_t Count>
+std::vector<std::uint32_t> Words(const std::uint32_t (&words)[Count]) {
+  return std::vector<std::uint32_t>(words, words + Count);
+}
+
 }  // namespace
 
 VkResult GpuCopyPass::Create(const GpuDevice& device, VkFormat targetFormat,
                              std::unique_ptr<GpuCopyPass>* pass) {
   pass->reset();
-  std::unique_ptr<GpuCopyPass> made(new GpuCopyPass(device));
+  std::unique_ptr<GpuCopyPass> made(new (OrNull) GpuCopyPass(device));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   VkDevice handle = device.Device();
 
   VkSamplerCreateInfo samplerInfo{};
@@ -43,76 +54,26 @@ VkResult GpuCopyPass::Create(const GpuDevice& device, VkFormat targetFormat,
     return result;
   }
 
-  VkShaderModule vertex = VK_NULL_HANDLE, fragment = VK_NULL_HANDLE;
-  result = MakeShaderModule(handle, CopyVertexWords, sizeof(CopyVertexWords), &vertex);
+  // The modules go when this returns: the pipeline keeps what it needs.
+  std::shared_ptr<GpuShader> vertex, fragment;
+  result = GpuShader::Create(device, Words(CopyVertexWords), "main", &vertex);
   if (result == VK_SUCCESS) {
-    result = MakeShaderModule(handle, CopyFragmentWords, sizeof(CopyFragmentWords), &fragment);
+    result = GpuShader::Create(device, Words(CopyFragmentWords), "main", &fragment);
   }
   if (result == VK_SUCCESS) {
-    VkPipelineShaderStageCreateInfo stages[2]{};
-    stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stages[0].module = vertex;
-    stages[0].pName = "main";
-    stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = fragment;
-    stages[1].pName = "main";
-    VkPipelineVertexInputStateCreateInfo vertexInput{};
-    vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
-    VkPipelineInputAssemblyStateCreateInfo assembly{};
-    assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
-    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkPipelineViewportStateCreateInfo viewportState{};
-    viewportState.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
-    viewportState.viewportCount = 1;
-    viewportState.scissorCount = 1;
-    VkPipelineRasterizationStateCreateInfo raster{};
-    raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;
-    raster.lineWidth = 1.0f;
-    VkPipelineMultisampleStateCreateInfo multisample{};
-    multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
-    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
-    VkPipelineColorBlendAttachmentState blendAttachment{};
-    blendAttachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
-                                     VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
-    VkPipelineColorBlendStateCreateInfo blend{};
-    blend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
-    blend.attachmentCount = 1;
-    blend.pAttachments = &blendAttachment;
-    const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-    VkPipelineDynamicStateCreateInfo dynamic{};
-    dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
-    dynamic.dynamicStateCount = 2;
-    dynamic.pDynamicStates = dynamicStates;
-    VkPipelineRenderingCreateInfo rendering{};
-    rendering.sType = VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO;
-    rendering.colorAttachmentCount = 1;
-    rendering.pColorAttachmentFormats = &targetFormat;
-
-    VkGraphicsPipelineCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
-    info.pNext = &rendering;
-    info.stageCount = 2;
-    info.pStages = stages;
-    info.pVertexInputState = &vertexInput;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewportState;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pColorBlendState = &blend;
-    info.pDynamicState = &dynamic;
-    info.layout = made->layout;
-    result = vkCreateGraphicsPipelines(handle, VK_NULL_HANDLE, 1, &info, nullptr, &made->pipeline);
+    // One triangle over the target, drawn into every channel.
+    GpuPipelineKey key{};
+    key.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    key.polygonMode = VK_POLYGON_MODE_FILL;
+    key.cullMode = VK_CULL_MODE_NONE;
+    key.colorCount = 1;
+    key.colorFormats[0] = targetFormat;
+    result = GpuPipelines::Build(device, key, *vertex, fragment.get(), made->layout,
+                                 &made->pipeline);
     if (result != VK_SUCCESS) {
       made->pipeline = VK_NULL_HANDLE;
     }
   }
-  // The pipeline keeps what it needs of its modules.
-  if (vertex != VK_NULL_HANDLE) vkDestroyShaderModule(handle, vertex, nullptr);
-  if (fragment != VK_NULL_HANDLE) vkDestroyShaderModule(handle, fragment, nullptr);
   if (result != VK_SUCCESS) {
     return result;
   }

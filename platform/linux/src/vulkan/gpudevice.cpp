@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "../common/platformnew.h"
 #include "validationlog.h"
 
 namespace {
@@ -241,7 +242,10 @@ VkResult GpuDevice::MakeInstance(bool validation, VkInstance* instance, bool* va
 
 VkResult GpuDevice::Create(const GpuDeviceOptions& options, std::unique_ptr<GpuDevice>* device) {
   device->reset();
-  std::unique_ptr<GpuDevice> made(new GpuDevice());
+  std::unique_ptr<GpuDevice> made(new (OrNull) GpuDevice());
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   VkResult result = made->Init(options);
   if (result != VK_SUCCESS) {
     return result;

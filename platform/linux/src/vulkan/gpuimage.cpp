@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "../common/platformnew.h"
 #include "gpudevice.h"
 
 VkResult GpuImage::Create(const GpuDevice& device, const GpuImageDesc& desc,
                           std::shared_ptr<GpuImage>* image) {
   image->reset();
-  std::shared_ptr<GpuImage> made(new GpuImage(device, desc));
+  std::shared_ptr<GpuImage> made(new (OrNull) GpuImage(device, desc));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   VkImageCreateInfo info{};
   info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
   info.imageType = VK_IMAGE_TYPE_2D;
@@ -43,7 +47,10 @@ VkResult GpuImage::Create(const GpuDevice& device, const GpuImageDesc& desc,
 
 std::shared_ptr<GpuImage> GpuImage::Wrap(const GpuDevice& device, const GpuImageDesc& desc,
                                          VkImage handle, VkImageLayout layout) {
-  std::shared_ptr<GpuImage> made(new GpuImage(device, desc));
+  std::shared_ptr<GpuImage> made(new (OrNull) GpuImage(device, desc));
+  if (made == nullptr) {
+    return nullptr;
+  }
   made->image = handle;
   made->layout = layout;
   made->owned = false;
@@ -94,7 +101,10 @@ VkResult GpuImageView::Create(const GpuDevice& device, std::shared_ptr<GpuImage>
                               VkFormat format, std::uint32_t mipLevel, std::uint32_t firstLayer,
                               std::uint32_t layers, std::shared_ptr<GpuImageView>* view) {
   view->reset();
-  std::shared_ptr<GpuImageView> made(new GpuImageView(device, std::move(image)));
+  std::shared_ptr<GpuImageView> made(new (OrNull) GpuImageView(device, std::move(image)));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   made->format = format;
   made->range = {made->image->Desc().aspects, mipLevel, 1, firstLayer, layers};
   VkImageViewCreateInfo info{};

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "../common/platformnew.h"
 #include "gpudevice.h"
 #include "gpulayouts.h"
 
@@ -13,7 +14,10 @@ std::atomic<std::uint64_t> nextShaderId{1};
 VkResult GpuShader::Create(const GpuDevice& device, const std::vector<std::uint32_t>& words,
                            const std::string& entryPoint, std::shared_ptr<GpuShader>* shader) {
   shader->reset();
-  std::shared_ptr<GpuShader> made(new GpuShader(device));
+  std::shared_ptr<GpuShader> made(new (OrNull) GpuShader(device));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   VkResult result = MakeShaderModule(device.Device(), words.data(),
                                      words.size() * sizeof(std::uint32_t), &made->module);
   if (result != VK_SUCCESS) {
@@ -33,7 +37,10 @@ GpuShader::~GpuShader() {
 
 VkResult GpuPipelines::Create(const GpuDevice& device, std::unique_ptr<GpuPipelines>* pipelines) {
   pipelines->reset();
-  std::unique_ptr<GpuPipelines> made(new GpuPipelines(device));
+  std::unique_ptr<GpuPipelines> made(new (OrNull) GpuPipelines(device));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   VkDescriptorSetLayoutBinding bindings[2 * GpuUniformSlotsPerStage]{};
   for (std::uint32_t i = 0; i < 2 * GpuUniformSlotsPerStage; ++i) {
     bindings[i].binding = i;
@@ -77,7 +84,17 @@ VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
     *pipeline = found->second;
     return VK_SUCCESS;
   }
+  VkResult result = Build(device, key, vertex, fragment, layout, pipeline);
+  if (result != VK_SUCCESS) {
+    return result;
+  }
+  pipelines.emplace(key, *pipeline);
+  return VK_SUCCESS;
+}
 
+VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
+                             const GpuShader& vertex, const GpuShader* fragment,
+                             VkPipelineLayout layout, VkPipeline* pipeline) {
   VkPipelineShaderStageCreateInfo stages[2]{};
   stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
   stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
@@ -175,11 +192,5 @@ VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
   info.pColorBlendState = &colorBlend;
   info.pDynamicState = &dynamic;
   info.layout = layout;
-  VkResult result =
-      vkCreateGraphicsPipelines(device.Device(), VK_NULL_HANDLE, 1, &info, nullptr, pipeline);
-  if (result != VK_SUCCESS) {
-    return result;
-  }
-  pipelines.emplace(key, *pipeline);
-  return VK_SUCCESS;
+  return vkCreateGraphicsPipelines(device.Device(), VK_NULL_HANDLE, 1, &info, nullptr, pipeline);
 }

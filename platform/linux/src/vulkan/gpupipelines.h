@@ -85,6 +85,11 @@ public:
   VkResult Get(const GpuPipelineKey& key, const GpuShader& vertex, const GpuShader* fragment,
                VkPipeline* pipeline);
   std::size_t Count() const { return pipelines.size(); }
+  // Builds the pipeline for key on layout and keeps nothing: for a pipeline
+  // of another layout, such as the present's copy.
+  static VkResult Build(const GpuDevice& device, const GpuPipelineKey& key,
+                        const GpuShader& vertex, const GpuShader* fragment,
+                        VkPipelineLayout layout, VkPipeline* pipeline);
 
 private:
   explicit GpuPipelines(const GpuDevice& device) : device(device) {}

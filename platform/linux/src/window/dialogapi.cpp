@@ -2,16 +2,21 @@
 
 #include <windows.h>
 
+#include "../common/platformcall.h"
 #include "debugtext.h"
 #include "keyboardstate.h"
 #include "messageboxes.h"
 
 int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  return MessageBoxes::Show(owner, text, caption, type);
+  // 0 is MessageBoxW's failure.
+  return Guarded(0, [&] { return MessageBoxes::Show(owner, text, caption, type); });
 }
 
 void WINAPI OutputDebugStringW(LPCWSTR text) {
-  DebugText::Write(text);
+  Guarded(false, [&] {
+    DebugText::Write(text);
+    return true;
+  });
 }
 
 SHORT WINAPI GetAsyncKeyState(int key) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "../common/platformcall.h"
+#include "../common/platformnew.h"
 #include "messagequeue.h"
 #include "videosystem.h"
 #include "windowclasstable.h"
@@ -15,7 +17,8 @@ HWND focusWindow = nullptr;
 
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* windowClass) {
   static ATOM nextAtom = 0xC000;  // where Windows numbers registered classes
-  if (windowClass == nullptr || !WindowClassTable::Instance().Register(*windowClass)) {
+  if (windowClass == nullptr ||
+      !Guarded(false, [&] { return WindowClassTable::Instance().Register(*windowClass); })) {
     return 0;
   }
   return nextAtom++;
@@ -49,9 +52,18 @@ HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD 
     height = 480;
   }
   RECT outer = {x, y, x + width, y + height};
-  WindowObject* window = new WindowObject(className, windowName != nullptr ? windowName : L"",
-                                          windowClass->lpfnWndProc, style, outer, windowClass->hbrBackground);
-  if (!VideoSystem::Headless() && (!VideoSystem::Available() || !window->Open())) {
+  // Made and opened as platform calls; the procedure's messages run as the
+  // program's own code.
+  WindowObject* window = Guarded<WindowObject*>(nullptr, [&] {
+    return new (OrNull) WindowObject(className, windowName != nullptr ? windowName : L"",
+                                           windowClass->lpfnWndProc, style, outer,
+                                           windowClass->hbrBackground);
+  });
+  if (window == nullptr) {
+    return nullptr;
+  }
+  if (!VideoSystem::Headless() &&
+      (!VideoSystem::Available() || !Guarded(false, [&] { return window->Open(); }))) {
     delete window;
     return nullptr;
   }

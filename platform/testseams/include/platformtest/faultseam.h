@@ -27,6 +27,13 @@ std::vector<long> LiveObjectsAtRecordedCalls();
 // between two operations went.
 std::vector<std::chrono::steady_clock::time_point> RecordedCallTimes();
 
+// How many calls have been recorded since RecordCalls: the index of the
+// next one.
+size_t RecordedCallCount();
+// Whether the calling thread is inside a platform call (its allocations
+// there are the platform's own), outside the seams' own work.
+bool InsidePlatformCall();
+
 // COM objects created by the platform and not yet destroyed.
 long LiveObjectCount();
 

@@ -1,23 +1,21 @@
 #pragma once
 
-#include <cstdint>
+#include "../dxgi/dxgiinterfaces.h"
 
-#include <dxgi.h>
-
-class DxgiAdapter;
 class D3D11Device;
 
 // The DXGI side of a Direct3D device, as QueryInterface(IDXGIDevice) finds
 // it: part of the device, whose references it counts and whose identity it
-// shares. Knows the adapter the device runs on.
-class DxgiDevice final : public IDXGIDevice {
+// shares. Knows the adapter the device runs on, and gives a swap chain what
+// it needs of the device.
+class D3D11DxgiDevice final : public ISwapChainDevice {
 public:
   // adapter may be null: it is then found from the device's physical device
   // when first asked for.
-  DxgiDevice(D3D11Device& owner, DxgiAdapter* adapter);
-  ~DxgiDevice();
-  DxgiDevice(const DxgiDevice&) = delete;
-  DxgiDevice& operator=(const DxgiDevice&) = delete;
+  D3D11DxgiDevice(D3D11Device& owner, IVulkanAdapter* adapter);
+  ~D3D11DxgiDevice();
+  D3D11DxgiDevice(const D3D11DxgiDevice&) = delete;
+  D3D11DxgiDevice& operator=(const D3D11DxgiDevice&) = delete;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
@@ -46,9 +44,20 @@ public:
   HRESULT STDMETHODCALLTYPE SetGPUThreadPriority(INT) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetGPUThreadPriority(INT*) override { return E_NOTIMPL; }
 
-  D3D11Device& Owner() const { return owner; }
+  GpuDevice& STDMETHODCALLTYPE Gpu() override;
+  HRESULT STDMETHODCALLTYPE CreateSurface(const D3D11_TEXTURE2D_DESC& desc,
+                                          ID3D11Texture2D** texture,
+                                          std::shared_ptr<GpuImage>* image) override;
+  VkCommandBuffer STDMETHODCALLTYPE Recorder() override;
+  void STDMETHODCALLTYPE Keep(std::shared_ptr<void> object) override;
+  VkResult STDMETHODCALLTYPE Submit(const GpuSubmitSync* sync) override;
+  VkResult STDMETHODCALLTYPE Finish() override;
+  HRESULT STDMETHODCALLTYPE ReadBack(ID3D11Texture2D* source, ID3D11Texture2D* staging,
+                                     D3D11_MAPPED_SUBRESOURCE* mapped) override;
 
 private:
+  HRESULT FindAdapter();
+
   D3D11Device& owner;
-  DxgiAdapter* adapter;
+  IVulkanAdapter* adapter;
 };

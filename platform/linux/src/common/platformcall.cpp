@@ -1,0 +1,3 @@
+#include "platformcall.h"
+
+thread_local int PlatformCall::depth = 0;

@@ -1,0 +1,130 @@
+#include "d3d11dxgidevice.h"
+
+#include <cstring>
+
+#include "../vulkan/gpucommands.h"
+#include "../vulkan/gpudevice.h"
+#include "d3d11device.h"
+#include "d3d11devicecontext.h"
+#include "d3d11texture2d.h"
+#include "resourcecast.h"
+
+D3D11DxgiDevice::D3D11DxgiDevice(D3D11Device& owner, IVulkanAdapter* adapter)
+    : owner(owner), adapter(adapter) {
+  if (adapter != nullptr) {
+    adapter->AddRef();
+  }
+}
+
+D3D11DxgiDevice::~D3D11DxgiDevice() {
+  if (adapter != nullptr) {
+    adapter->Release();
+  }
+}
+
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::QueryInterface(REFIID riid, void** object) {
+  return owner.QueryInterface(riid, object);
+}
+
+ULONG STDMETHODCALLTYPE D3D11DxgiDevice::AddRef() { return owner.AddRef(); }
+
+ULONG STDMETHODCALLTYPE D3D11DxgiDevice::Release() { return owner.Release(); }
+
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::GetParent(REFIID riid, void** parent) {
+  if (parent == nullptr) {
+    return E_INVALIDARG;
+  }
+  *parent = nullptr;
+  IDXGIAdapter* found = nullptr;
+  HRESULT hr = GetAdapter(&found);
+  if (FAILED(hr)) return hr;
+  hr = found->QueryInterface(riid, parent);
+  found->Release();
+  return hr;
+}
+
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::GetAdapter(IDXGIAdapter** result) {
+  if (result == nullptr) {
+    return DXGI_ERROR_INVALID_CALL;
+  }
+  *result = nullptr;
+  if (adapter == nullptr) {
+    HRESULT hr = FindAdapter();
+    if (FAILED(hr)) return hr;
+  }
+  adapter->AddRef();
+  *result = adapter;
+  return S_OK;
+}
+
+HRESULT D3D11DxgiDevice::FindAdapter() {
+  // Made without an adapter: the one of its physical device, from a
+  // factory of its own (as Direct3D makes one for such a device).
+  IDXGIFactory* factory = nullptr;
+  HRESULT hr = CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&factory));
+  if (FAILED(hr)) return hr;
+  IDXGIAdapter* candidate = nullptr;
+  for (UINT i = 0; adapter == nullptr && factory->EnumAdapters(i, &candidate) == S_OK; ++i) {
+    IVulkanAdapter* vulkan = nullptr;
+    if (SUCCEEDED(candidate->QueryInterface(__uuidof(IVulkanAdapter),
+                                            reinterpret_cast<void**>(&vulkan)))) {
+      if (std::memcmp(vulkan->DeviceUuid(), owner.Gpu().Uuid(), VK_UUID_SIZE) == 0) {
+        adapter = vulkan;
+      } else {
+        vulkan->Release();
+      }
+    }
+    candidate->Release();
+  }
+  factory->Release();
+  return adapter != nullptr ? S_OK : DXGI_ERROR_NOT_FOUND;
+}
+
+GpuDevice& STDMETHODCALLTYPE D3D11DxgiDevice::Gpu() { return owner.Gpu(); }
+
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSurface(const D3D11_TEXTURE2D_DESC& desc,
+                                                         ID3D11Texture2D** texture,
+                                                         std::shared_ptr<GpuImage>* image) {
+  *texture = nullptr;
+  image->reset();
+  D3D11Texture2D* made = nullptr;
+  HRESULT hr = D3D11Texture2D::Create(&owner, desc, nullptr, &made);
+  if (FAILED(hr)) return hr;
+  *image = made->Image();
+  *texture = made;
+  return S_OK;
+}
+
+VkCommandBuffer STDMETHODCALLTYPE D3D11DxgiDevice::Recorder() { return owner.Context().Recorder(); }
+
+void STDMETHODCALLTYPE D3D11DxgiDevice::Keep(std::shared_ptr<void> object) {
+  owner.Commands().Keep(std::move(object));
+}
+
+VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Submit(const GpuSubmitSync* sync) {
+  return owner.Context().Submit(sync);
+}
+
+VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Finish() {
+  VkResult result = owner.Context().Submit(nullptr);
+  if (result == VK_SUCCESS) {
+    result = owner.Commands().Finish();
+  }
+  return result;
+}
+
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::ReadBack(ID3D11Texture2D* source,
+                                                    ID3D11Texture2D* staging,
+                                                    D3D11_MAPPED_SUBRESOURCE* mapped) {
+  // Both were made by this device's CreateSurface.
+  D3D11Texture2D* from = AsTexture2D(source);
+  D3D11Texture2D* to = AsTexture2D(staging);
+  VkCommandBuffer commands = Recorder();
+  if (commands == VK_NULL_HANDLE) {
+    return E_OUTOFMEMORY;
+  }
+  from->CopyTo(*to, commands);
+  HRESULT hr = FromVulkan(Finish());
+  if (FAILED(hr)) return hr;
+  return to->Map(0, D3D11_MAP_READ, mapped);
+}

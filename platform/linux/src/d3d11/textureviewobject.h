@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+
+#include "../common/platformnew.h"
+#include "d3d11texture2d.h"
+#include "devicechild.h"
+#include "textureview.h"
+
+// What render-target and depth-stencil views are: a device child that sees
+// a range of one mip level of a 2-D texture and holds a reference to it.
+// Derived, the class that derives from it, gives BindFlag, the Single and
+// Array dimensions, and Check for what its kind refuses beyond the range.
+// Its destructor releases the texture.
+template <typename Interface, typename Derived, typename Desc>
+class TextureViewObject : public DeviceChild<Interface> {
+public:
+  // A null view only checks and answers S_FALSE.
+  static HRESULT Create(D3D11Device* device, ID3D11Resource* resource, const Desc* requested,
+                        Derived** result) {
+    D3D11Texture2D* texture = ViewedTexture(resource, Derived::BindFlag);
+    if (texture == nullptr) {
+      return E_INVALIDARG;
+    }
+    Desc desc;
+    TextureViewRange range;
+    HRESULT hr = DescribeTextureView(texture->Desc(), requested, Derived::Single, Derived::Array,
+                                     &desc, &range);
+    if (SUCCEEDED(hr)) {
+      hr = Derived::Check(desc);
+    }
+    if (FAILED(hr) || result == nullptr) {
+      return FAILED(hr) ? hr : S_FALSE;
+    }
+    std::shared_ptr<GpuImageView> view;
+    hr = CreateTextureView(device, *texture, range, &view);
+    if (FAILED(hr)) {
+      return hr;
+    }
+    Derived* made = new (OrNull) Derived(device);
+    if (made == nullptr) {
+      return E_OUTOFMEMORY;
+    }
+    made->texture = texture;
+    texture->AddRef();
+    made->desc = desc;
+    made->view = std::move(view);
+    *result = made;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    return this->template QueryThis<ID3D11DeviceChild, ID3D11View>(riid, object);
+  }
+  void STDMETHODCALLTYPE GetResource(ID3D11Resource** resource) override {
+    if (resource != nullptr) {
+      texture->AddRef();
+      *resource = texture;
+    }
+  }
+  void STDMETHODCALLTYPE GetDesc(Desc* result) override {
+    if (result != nullptr) {
+      *result = desc;
+    }
+  }
+
+  const std::shared_ptr<GpuImageView>& View() const { return view; }
+  D3D11Texture2D& Texture() const { return *texture; }
+
+protected:
+  using DeviceChild<Interface>::DeviceChild;
+
+  D3D11Texture2D* texture = nullptr;
+
+private:
+  Desc desc{};
+  std::shared_ptr<GpuImageView> view;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <windows.h>
+
+// Turns a Vulkan failure into the HRESULT the API returns.
+HRESULT FromVulkan(int result);

@@ -1,0 +1,116 @@
+#include "platformallocation.h"
+
+#include <dlfcn.h>
+
+#include <new>
+
+#include <platformtest/faultseam.h>
+
+namespace {
+
+using OperatorNew = void* (*)(std::size_t);
+
+// Enough for the calls of one start, rebuild or frame; beyond it nothing is
+// counted. A fixed table: counting must not allocate.
+const long MaxCalls = 4096;
+
+thread_local bool counting = false;
+thread_local int countedBefore = 0;
+thread_local int counted[MaxCalls];
+thread_local long armedCall = -2;
+thread_local int countdown = 0;
+thread_local bool failed = false;
+
+bool FromThisExecutable(const void* caller) {
+  static const void* const executable = [] {
+    Dl_info self = {};
+    dladdr(reinterpret_cast<const void*>(&platformallocation::Count), &self);
+    return self.dli_fbase;
+  }();
+  Dl_info info = {};
+  return dladdr(caller, &info) != 0 && info.dli_fbase == executable;
+}
+
+// The index of the recorded call the thread is in, or -1 before the first.
+long CurrentCall() { return static_cast<long>(platformtest::RecordedCallCount()) - 1; }
+
+bool FailsNow(const void* caller) {
+  if ((!counting && countdown == 0) || !platformtest::InsidePlatformCall() ||
+      !FromThisExecutable(caller)) {
+    return false;
+  }
+  const long call = CurrentCall();
+  if (counting) {
+    if (call < 0) {
+      countedBefore++;
+    } else if (call < MaxCalls) {
+      counted[call]++;
+    }
+  }
+  if (countdown > 0 && call == armedCall && --countdown == 0) {
+    failed = true;
+    return true;
+  }
+  return false;
+}
+
+
+}  // namespace
+
+namespace platformallocation {
+
+void Count() {
+  counting = true;
+  countedBefore = 0;
+  for (int& count : counted) {
+    count = 0;
+  }
+}
+
+Counted Counts() {
+  const bool was = counting;
+  counting = false;
+  Counted result;
+  result.beforeFirstCall = countedBefore;
+  long last = -1;
+  for (long i = 0; i < MaxCalls; i++) {
+    if (counted[i] > 0) last = i;
+  }
+  result.perCall.assign(counted, counted + last + 1);
+  counting = was;
+  return result;
+}
+
+void Fail(long index, int nth) {
+  armedCall = index;
+  countdown = nth;
+  failed = false;
+}
+
+bool Failed() { return failed; }
+
+void Stop() {
+  counting = false;
+  countdown = 0;
+  armedCall = -2;
+}
+
+}  // namespace platformallocation
+
+void* operator new(std::size_t size) {
+  if (FailsNow(__builtin_return_address(0))) {
+    throw std::bad_alloc();
+  }
+  static void* (*const next)(std::size_t) =
+      reinterpret_cast<OperatorNew>(dlsym(RTLD_NEXT, "_Znwm"));
+  return next(size);
+}
+
+void* operator new[](std::size_t size) {
+  if (FailsNow(__builtin_return_address(0))) {
+    throw std::bad_alloc();
+  }
+  static void* (*const next)(std::size_t) =
+      reinterpret_cast<OperatorNew>(dlsym(RTLD_NEXT, "_Znam"));
+  return next(size);
+}
