@@ -1,0 +1,99 @@
+// The viewer's HLSL compiler program. The viewer starts it beside itself and
+// keeps it for its compiles: a request on the socket at fd 0, the reply back
+// on the same socket, until the viewer closes its end. A source that
+// crashes the compiler library ends this program, not the viewer.
+
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+#include "../compiler/compilerwire.h"
+#include "../compiler/hlslcompiler.h"
+
+namespace {
+
+const int Channel = 0;
+
+enum class Got { All, End, Broken };
+
+Got ReadExactly(char* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = read(Channel, bytes + done, size - done);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return Got::Broken;
+    }
+    if (got == 0) {
+      return done == 0 ? Got::End : Got::Broken;
+    }
+    done += static_cast<size_t>(got);
+  }
+  return Got::All;
+}
+
+bool WriteAll(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = write(Channel, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) {
+      continue;
+    }
+    if (put <= 0) {
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+HlslCompiler::Result Answer(const std::string& body) {
+  CompilerWire::Request request;
+  if (!CompilerWire::DecodeRequest(body, request)) {
+    HlslCompiler::Result refused;
+    refused.status = HlslCompiler::Status::Failed;
+    refused.messages = "the compiler program could not read the request\n";
+    return refused;
+  }
+  return HlslCompiler::Compile(request.source, request.fileName, request.options);
+}
+
+}  // namespace
+
+int main() {
+  for (;;) {
+    char header[CompilerWire::HeaderSize];
+    const Got got = ReadExactly(header, sizeof header);
+    if (got == Got::End) {
+      return 0;
+    }
+    if (got == Got::Broken) {
+      return 1;
+    }
+    std::string reply;
+    try {
+      std::string body(static_cast<size_t>(CompilerWire::BodyLength(header)), '\0');
+      if (ReadExactly(&body[0], body.size()) != Got::All) {
+        return 1;
+      }
+      reply = CompilerWire::EncodeReply(Answer(body));
+    } catch (const std::bad_alloc&) {
+      // What is left of the request may still be unread: say so, and end,
+      // so that the viewer starts a fresh program for its next compile.
+      HlslCompiler::Result out;
+      out.status = HlslCompiler::Status::OutOfMemory;
+      WriteAll(CompilerWire::EncodeReply(out));
+      return 2;
+    } catch (const std::length_error&) {
+      return 2;
+    }
+    if (!WriteAll(reply)) {
+      return 1;
+    }
+  }
+}
