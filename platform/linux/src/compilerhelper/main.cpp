@@ -65,6 +65,13 @@ HlslCompiler::Result Answer(const std::string& body) {
 
 }  // namespace
 
+// Built with AddressSanitizer, the program would turn the compiler's
+// crashes into reports of its own and an exit status; a crash is to end it
+// on its signal, which the viewer names. (Unused in other builds.)
+extern "C" const char* __asan_default_options() {
+  return "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0";
+}
+
 int main() {
   for (;;) {
     char header[CompilerWire::HeaderSize];
