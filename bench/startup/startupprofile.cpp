@@ -158,7 +158,8 @@ int ProfileOneStart(long long launchedNs) {
   for (const char* name : ShaderObjectCalls) {
     shaderObjects += start.Ms(name);
   }
-  const double compiles = start.Ms("D3DX11CompileFromFileW");
+  // The compile call reads the source, then the compiler program compiles.
+  const double compiles = start.Ms("D3DX11CompileFromFileW") + start.Ms("CompilerProcess::Compile");
   const double firstFrame = toFirstMap + drawAndPresent;
   const double total =
       beforeMain + drivers + window + start.TotalMs() - start.BeforeFirstCallMs() + firstFrame;
