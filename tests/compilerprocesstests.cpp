@@ -175,6 +175,33 @@ TEST_F(CompilerProcessTest, AFaultBeforeTheProgramRunsGivesItsResultAndAMessage)
   EXPECT_EQ(again.result, S_OK) << again.messages;
 }
 
+// A program short of memory, wherever that hits it (loading, the
+// compiler's tables, the compile), still ends in a failed compile that says
+// so, and the next program is whole again.
+TEST_F(CompilerProcessTest, AProgramShortOfMemoryIsAFailedCompileWithAMessage) {
+  const std::filesystem::path real =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "engine-hlslc";
+  const std::filesystem::path source = folder / "starved.vs";
+  {
+    std::ifstream plain("plain.vs");
+    std::ofstream(source) << plain.rdbuf() << "\n// " << std::string(4u << 20, 'x') << "\n";
+  }
+  for (const char* kib : {"8000", "16000", "18000", "20000", "22000", "26000"}) {
+    SCOPED_TRACE(std::string("address space limit ") + kib + " KiB");
+    platformtest::UseCompilerProgram(
+        Script("starved", std::string("ulimit -v ") + kib + "\nexec '" + real.string() + "'"));
+    const Outcome starved = Compile(source.wstring().c_str());
+    if (SUCCEEDED(starved.result)) {
+      EXPECT_TRUE(starved.code);
+      continue;
+    }
+    EXPECT_TRUE(starved.result == E_FAIL || starved.result == E_OUTOFMEMORY) << starved.result;
+    EXPECT_FALSE(starved.code);
+    EXPECT_EQ(starved.messages.rfind(source.string() + ": error: ", 0), 0u) << starved.messages;
+    ExpectWorkingAgain();
+  }
+}
+
 // One program serves the compiles: no new one per compile, and one that
 // was killed between compiles is replaced by the next.
 TEST_F(CompilerProcessTest, TheProgramIsKeptBetweenCompilesAndReplacedAfterItEnds) {

@@ -393,6 +393,11 @@ HRESULT CompileLocked(Helper& helper, const CompilerWire::Request& request, ID3D
         reply.messages = FailureText(file, "the HLSL compiler ran out of memory");
       }
     }
+    // The shader classes read a failure without text as a missing file;
+    // the compiler, short of memory, can fail without a word.
+    if (reply.status == HlslCompiler::Status::Failed && reply.messages.empty()) {
+      reply.messages = FailureText(file, "the HLSL compiler failed without a message");
+    }
     return Answer(reply, code, messages);
   }
 
