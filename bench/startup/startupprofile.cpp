@@ -34,6 +34,7 @@
 #include <applicationclass.h>
 #include <d3d11.h>
 #include <dxgi.h>
+#include <platformtest/compilerseam.h>
 #include <platformtest/displayseam.h>
 #include <platformtest/faultseam.h>
 #include <platformtest/traceseam.h>
@@ -96,6 +97,8 @@ bool TimeLaterCreation(double* discoveryMs, double* deviceMs) {
 // One start, in this process; prints "part<TAB>milliseconds" lines.
 int ProfileOneStart(long long launchedNs) {
   const long long mainNs = NowNs();
+  // As the viewer's main does.
+  platformtest::StartCompilerAhead();
   uint32_t extensions = 0;
   vkEnumerateInstanceExtensionProperties(nullptr, &extensions, nullptr);
   const long long driversNs = NowNs();

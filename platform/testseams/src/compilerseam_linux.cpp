@@ -8,6 +8,8 @@ void UseCompilerProgram(const std::string& program) { CompilerProcess::UseProgra
 
 void SetCompileTimeLimit(std::chrono::milliseconds limit) { CompilerProcess::SetTimeLimit(limit); }
 
+void StartCompilerAhead() { CompilerProcess::StartAhead(); }
+
 long CompilerStops() { return CompilerProcess::Stops(); }
 
 }  // namespace platformtest

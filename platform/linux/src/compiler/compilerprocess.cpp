@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include <fcntl.h>
@@ -151,8 +152,9 @@ public:
 
   bool Running() const { return pid > 0; }
 
-  // Starts the program; on failure says why in failure.
-  bool Start(std::string& failure);
+  // Starts the program, asking it to warm its tables up first when warm;
+  // on failure says why in failure.
+  bool Start(std::string& failure, bool warm = false);
 
   // One request and its reply; on Outcome::Answered body holds the reply.
   Outcome Exchange(const std::string& request, std::string& body, int& error);
@@ -172,7 +174,7 @@ private:
   int socketEnd = -1;
 };
 
-bool Helper::Start(std::string& failure) {
+bool Helper::Start(std::string& failure, bool warm) {
   const std::string program = programOverride.empty() ? ProgramBesideExecutable() : programOverride;
   if (program.empty()) {
     failure = "the HLSL compiler program could not be found: the running program's path is unknown";
@@ -213,7 +215,8 @@ bool Helper::Start(std::string& failure) {
     if (error == 0) {
       error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     }
-    char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+    char warmUp[] = "--warm-up";
+    char* arguments[] = {const_cast<char*>(program.c_str()), warm ? warmUp : nullptr, nullptr};
     pid_t started = -1;
     if (error == 0) {
       error = posix_spawn(&started, program.c_str(), &actions, &attributes, arguments, environ);
@@ -441,6 +444,18 @@ HRESULT CompilerProcess::Compile(const CompilerWire::Request& request, ID3D10Blo
     // a fresh program.
     helper.Stop(false);
     throw;
+  }
+}
+
+void CompilerProcess::StartAhead() {
+  Helper& helper = TheHelper();
+  std::lock_guard<std::mutex> lock(helper.guard);
+  try {
+    std::string failure;
+    if (!helper.Running()) {
+      helper.Start(failure, true);
+    }
+  } catch (const std::bad_alloc&) {
   }
 }
 

@@ -26,6 +26,12 @@ public:
   static HRESULT Compile(const CompilerWire::Request& request, ID3D10Blob** code,
                          ID3D10Blob** messages);
 
+  // Starts the program ahead of the first compile, to build the compiler's
+  // tables for both stages while the caller does other work. Nothing
+  // happens when it cannot start: the first compile tries again and says
+  // why.
+  static void StartAhead();
+
   // For tests: the program to start instead of the one beside the
   // executable (empty for that one), and the time limit of one compile
   // (zero for the default of a minute). Both end the running program.

@@ -2,8 +2,14 @@
 // keeps it for its compiles: a request on the socket at fd 0, the reply back
 // on the same socket, until the viewer closes its end. A source that
 // crashes the compiler library ends this program, not the viewer.
+//
+//   engine-hlslc [--warm-up]
+//
+// --warm-up builds the compiler's tables for both stages before the first
+// request, while the viewer that started it early does other work.
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -63,6 +69,19 @@ HlslCompiler::Result Answer(const std::string& body) {
   return HlslCompiler::Compile(request.source, request.fileName, request.options);
 }
 
+// Two programs that compile: the first compile of each stage builds
+// glslang's built-in tables for it, which most of a first compile's time is.
+void WarmUp() {
+  HlslCompiler::Options options;
+  options.entryPoint = "main";
+  options.stage = HlslCompiler::Stage::Vertex;
+  HlslCompiler::Compile("float4 main(float4 p : POSITION) : SV_POSITION { return p; }",
+                        "warm-up.vs", options);
+  options.stage = HlslCompiler::Stage::Pixel;
+  HlslCompiler::Compile("float4 main() : SV_TARGET { return float4(0, 0, 0, 1); }",
+                        "warm-up.ps", options);
+}
+
 }  // namespace
 
 // Built with AddressSanitizer, the program would turn the compiler's
@@ -72,7 +91,14 @@ extern "C" const char* __asan_default_options() {
   return "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0";
 }
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--warm-up") == 0) {
+    try {
+      WarmUp();
+    } catch (const std::bad_alloc&) {
+      // The first compile meets the shortage again, and says so.
+    }
+  }
   for (;;) {
     char header[CompilerWire::HeaderSize];
     const Got got = ReadExactly(header, sizeof header);

@@ -13,6 +13,9 @@ void UseCompilerProgram(const std::string& program);
 // The time one compile may take before the program is stopped (zero: the
 // default of a minute). The running program is ended.
 void SetCompileTimeLimit(std::chrono::milliseconds limit);
+// What the Linux viewer's main does first: the program started ahead of
+// the first compile, warming its tables up meanwhile.
+void StartCompilerAhead();
 // Compiles so far that ended with the program crashing, ending, or being
 // stopped, since the process started.
 long CompilerStops();
