@@ -12,6 +12,7 @@
 #include <platformtest/faultseam.h>
 #endif
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
