@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 linux_report=build/linux-reliability.txt
 asan_report=build/linux-asan-reliability.txt
 asan_output=build/linux-asan-tests.xml
+windows_report=build/windows-reliability.txt
 
 # Sum of a count, or largest of a maximum, in the report files given;
 # empty when none of them has it.
@@ -75,9 +76,19 @@ soak_part() {
   fi
 }
 
+# The fuzzed shader sources of one build's report: how many compiled,
+# failed, and failed because the compiler crashed (and was survived).
+fuzz_part() {
+  local report=$1
+  echo "$(or_missing "$(figure count fuzz-compiled "$report")") compiled /" \
+    "$(or_missing "$(figure count fuzz-failed "$report")") failed /" \
+    "$(or_missing "$(figure count fuzz-compiler-crashes "$report")") compiler crashes survived"
+}
+
 echo "reliability: $(or_missing "$swept") of $(or_missing "$points") fault points swept," \
   "$(or_missing "$bad_inputs") bad inputs tried," \
   "sanitizer $(or_missing "$sanitizer"), leak $(or_missing "$leak")," \
   "validation $(or_missing "$validation") reports," \
   "soak growth $(soak_part "$frames_growth" "$frames" frames) /" \
-  "$(soak_part "$rebuilds_growth" "$rebuilds" rebuilds)"
+  "$(soak_part "$rebuilds_growth" "$rebuilds" rebuilds)," \
+  "shader fuzz $(fuzz_part "$linux_report") (linux), $(fuzz_part "$windows_report") (windows)"

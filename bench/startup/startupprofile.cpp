@@ -34,6 +34,7 @@
 #include <applicationclass.h>
 #include <d3d11.h>
 #include <dxgi.h>
+#include <platformtest/compilerseam.h>
 #include <platformtest/displayseam.h>
 #include <platformtest/faultseam.h>
 #include <platformtest/traceseam.h>
@@ -96,6 +97,8 @@ bool TimeLaterCreation(double* discoveryMs, double* deviceMs) {
 // One start, in this process; prints "part<TAB>milliseconds" lines.
 int ProfileOneStart(long long launchedNs) {
   const long long mainNs = NowNs();
+  // As the viewer's main does.
+  platformtest::StartCompilerAhead();
   uint32_t extensions = 0;
   vkEnumerateInstanceExtensionProperties(nullptr, &extensions, nullptr);
   const long long driversNs = NowNs();
@@ -158,7 +161,8 @@ int ProfileOneStart(long long launchedNs) {
   for (const char* name : ShaderObjectCalls) {
     shaderObjects += start.Ms(name);
   }
-  const double compiles = start.Ms("D3DX11CompileFromFileW");
+  // The compile call reads the source, then the compiler program compiles.
+  const double compiles = start.Ms("D3DX11CompileFromFileW") + start.Ms("CompilerProcess::Compile");
   const double firstFrame = toFirstMap + drawAndPresent;
   const double total =
       beforeMain + drivers + window + start.TotalMs() - start.BeforeFirstCallMs() + firstFrame;

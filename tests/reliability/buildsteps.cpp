@@ -7,6 +7,9 @@
 namespace {
 
 const char* const Compile = "D3DX11CompileFromFileW";
+const char* const CompilerRun = "CompilerProcess::Compile";
+const wchar_t* const CompileErrorSentence =
+    L"Error compiling shader.  Check shader-error.txt for message.";
 
 std::wstring ErrorBox(const wchar_t* message) {
   return std::wstring(L"Error: ") + message;
@@ -65,21 +68,28 @@ std::vector<std::wstring> ExpectedReport(const BuildStep& step,
                                          const std::vector<std::string>& cleanCalls,
                                          const std::vector<StepStart>& starts, size_t index) {
   std::vector<std::wstring> boxes;
-  if (cleanCalls[index] == Compile && !step.compiles.empty()) {
-    // Which of the step's compiles this is.
+  const bool inCompiler = cleanCalls[index] == CompilerRun;
+  if ((cleanCalls[index] == Compile || inCompiler) && !step.compiles.empty()) {
+    // Which of the step's compiles this is: the compiler program runs
+    // within the compile call before it.
     size_t nth = 0;
     for (size_t i = 0; i < index; i++) {
       if (cleanCalls[i] == Compile && StepOfCall(starts, i) == &step) {
         nth++;
       }
     }
-    // A compile that fails without messages reads as a missing file.
+    if (inCompiler && nth > 0) {
+      nth--;
+    }
     const std::wstring file = nth < step.compiles.size() ? step.compiles[nth] : L"?";
-    const std::wstring missing = L"Missing Shader File: " + file;
+    // A compile that fails without messages reads as a missing file; the
+    // compiler program's failure comes with its message.
+    const std::wstring report = inCompiler ? file + L": " + CompileErrorSentence
+                                           : L"Missing Shader File: " + file;
     if (step.reportsCompileBeforeTrace) {
-      boxes = {missing, L"trace"};
+      boxes = {report, L"trace"};
     } else {
-      boxes = {L"trace", missing};
+      boxes = {L"trace", report};
     }
   } else {
     boxes = {L"trace"};

@@ -44,9 +44,10 @@ struct StepStart {
 const BuildStep* StepOfCall(const std::vector<StepStart>& starts, size_t index);
 
 // What the user sees, in order ("trace" for the error trace's own box), when
-// call index of a clean build's record fails with no compiler messages. The
-// step decides the scene's message, and a compile the file name and the
-// order of the compile report.
+// call index of a clean build's record fails: a compile call with no
+// compiler messages, the compiler program with its message. The step
+// decides the scene's message, and a compile the file name and the order
+// of the compile report.
 std::vector<std::wstring> ExpectedReport(const BuildStep& step,
                                          const std::vector<std::string>& cleanCalls,
                                          const std::vector<StepStart>& starts, size_t index);

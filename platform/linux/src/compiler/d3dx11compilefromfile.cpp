@@ -1,12 +1,14 @@
 #include <d3dx11async.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "../common/faultpoints.h"
+#include "../common/memoryblob.h"
 #include "../common/platformcall.h"
 #include "../common/widestring.h"
-#include "hlslcompiler.h"
+#include "compilerprocess.h"
 #include "sourcefile.h"
 
 namespace {
@@ -35,6 +37,21 @@ HRESULT StageOf(const char* profile, HlslCompiler::Stage& stage) {
     }
   }
   return E_INVALIDARG;
+}
+
+void OutOfMemoryMessage(LPCWSTR sourceFile, ID3D10Blob** messages) {
+  if (messages == nullptr || *messages != nullptr) {
+    return;
+  }
+  static const char plain[] = "error: out of memory while compiling the source\n";
+  try {
+    const std::string text = Utf8FromWide(sourceFile) + ": " + plain;
+    if (SUCCEEDED(MemoryBlob::Create(text.c_str(), text.size() + 1, messages))) {
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  MemoryBlob::Create(plain, sizeof plain, messages);
 }
 
 HRESULT Compile(LPCWSTR sourceFile, const D3D10_SHADER_MACRO* defines, LPD3D10INCLUDE include,
@@ -73,16 +90,24 @@ HRESULT Compile(LPCWSTR sourceFile, const D3D10_SHADER_MACRO* defines, LPD3D10IN
       c = '/';
     }
   }
-  std::string source;
-  result = SourceFile::Read(path, source);
+  CompilerWire::Request request;
+  result = SourceFile::Read(path, request.source);
   if (FAILED(result)) {
     return result;
   }
 
   // Compile flags other than debug information (strictness, optimisation
   // levels) have no counterpart here; the SPIR-V is the same without them.
-  HlslCompiler::Options options{stage, entryPoint, defines, (flags & D3D10_SHADER_DEBUG) != 0};
-  return HlslCompiler::Compile(source, path, options, code, messages);
+  request.options.stage = stage;
+  request.options.entryPoint = entryPoint;
+  request.options.debugInfo = (flags & D3D10_SHADER_DEBUG) != 0;
+  for (const D3D_SHADER_MACRO* define = defines; define != nullptr && define->Name != nullptr;
+       ++define) {
+    request.options.defines.emplace_back(define->Name,
+                                         define->Definition != nullptr ? define->Definition : "");
+  }
+  request.fileName = path;
+  return CompilerProcess::Compile(request, code, messages);
 }
 
 }  // namespace
@@ -92,10 +117,18 @@ HRESULT WINAPI D3DX11CompileFromFileW(LPCWSTR pSrcFile, const D3D10_SHADER_MACRO
                                       LPCSTR pProfile, UINT Flags1, UINT /*Flags2*/,
                                       ID3DX11ThreadPump* pPump, ID3D10Blob** ppShader,
                                       ID3D10Blob** ppErrorMsgs, HRESULT* pHResult) {
+  bool finished = false;
   HRESULT result = Guarded<HRESULT>(E_OUTOFMEMORY, [&] {
-    return Compile(pSrcFile, pDefines, pInclude, pFunctionName, pProfile, Flags1, pPump, ppShader,
-                   ppErrorMsgs);
+    const HRESULT compiled = Compile(pSrcFile, pDefines, pInclude, pFunctionName, pProfile, Flags1,
+                                     pPump, ppShader, ppErrorMsgs);
+    finished = true;
+    return compiled;
   });
+  if (!finished) {
+    // The compile threw before handing anything out; the message says what happened if there
+    // is still room for one.
+    OutOfMemoryMessage(pSrcFile, ppErrorMsgs);
+  }
   if (pHResult != nullptr) {
     *pHResult = result;
   }

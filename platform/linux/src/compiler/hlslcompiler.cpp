@@ -1,15 +1,14 @@
 #include "hlslcompiler.h"
 
-#include <cstring>
 #include <memory>
-#include <mutex>
 
 #include <shaderc/shaderc.h>
 
-#include "../common/memoryblob.h"
-
 namespace {
 
+struct CompilerDeleter {
+  void operator()(shaderc_compiler* compiler) const { shaderc_compiler_release(compiler); }
+};
 struct OptionsDeleter {
   void operator()(shaderc_compile_options* options) const {
     shaderc_compile_options_release(options);
@@ -19,20 +18,17 @@ struct ResultDeleter {
   void operator()(shaderc_compilation_result* result) const { shaderc_result_release(result); }
 };
 
-// One compiler for the process, never released: it keeps glslang's
-// built-in symbol tables between compiles, which a compiler of each
-// compile's own would build again every time (most of a compile's cost,
-// and the viewer compiles four programs at every rebuild). Compiles may
-// share it from any thread. A compiler that could not be made is tried
-// again at the next compile rather than remembered as missing.
+// One compiler for the program: it keeps glslang's built-in symbol tables
+// between compiles, which a compiler of each compile's own would build
+// again every time (most of a compile's cost, and the viewer compiles four
+// programs at every rebuild). The program compiles on one thread. A
+// compiler that could not be made is tried again at the next compile.
 shaderc_compiler* SharedCompiler() {
-  static std::mutex guard;
-  static shaderc_compiler* compiler = nullptr;
-  std::lock_guard<std::mutex> lock(guard);
+  static std::unique_ptr<shaderc_compiler, CompilerDeleter> compiler;
   if (compiler == nullptr) {
-    compiler = shaderc_compiler_initialize();
+    compiler.reset(shaderc_compiler_initialize());
   }
-  return compiler;
+  return compiler.get();
 }
 
 shaderc_compile_options_t MakeOptions(const HlslCompiler::Options& options) {
@@ -53,55 +49,41 @@ shaderc_compile_options_t MakeOptions(const HlslCompiler::Options& options) {
   if (options.debugInfo) {
     shaderc_compile_options_set_generate_debug_info(made);
   }
-  for (const D3D_SHADER_MACRO* define = options.defines; define != nullptr && define->Name != nullptr;
-       ++define) {
-    const char* value = define->Definition != nullptr ? define->Definition : "";
-    shaderc_compile_options_add_macro_definition(made, define->Name, std::strlen(define->Name),
-                                                 value, std::strlen(value));
+  for (const auto& define : options.defines) {
+    shaderc_compile_options_add_macro_definition(made, define.first.data(), define.first.size(),
+                                                 define.second.data(), define.second.size());
   }
   return made;
 }
 
-// Hands the compiler's text out as a blob, with a terminating zero counted
-// in its size as the Windows compiler's message blobs have.
-HRESULT MessageBlob(shaderc_compilation_result_t result, ID3D10Blob** messages) {
-  const char* text = shaderc_result_get_error_message(result);
-  if (messages == nullptr || text == nullptr || *text == '\0') {
-    return S_OK;
-  }
-  return MemoryBlob::Create(text, std::strlen(text) + 1, messages);
-}
-
 }  // namespace
 
-HRESULT HlslCompiler::Compile(const std::string& source, const std::string& fileName,
-                              const Options& options, ID3D10Blob** code, ID3D10Blob** messages) {
+HlslCompiler::Result HlslCompiler::Compile(const std::string& source, const std::string& fileName,
+                                           const Options& options) {
+  Result answer;
+  answer.status = Status::OutOfMemory;
   shaderc_compiler* compiler = SharedCompiler();
   std::unique_ptr<shaderc_compile_options, OptionsDeleter> compileOptions(MakeOptions(options));
   if (compiler == nullptr || compileOptions == nullptr) {
-    return E_OUTOFMEMORY;
+    return answer;
   }
   const shaderc_shader_kind kind =
       options.stage == Stage::Vertex ? shaderc_vertex_shader : shaderc_fragment_shader;
   std::unique_ptr<shaderc_compilation_result, ResultDeleter> result(
-      shaderc_compile_into_spv(compiler, source.data(), source.size(), kind,
-                               fileName.c_str(), options.entryPoint, compileOptions.get()));
+      shaderc_compile_into_spv(compiler, source.data(), source.size(), kind, fileName.c_str(),
+                               options.entryPoint.c_str(), compileOptions.get()));
   if (result == nullptr) {
-    return E_OUTOFMEMORY;
+    return answer;
   }
-
-  HRESULT messageResult = MessageBlob(result.get(), messages);
-  if (FAILED(messageResult)) {
-    return messageResult;
+  if (const char* text = shaderc_result_get_error_message(result.get())) {
+    answer.messages = text;
   }
   if (shaderc_result_get_compilation_status(result.get()) != shaderc_compilation_status_success) {
-    return E_FAIL;
+    answer.status = Status::Failed;
+    return answer;
   }
-  HRESULT codeResult = MemoryBlob::Create(shaderc_result_get_bytes(result.get()),
-                                          shaderc_result_get_length(result.get()), code);
-  if (FAILED(codeResult) && messages != nullptr && *messages != nullptr) {
-    (*messages)->Release();
-    *messages = nullptr;
-  }
-  return codeResult;
+  answer.code.assign(shaderc_result_get_bytes(result.get()),
+                     shaderc_result_get_length(result.get()));
+  answer.status = Status::Compiled;
+  return answer;
 }

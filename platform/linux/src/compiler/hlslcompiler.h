@@ -1,8 +1,8 @@
 #pragma once
 
 #include <string>
-
-#include <d3dcommon.h>
+#include <utility>
+#include <vector>
 
 // HLSL to SPIR-V for Vulkan 1.1 through shaderc. The program's interface is
 // kept in the form the device matches against Direct3D's:
@@ -11,21 +11,32 @@
 // - register(bN) becomes descriptor set 0, binding N, unshifted;
 // - matrices keep HLSL's column-major default, and constant-buffer members
 //   keep HLSL's packing offsets.
+// Only the compiler program (compilerhelper/) runs this: the library can
+// crash on malformed sources, and must not take the viewer with it.
 class HlslCompiler {
 public:
   enum class Stage { Vertex, Pixel };
 
   struct Options {
-    Stage stage;
-    const char* entryPoint;
-    const D3D_SHADER_MACRO* defines;  // null, or ended by a null name
-    bool debugInfo;
+    Stage stage = Stage::Vertex;
+    std::string entryPoint;
+    std::vector<std::pair<std::string, std::string>> defines;  // name, value
+    bool debugInfo = false;
   };
 
-  // Compiles source; fileName names it in the compiler's messages. On
-  // success *code holds the SPIR-V words; *messages (when messages is
-  // given) holds the compiler's text whenever there is any, failure or not.
-  // A program that does not compile gives E_FAIL.
-  static HRESULT Compile(const std::string& source, const std::string& fileName,
-                         const Options& options, ID3D10Blob** code, ID3D10Blob** messages);
+  enum class Status {
+    Compiled,
+    Failed,        // the source did not compile
+    OutOfMemory,   // no compiler or no result could be made
+  };
+
+  struct Result {
+    Status status = Status::Failed;
+    std::string code;      // SPIR-V words, when compiled
+    std::string messages;  // the compiler's text, failure or not; may be empty
+  };
+
+  // Compiles source; fileName names it in the compiler's messages.
+  static Result Compile(const std::string& source, const std::string& fileName,
+                        const Options& options);
 };
