@@ -543,11 +543,20 @@ void PlatformAllocationSweep::Sweep(
         continue;
       }
       EXPECT_EQ(failed.calls, reference.calls);
-      EXPECT_EQ(failed.boxes, reference.boxes);
-      ASSERT_EQ(failed.traces.size(), reference.traces.size());
       // The shader compiler's library takes a failure inside it for a
-      // failed compile (E_FAIL), which is the call's own failure.
-      const bool ownFailure = clean[call] == "D3DX11CompileFromFileW";
+      // failed compile (E_FAIL), which is the call's own failure; whether
+      // the compile's messages say so decides the shader class's first box
+      // (its error file or a missing file), and the class's own failure
+      // box ends it either way.
+      const bool ownFailure =
+          clean[call] == "D3DX11CompileFromFileW" || clean[call] == "CompilerProcess::Compile";
+      if (ownFailure) {
+        ASSERT_EQ(failed.boxes.size(), reference.boxes.size());
+        EXPECT_EQ(failed.boxes.back(), reference.boxes.back());
+      } else {
+        EXPECT_EQ(failed.boxes, reference.boxes);
+      }
+      ASSERT_EQ(failed.traces.size(), reference.traces.size());
       for (size_t i = 0; i < failed.traces.size(); i++) {
         if (ownFailure && failed.traces[i].result == E_FAIL) continue;
         EXPECT_EQ(failed.traces[i].result, reference.traces[i].result);
