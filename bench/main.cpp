@@ -352,11 +352,14 @@ int main(int argc, char** argv) {
   const long beforeRebuilds = StatusKb("VmRSS");
   const long heapBeforeRebuilds = HeapInUseKb();
   std::string rebuildSamples;
+  long firstTenth = 0;
   for (long i = 0; i < rebuilds; ++i) {
     if (!scene.Rebuild(i % 2 ? 640 : Width, i % 2 ? 480 : Height, &error)) return Fail(error);
     scene.Frame();
     if ((i + 1) % (rebuilds / 10) == 0) {
-      rebuildSamples += " " + std::to_string(StatusKb("VmRSS") - beforeRebuilds);
+      const long grown = StatusKb("VmRSS") - beforeRebuilds;
+      if (i + 1 == rebuilds / 10) firstTenth = grown;
+      rebuildSamples += " " + std::to_string(grown);
     }
   }
   const long afterRebuilds = StatusKb("VmRSS");
@@ -373,10 +376,13 @@ int main(int argc, char** argv) {
               Mib(steadyResident));
   std::printf("memory growth after %ld frames: %ld KiB (target < 1024 KiB); each tenth:%s KiB\n",
               steadyFrames, afterFrames - steadyResident, frameSamples.c_str());
+  // The allocator's arenas may still take one step up early on and then
+  // stay: a leak keeps growing over the later tenths and in the heap in use.
   std::printf(
-      "memory growth after %ld rebuilds: %ld KiB (target < 1024 KiB); each tenth:%s KiB; heap "
-      "in use %+ld KiB\n",
-      rebuilds, afterRebuilds - beforeRebuilds, rebuildSamples.c_str(),
-      heapAfterRebuilds - heapBeforeRebuilds);
+      "memory growth over %ld rebuilds: resident over the last nine tenths %ld KiB (target <= "
+      "256 KiB), heap in use %+ld KiB (target <= 256 KiB); one-time step in the first tenth "
+      "%ld KiB; each tenth:%s KiB\n",
+      rebuilds, afterRebuilds - beforeRebuilds - firstTenth,
+      heapAfterRebuilds - heapBeforeRebuilds, firstTenth, rebuildSamples.c_str());
   return 0;
 }
