@@ -236,6 +236,12 @@ TEST_F(D3DClassTest, DescribesTheSwapChainForTheWindow) {
   EXPECT_EQ(desc.Windowed, TRUE);
   EXPECT_EQ(desc.SwapEffect, DXGI_SWAP_EFFECT_DISCARD);
   EXPECT_EQ(desc.Flags, static_cast<UINT>(DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH));
+
+  // The factory leaves the window alone: no Alt+Enter switch to full screen.
+  const auto associations = platformtest::WindowAssociations();
+  ASSERT_EQ(associations.size(), 1u);
+  EXPECT_EQ(associations[0].window, window);
+  EXPECT_EQ(associations[0].flags, static_cast<UINT>(DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER));
 }
 
 struct AdapterCase {
