@@ -507,22 +507,24 @@ TEST_F(ShaderDrawTest, TheLightShaderLightsWhatItDraws) {
 
 TEST_F(ShaderDrawTest, TheColorShaderDrawsTheVertexColours) {
   ASSERT_TRUE(Initialize(ColorShader));
+  // An alpha of its own, since the layout must read all four components:
+  // one read as three floats would come out as 1.
   const ColoredVertex triangle[] = {
-      {{-0.5f, -0.5f, 0.5f}, {1.0f, 0.5f, 0.25f, 1.0f}},
-      {{0.0f, 0.5f, 0.5f}, {1.0f, 0.5f, 0.25f, 1.0f}},
-      {{0.5f, -0.5f, 0.5f}, {1.0f, 0.5f, 0.25f, 1.0f}},
+      {{-0.5f, -0.5f, 0.5f}, {1.0f, 0.5f, 0.25f, 0.75f}},
+      {{0.0f, 0.5f, 0.5f}, {1.0f, 0.5f, 0.25f, 0.75f}},
+      {{0.5f, -0.5f, 0.5f}, {1.0f, 0.5f, 0.25f, 0.75f}},
   };
   ASSERT_NO_FATAL_FAILURE(BindVertices(triangle, sizeof(ColoredVertex), 3));
 
   ASSERT_TRUE(colorShader.Render(context.Get(), 3, Identity(), Identity(), Identity()));
   Image image = ReadBack();
-  CheckRect(__FILE__, __LINE__, image, Inside, {1.0f, 0.5f, 0.25f, 1.0f}, 1);
+  CheckRect(__FILE__, __LINE__, image, Inside, {1.0f, 0.5f, 0.25f, 0.75f}, 1);
   CheckRect(__FILE__, __LINE__, image, Corner, ClearColor, 1);
 
   Clear();
   ASSERT_TRUE(colorShader.Render(context.Get(), 3, MovedRight(), Identity(), Identity()));
   image = ReadBack();
-  CheckRect(__FILE__, __LINE__, image, MovedInside, {1.0f, 0.5f, 0.25f, 1.0f}, 1);
+  CheckRect(__FILE__, __LINE__, image, MovedInside, {1.0f, 0.5f, 0.25f, 0.75f}, 1);
   CheckRect(__FILE__, __LINE__, image, Inside, ClearColor, 1);
 }
 
