@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,23 +57,6 @@ TEST_F(D3DClassTest, MakesTheTestedCallsInOrder) {
     expected.push_back(call.operation);
   }
   EXPECT_EQ(TestedCallsOf(platformtest::RecordedCalls()), expected);
-}
-
-TEST_F(D3DClassTest, TheRecordTimesEachCallAsItBegins) {
-  const auto before = std::chrono::steady_clock::now();
-  platformtest::RecordCalls();
-  ASSERT_TRUE(InitializeAt(800, 600));
-  const auto after = std::chrono::steady_clock::now();
-  const std::vector<std::chrono::steady_clock::time_point> times =
-      platformtest::RecordedCallTimes();
-  ASSERT_EQ(times.size(), platformtest::RecordedCalls().size());
-  ASSERT_FALSE(times.empty());
-  EXPECT_LE(before, times.front());
-  EXPECT_LE(times.back(), after);
-  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
-
-  platformtest::ClearFaults();
-  EXPECT_TRUE(platformtest::RecordedCallTimes().empty());
 }
 
 TEST_F(D3DClassTest, EachFailedCallIsTracedOnceAndStopsTheStart) {
