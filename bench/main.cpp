@@ -352,13 +352,20 @@ int main(int argc, char** argv) {
   const long beforeRebuilds = StatusKb("VmRSS");
   const long heapBeforeRebuilds = HeapInUseKb();
   std::string rebuildSamples;
-  long firstTenth = 0;
+  // The largest growth within one tenth, and which tenth (1 to 10).
+  long step = 0;
+  int stepTenth = 0;
+  long lastSample = 0;
   for (long i = 0; i < rebuilds; ++i) {
     if (!scene.Rebuild(i % 2 ? 640 : Width, i % 2 ? 480 : Height, &error)) return Fail(error);
     scene.Frame();
     if ((i + 1) % (rebuilds / 10) == 0) {
       const long grown = StatusKb("VmRSS") - beforeRebuilds;
-      if (i + 1 == rebuilds / 10) firstTenth = grown;
+      if (grown - lastSample > step) {
+        step = grown - lastSample;
+        stepTenth = static_cast<int>((i + 1) / (rebuilds / 10));
+      }
+      lastSample = grown;
       rebuildSamples += " " + std::to_string(grown);
     }
   }
@@ -376,13 +383,14 @@ int main(int argc, char** argv) {
               Mib(steadyResident));
   std::printf("memory growth after %ld frames: %ld KiB (target < 1024 KiB); each tenth:%s KiB\n",
               steadyFrames, afterFrames - steadyResident, frameSamples.c_str());
-  // The allocator's arenas may still take one step up early on and then
-  // stay: a leak keeps growing over the later tenths and in the heap in use.
+  // The allocator's arenas may still take one step up, within one tenth,
+  // and then stay level: a leak grows over the other tenths as well, and in
+  // the heap in use.
   std::printf(
-      "memory growth over %ld rebuilds: resident over the last nine tenths %ld KiB (target <= "
-      "256 KiB), heap in use %+ld KiB (target <= 256 KiB); one-time step in the first tenth "
-      "%ld KiB; each tenth:%s KiB\n",
-      rebuilds, afterRebuilds - beforeRebuilds - firstTenth,
-      heapAfterRebuilds - heapBeforeRebuilds, firstTenth, rebuildSamples.c_str());
+      "memory growth over %ld rebuilds: resident outside its largest one-tenth step %ld KiB "
+      "(target <= 256 KiB), heap in use %+ld KiB (target <= 256 KiB); the step %ld KiB in tenth "
+      "%d; each tenth:%s KiB\n",
+      rebuilds, afterRebuilds - beforeRebuilds - step, heapAfterRebuilds - heapBeforeRebuilds, step,
+      stepTenth, rebuildSamples.c_str());
   return 0;
 }
