@@ -485,6 +485,15 @@ TEST_F(ShaderDrawTest, TheLightShaderLightsWhatItDraws) {
        {0, 0, 0, 1}},
       {"a steep exponent narrows the highlight",
        {inFront, none, red, inFront, none, none, none, white, 4000}, {0, 0, 0, 1}},
+      // The light just behind the triangle's plane, off to the side: the
+      // halfway vector still faces the eye, but the light does not reach.
+      {"no specular from a light at a grazing angle behind",
+       {{10, 0, 0.6f}, none, red, inFront, none, none, none, white, 1}, {0, 0, 0, 1}},
+      // The eye 45 degrees off to the side: the halfway vector is 22.5
+      // degrees off the normal, and cos(22.5)^8 is about 0.53 (the reflected
+      // eye direction would give cos(45)^8, about 0.06).
+      {"the highlight follows the halfway vector",
+       {inFront, none, red, {10, 0, -9.5f}, none, none, none, white, 8}, {0.527f, 0, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
