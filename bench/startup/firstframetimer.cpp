@@ -15,7 +15,8 @@
 // first, as when a user starts it from a desktop), and once right after,
 // with the wineserver and Wine's services still running from that start
 // (Wine at its fastest, the comparison that the target is held to). Prints
-// each run, then the medians and their ratios.
+// each run, then the medians and their ratios. A start that shows no floor
+// is tried again and counted; a run whose starts all missed is left out.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
