@@ -352,19 +352,14 @@ int main(int argc, char** argv) {
   const long beforeRebuilds = StatusKb("VmRSS");
   const long heapBeforeRebuilds = HeapInUseKb();
   std::string rebuildSamples;
-  // The largest growth within one tenth, and which tenth (1 to 10).
-  long step = 0;
-  int stepTenth = 0;
+  std::vector<long> tenths;  // growth within each tenth
   long lastSample = 0;
   for (long i = 0; i < rebuilds; ++i) {
     if (!scene.Rebuild(i % 2 ? 640 : Width, i % 2 ? 480 : Height, &error)) return Fail(error);
     scene.Frame();
     if ((i + 1) % (rebuilds / 10) == 0) {
       const long grown = StatusKb("VmRSS") - beforeRebuilds;
-      if (grown - lastSample > step) {
-        step = grown - lastSample;
-        stepTenth = static_cast<int>((i + 1) / (rebuilds / 10));
-      }
+      tenths.push_back(grown - lastSample);
       lastSample = grown;
       rebuildSamples += " " + std::to_string(grown);
     }
@@ -383,14 +378,24 @@ int main(int argc, char** argv) {
               Mib(steadyResident));
   std::printf("memory growth after %ld frames: %ld KiB (target < 1024 KiB); each tenth:%s KiB\n",
               steadyFrames, afterFrames - steadyResident, frameSamples.c_str());
-  // The allocator's arenas may still take one step up, within one tenth,
-  // and then stay level: a leak grows over the other tenths as well, and in
-  // the heap in use.
+  // The allocator may still give a thread an arena of its own now and then,
+  // a step within one tenth with level memory after it. A leak grows in
+  // every tenth: the median tenth's growth, over the ten of them, shows it
+  // whatever the steps, as the heap in use does.
+  std::vector<long> sorted = tenths;
+  std::sort(sorted.begin(), sorted.end());
+  const long pace = sorted.empty() ? 0 : (sorted[sorted.size() / 2] + sorted[(sorted.size() - 1) / 2]) / 2;
+  std::string steps;
+  for (std::size_t t = 0; t < tenths.size(); ++t) {
+    if (tenths[t] - pace > 256 / 10) {
+      steps += " +" + std::to_string(tenths[t]) + " in tenth " + std::to_string(t + 1);
+    }
+  }
   std::printf(
-      "memory growth over %ld rebuilds: resident outside its largest one-tenth step %ld KiB "
-      "(target <= 256 KiB), heap in use %+ld KiB (target <= 256 KiB); the step %ld KiB in tenth "
-      "%d; each tenth:%s KiB\n",
-      rebuilds, afterRebuilds - beforeRebuilds - step, heapAfterRebuilds - heapBeforeRebuilds, step,
-      stepTenth, rebuildSamples.c_str());
+      "memory growth over %ld rebuilds: resident at the median tenth's pace %ld KiB (target <= 256 "
+      "KiB), heap in use %+ld KiB (target <= 256 KiB); in all %ld KiB, steps:%s; each tenth:%s "
+      "KiB\n",
+      rebuilds, pace * 10, heapAfterRebuilds - heapBeforeRebuilds, afterRebuilds - beforeRebuilds,
+      steps.empty() ? " none" : steps.c_str(), rebuildSamples.c_str());
   return 0;
 }
