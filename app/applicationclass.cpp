@@ -35,7 +35,10 @@ ApplicationClass::ApplicationClass()
       input(nullptr),
       graphics(nullptr),
       timer(nullptr),
-      sceneReady(false) {
+      sceneReady(false),
+      building(false),
+      pendingWidth(0),
+      pendingHeight(0) {
 }
 
 ApplicationClass::~ApplicationClass() {
@@ -58,7 +61,7 @@ bool ApplicationClass::Initialize() {
     return false;
   }
   // The scene shows its own message when it fails.
-  sceneReady = graphics->Initialize(screenWidth, screenHeight, windowHandle);
+  BuildScene(screenWidth, screenHeight);
   if (!sceneReady) {
     return false;
   }
@@ -184,7 +187,7 @@ LRESULT ApplicationClass::MessageHandler(HWND window, UINT message, WPARAM wPara
       // Sizes sent while the window is being made come before the scene.
       // A minimised window (no area) keeps the scene it has.
       if (graphics && width > 0 && height > 0) {
-        sceneReady = graphics->Initialize(width, height, windowHandle);
+        BuildScene(width, height);
       }
       return 0;
     }
@@ -192,6 +195,28 @@ LRESULT ApplicationClass::MessageHandler(HWND window, UINT message, WPARAM wPara
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
+}
+
+void ApplicationClass::BuildScene(int width, int height) {
+  if (building) {
+    // A message box of the running build dispatched this size change while
+    // it waited for its answer. Rebuilding now would shut down the scene
+    // under the build that is still running; the build takes the latest
+    // size when it returns.
+    pendingWidth = width;
+    pendingHeight = height;
+    return;
+  }
+  building = true;
+  sceneReady = graphics->Initialize(width, height, windowHandle);
+  while (pendingWidth > 0) {
+    width = pendingWidth;
+    height = pendingHeight;
+    pendingWidth = 0;
+    pendingHeight = 0;
+    sceneReady = graphics->Initialize(width, height, windowHandle);
+  }
+  building = false;
 }
 
 void ApplicationClass::InitializeWindows(int& screenWidth, int& screenHeight) {

@@ -23,6 +23,9 @@ public:
 
 private:
   bool Frame();
+  // Initializes the scene for the size, and once more for the latest size
+  // that arrived while it did; sets sceneReady.
+  void BuildScene(int width, int height);
   void InitializeWindows(int& screenWidth, int& screenHeight);
   void ShutdownWindows();
 
@@ -37,6 +40,12 @@ private:
   // False after a rebuild of the scene failed: no frame may use it until a
   // later rebuild succeeds.
   bool sceneReady;
+
+  // True while the scene is being built; the latest size change that came
+  // meanwhile (0 x 0 for none).
+  bool building;
+  int pendingWidth;
+  int pendingHeight;
 };
 
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -352,11 +352,16 @@ int main(int argc, char** argv) {
   const long beforeRebuilds = StatusKb("VmRSS");
   const long heapBeforeRebuilds = HeapInUseKb();
   std::string rebuildSamples;
+  std::vector<long> tenths;  // growth within each tenth
+  long lastSample = 0;
   for (long i = 0; i < rebuilds; ++i) {
     if (!scene.Rebuild(i % 2 ? 640 : Width, i % 2 ? 480 : Height, &error)) return Fail(error);
     scene.Frame();
     if ((i + 1) % (rebuilds / 10) == 0) {
-      rebuildSamples += " " + std::to_string(StatusKb("VmRSS") - beforeRebuilds);
+      const long grown = StatusKb("VmRSS") - beforeRebuilds;
+      tenths.push_back(grown - lastSample);
+      lastSample = grown;
+      rebuildSamples += " " + std::to_string(grown);
     }
   }
   const long afterRebuilds = StatusKb("VmRSS");
@@ -373,10 +378,24 @@ int main(int argc, char** argv) {
               Mib(steadyResident));
   std::printf("memory growth after %ld frames: %ld KiB (target < 1024 KiB); each tenth:%s KiB\n",
               steadyFrames, afterFrames - steadyResident, frameSamples.c_str());
+  // The allocator may still give a thread an arena of its own now and then,
+  // a step within one tenth with level memory after it. A leak grows in
+  // every tenth: the median tenth's growth, over the ten of them, shows it
+  // whatever the steps, as the heap in use does.
+  std::vector<long> sorted = tenths;
+  std::sort(sorted.begin(), sorted.end());
+  const long pace = sorted.empty() ? 0 : (sorted[sorted.size() / 2] + sorted[(sorted.size() - 1) / 2]) / 2;
+  std::string steps;
+  for (std::size_t t = 0; t < tenths.size(); ++t) {
+    if (tenths[t] - pace > 256 / 10) {
+      steps += " +" + std::to_string(tenths[t]) + " in tenth " + std::to_string(t + 1);
+    }
+  }
   std::printf(
-      "memory growth after %ld rebuilds: %ld KiB (target < 1024 KiB); each tenth:%s KiB; heap "
-      "in use %+ld KiB\n",
-      rebuilds, afterRebuilds - beforeRebuilds, rebuildSamples.c_str(),
-      heapAfterRebuilds - heapBeforeRebuilds);
+      "memory growth over %ld rebuilds: resident at the median tenth's pace %ld KiB (target <= 256 "
+      "KiB), heap in use %+ld KiB (target <= 256 KiB); in all %ld KiB, steps:%s; each tenth:%s "
+      "KiB\n",
+      rebuilds, pace * 10, heapAfterRebuilds - heapBeforeRebuilds, afterRebuilds - beforeRebuilds,
+      steps.empty() ? " none" : steps.c_str(), rebuildSamples.c_str());
   return 0;
 }

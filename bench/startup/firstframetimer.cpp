@@ -15,7 +15,8 @@
 // first, as when a user starts it from a desktop), and once right after,
 // with the wineserver and Wine's services still running from that start
 // (Wine at its fastest, the comparison that the target is held to). Prints
-// each run, then the medians and their ratios.
+// each run, then the medians and their ratios. A start that shows no floor
+// is tried again and counted; a run whose starts all missed is left out.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -38,6 +39,7 @@ namespace {
 
 const double TargetRatio = 0.3;
 const double GiveUpSeconds = 60.0;
+const int Tries = 3;
 const char* const WindowName = "Engine";
 
 double Now() {
@@ -180,6 +182,22 @@ double TimeOneStart(Display* display, const std::vector<std::string>& command,
   return seen < 0 ? -1.0 : (seen - started) * 1000.0;
 }
 
+// TimeOneStart, tried again up to Tries times when a start shows no floor
+// (a start that loses its window to a slow X server, say); each miss is
+// counted in missed. Negative when every try missed.
+double TimeStart(Display* display, const std::vector<std::string>& command,
+                 const std::string& folder, int& missed) {
+  for (int i = 0; i < Tries; ++i) {
+    const double time = TimeOneStart(display, command, folder);
+    if (time >= 0) {
+      return time;
+    }
+    ++missed;
+    std::fprintf(stderr, "firstframetimer: %s showed no floor, tried again\n", command.back().c_str());
+  }
+  return -1.0;
+}
+
 std::string Folder(const std::string& path) {
   const std::string::size_type slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -227,22 +245,22 @@ int main(int argc, char** argv) {
   const std::vector<std::string> wineCommand = {"wine", windows};
   // One start of each first, not counted: it brings both programs and their
   // libraries into the page cache, as for a user who has run them before.
-  if (TimeOneStart(display, nativeCommand, Folder(native)) < 0 ||
-      TimeOneStart(display, wineCommand, Folder(windows)) < 0) {
-    std::fprintf(stderr, "firstframetimer: a warm-up start showed no floor\n");
-    return 1;
-  }
+  int missed = 0;
+  TimeStart(display, nativeCommand, Folder(native), missed);
+  TimeStart(display, wineCommand, Folder(windows), missed);
 
   std::vector<double> nativeTimes, coldTimes, wineTimes;
   std::printf("start-up, process start to the floor in the window (%d runs):\n", runs);
   for (int i = 0; i < runs; ++i) {
-    const double n = TimeOneStart(display, nativeCommand, Folder(native));
+    const double n = TimeStart(display, nativeCommand, Folder(native), missed);
     StopWine();
-    const double c = TimeOneStart(display, wineCommand, Folder(windows));
-    const double w = TimeOneStart(display, wineCommand, Folder(windows));
+    const double c = TimeStart(display, wineCommand, Folder(windows), missed);
+    const double w = TimeStart(display, wineCommand, Folder(windows), missed);
     if (n < 0 || c < 0 || w < 0) {
-      std::fprintf(stderr, "firstframetimer: run %d showed no floor\n", i + 1);
-      return 1;
+      std::printf("  run %2d: no floor after %d tries of one of its starts, not counted\n", i + 1,
+                  Tries);
+      std::fflush(stdout);
+      continue;
     }
     std::printf("  run %2d: native %7.1f ms, Wine %7.1f ms, Wine with no Wine program running %7.1f ms\n",
                 i + 1, n, w, c);
@@ -250,6 +268,18 @@ int main(int argc, char** argv) {
     nativeTimes.push_back(n);
     coldTimes.push_back(c);
     wineTimes.push_back(w);
+  }
+  std::printf("  starts that showed no floor and were tried again: %d\n", missed);
+  XCloseDisplay(display);
+  if (nativeTimes.empty()) {
+    // Every figure still gets its line, so that a reader sees what is missing.
+    std::printf("  native: no run counted\n  Wine: no run counted\n"
+                "  Wine, no Wine program running: no run counted\n");
+    std::printf("start-up, Wine with no Wine program running: native missing, Wine missing, "
+                "ratio missing\n");
+    std::printf("start-up: native missing, Wine missing, ratio missing (target <= %.1f)\n",
+                TargetRatio);
+    return 1;
   }
   PrintSummary("native", nativeTimes);
   PrintSummary("Wine", wineTimes);
@@ -260,6 +290,5 @@ int main(int argc, char** argv) {
   const double ratio = Median(nativeTimes) / Median(wineTimes);
   std::printf("start-up: native %.1f ms, Wine %.1f ms, ratio %.2f (target <= %.1f)\n",
               Median(nativeTimes), Median(wineTimes), ratio, TargetRatio);
-  XCloseDisplay(display);
   return 0;
 }

@@ -2,6 +2,8 @@
 // the conformance suite checks: named faults, live-object counts, the debug
 // flag's validation, and E_NOTIMPL outside the subset.
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -303,6 +305,33 @@ TEST_F(PlatformTest, FailsOnlyTheNthCallAndNullsItsResult) {
   Drop(buffers[0]);
   Drop(buffers[2]);
   EXPECT_EQ(0u, scene.Release());
+}
+
+// The record names each call with a fault point as it begins, with the live
+// objects and the time at that moment; clearing the faults forgets it.
+TEST_F(PlatformTest, TheRecordNamesAndTimesEachCallAsItBegins) {
+  const auto before = std::chrono::steady_clock::now();
+  platformtest::RecordCalls();
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  const auto after = std::chrono::steady_clock::now();
+  const std::vector<std::string> calls = platformtest::RecordedCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ("D3D11CreateDevice", calls.front());
+  const std::vector<std::chrono::steady_clock::time_point> times = platformtest::RecordedCallTimes();
+  ASSERT_EQ(calls.size(), times.size());
+  EXPECT_LE(before, times.front());
+  EXPECT_LE(times.back(), after);
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+  const std::vector<long> live = platformtest::LiveObjectsAtRecordedCalls();
+  ASSERT_EQ(calls.size(), live.size());
+  EXPECT_EQ(0, live.front());
+  EXPECT_EQ(0u, scene.Release());
+
+  platformtest::ClearFaults();
+  EXPECT_TRUE(platformtest::RecordedCalls().empty());
+  EXPECT_TRUE(platformtest::RecordedCallTimes().empty());
+  EXPECT_TRUE(platformtest::LiveObjectsAtRecordedCalls().empty());
 }
 
 TEST_F(PlatformTest, AFailedMapHandsOutNoMemory) {

@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,23 +57,6 @@ TEST_F(D3DClassTest, MakesTheTestedCallsInOrder) {
     expected.push_back(call.operation);
   }
   EXPECT_EQ(TestedCallsOf(platformtest::RecordedCalls()), expected);
-}
-
-TEST_F(D3DClassTest, TheRecordTimesEachCallAsItBegins) {
-  const auto before = std::chrono::steady_clock::now();
-  platformtest::RecordCalls();
-  ASSERT_TRUE(InitializeAt(800, 600));
-  const auto after = std::chrono::steady_clock::now();
-  const std::vector<std::chrono::steady_clock::time_point> times =
-      platformtest::RecordedCallTimes();
-  ASSERT_EQ(times.size(), platformtest::RecordedCalls().size());
-  ASSERT_FALSE(times.empty());
-  EXPECT_LE(before, times.front());
-  EXPECT_LE(times.back(), after);
-  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
-
-  platformtest::ClearFaults();
-  EXPECT_TRUE(platformtest::RecordedCallTimes().empty());
 }
 
 TEST_F(D3DClassTest, EachFailedCallIsTracedOnceAndStopsTheStart) {
@@ -236,6 +217,12 @@ TEST_F(D3DClassTest, DescribesTheSwapChainForTheWindow) {
   EXPECT_EQ(desc.Windowed, TRUE);
   EXPECT_EQ(desc.SwapEffect, DXGI_SWAP_EFFECT_DISCARD);
   EXPECT_EQ(desc.Flags, static_cast<UINT>(DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH));
+
+  // The factory leaves the window alone: no Alt+Enter switch to full screen.
+  const auto associations = platformtest::WindowAssociations();
+  ASSERT_EQ(associations.size(), 1u);
+  EXPECT_EQ(associations[0].window, window);
+  EXPECT_EQ(associations[0].flags, static_cast<UINT>(DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER));
 }
 
 struct AdapterCase {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -169,17 +170,58 @@ bool AllPixels(const Image& image, Rgba8 colour) {
   return !image.pixels.empty();
 }
 
-TEST_F(D3DClassTest, BeginSceneClearsTheBackBuffer) {
+// Every texel of a DXGI_FORMAT_D24_UNORM_S8_UINT texture as (depth in 24-bit
+// units, stencil) through a staging copy; false when a call fails.
+bool AllDepthStencil(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Texture2D* texture,
+                     std::uint32_t depth, std::uint8_t stencil) {
+  D3D11_TEXTURE2D_DESC desc;
+  texture->GetDesc(&desc);
+  desc.Usage = D3D11_USAGE_STAGING;
+  desc.BindFlags = 0;
+  desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+  ComRef<ID3D11Texture2D> staging;
+  D3D11_MAPPED_SUBRESOURCE mapped;
+  if (FAILED(device->CreateTexture2D(&desc, nullptr, staging.Put()))) {
+    return false;
+  }
+  context->CopyResource(staging.Get(), texture);
+  if (FAILED(context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped))) {
+    return false;
+  }
+  // The depth is in the low 24 bits and the stencil in the high 8; Wine 8
+  // maps its OpenGL texture's bytes, which have them the other way round.
+  const std::uint32_t expected = RunningUnderWine() ? (depth << 8) | stencil
+                                                    : (std::uint32_t(stencil) << 24) | depth;
+  bool all = true;
+  for (UINT y = 0; y < desc.Height && all; ++y) {
+    for (UINT x = 0; x < desc.Width && all; ++x) {
+      std::uint32_t texel;
+      std::memcpy(&texel, static_cast<const std::uint8_t*>(mapped.pData) + y * mapped.RowPitch + x * 4, 4);
+      all = texel == expected;
+    }
+  }
+  context->Unmap(staging.Get(), 0);
+  return all;
+}
+
+TEST_F(D3DClassTest, BeginSceneClearsTheBackBufferAndTheDepthButNotTheStencil) {
   ASSERT_TRUE(InitializeAt(320, 200));
   BoundOutput bound;
   ASSERT_NO_FATAL_FAILURE(ReadBoundOutput(direct3D.GetDeviceContext(), bound));
+  ID3D11Device* device = direct3D.GetDevice();
+  ID3D11DeviceContext* context = direct3D.GetDeviceContext();
+  // What an earlier frame could have left: a nearer depth, and a stencil
+  // its depth failures counted up.
+  context->ClearDepthStencilView(bound.depthStencil.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 0.25f, 7);
+  ASSERT_TRUE(AllDepthStencil(device, context, bound.depthBuffer.Get(), 0x400000, 7)) << "the test's own clear";
 
   direct3D.BeginScene(0.0f, 0.0f, 0.5f, 1.0f);
-  Image image = ReadColors(direct3D.GetDevice(), direct3D.GetDeviceContext(),
-                           bound.backBuffer.Get());
+  Image image = ReadColors(device, context, bound.backBuffer.Get());
   EXPECT_EQ(image.width, 320u);
   EXPECT_EQ(image.height, 200u);
   EXPECT_TRUE(AllPixels(image, {0, 0, 128, 255}));
+  EXPECT_TRUE(AllDepthStencil(device, context, bound.depthBuffer.Get(), 0xFFFFFF, 7));
+  EXPECT_FALSE(AllDepthStencil(device, context, bound.depthBuffer.Get(), 0xFFFFFF, 0));
 
   // A frame of another colour must not pass for the viewer's blue.
   direct3D.BeginScene(0.5f, 0.0f, 0.0f, 1.0f);

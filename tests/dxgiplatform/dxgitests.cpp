@@ -663,6 +663,13 @@ TEST_F(DxgiTest, AMinimisedWindowIsOccludedWithoutAnError) {
   EXPECT_EQ(S_OK, chain.swapChain->SetFullscreenState(FALSE, nullptr));
   EXPECT_EQ(S_OK, chain.factory->MakeWindowAssociation(
                       chain.window, DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER));
+  EXPECT_EQ(DXGI_ERROR_INVALID_CALL, chain.factory->MakeWindowAssociation(chain.window, 0x80));
+  // Both are recorded as asked, the refused one too.
+  const std::vector<platformtest::WindowAssociation> associations = platformtest::WindowAssociations();
+  ASSERT_EQ(2u, associations.size());
+  EXPECT_EQ(chain.window, associations[0].window);
+  EXPECT_EQ(static_cast<UINT>(DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER), associations[0].flags);
+  EXPECT_EQ(0x80u, associations[1].flags);
 }
 
 TEST_F(DxgiTest, ContextGettersHandOutWhatWasBoundWithAReference) {

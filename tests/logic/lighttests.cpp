@@ -1,3 +1,5 @@
+#include <type_traits>
+
 #include <lightclass.h>
 #include <gtest/gtest.h>
 
@@ -33,12 +35,15 @@ TEST(Light, EachSetterChangesOnlyItsField) {
   EXPECT_EQ(light.GetSpecularPower(), -4.0f);
 }
 
+// A getter that handed out a reference would let its caller change the
+// light behind its setters.
 TEST(Light, GettersReturnCopies) {
   LightClass light;
-  D3DXVECTOR3 position = light.GetPosition();
-  position.x = 100;
-  EXPECT_NE(position, light.GetPosition());
-  EXPECT_EQ(light.GetPosition(), D3DXVECTOR3(1, 8, 1));
+  EXPECT_FALSE(std::is_reference<decltype(light.GetPosition())>::value);
+  EXPECT_FALSE(std::is_reference<decltype(light.GetFirstColor())>::value);
+  EXPECT_FALSE(std::is_reference<decltype(light.GetDirection())>::value);
+  EXPECT_FALSE(std::is_reference<decltype(light.GetSecondColor())>::value);
+  EXPECT_FALSE(std::is_reference<decltype(light.GetSpecularPower())>::value);
 }
 
 }  // namespace

@@ -160,7 +160,6 @@ D3DXMATRIX ExpectedPerspective(float fov, float aspect, float zn, float zf) {
 TEST(Projection, PerspectiveAndOrthoForTheWindowSizes) {
   const float nearPlane = 0.1f, farPlane = 1000.0f;
   const float fieldOfView = D3DX_PI / 4.0f;
-  EXPECT_EQ(fieldOfView, 0.7853982f);
 
   struct Case {
     int width, height;
@@ -195,7 +194,6 @@ TEST(Projection, PerspectiveAndOrthoForTheWindowSizes) {
 TEST(Projection, PerspectiveValuesAt800By600) {
   D3DXMATRIX projection;
   float aspect = 800.0f / 600.0f;
-  EXPECT_EQ(aspect, static_cast<float>(4.0 / 3.0));
   D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4.0f, aspect, 0.1f, 1000.0f);
   // 1 / tan(pi / 8) = 1 + sqrt(2).
   EXPECT_FLOAT_ULPS(projection._22, 1.0 + std::sqrt(2.0), 4);

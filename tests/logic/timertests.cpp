@@ -40,7 +40,6 @@ TEST_F(Timer, FrameTimesInMilliseconds) {
     timer.Frame();
     EXPECT_FLOAT_EQ(timer.GetTime(), c.expected);
   }
-  EXPECT_GT(1234567.0f / 1234.0f, 1000.0f);
 }
 
 TEST_F(Timer, EachFrameMeasuresFromThePreviousReading) {

@@ -98,4 +98,51 @@ TEST_F(ApplicationWithScene, AFailedMapEndsTheLoopWithoutPresentingThatFrame) {
   }
 }
 
+// A failed rebuild's trace box runs a message loop of its own, in which the
+// window can be resized. That size waits for the rebuild that showed the
+// box, which must finish in the scene it began in, and is built after it.
+TEST_F(ApplicationWithScene, ASizeChangeWhileARebuildsBoxIsOpenIsBuiltAfterIt) {
+  ApplicationClass application;
+  ASSERT_TRUE(application.Initialize());
+  HWND window = FindWindowW(L"Engine", L"Engine");
+  ASSERT_NE(window, nullptr);
+  platformtest::ClearSwapChainRecord();
+  platformtest::FailCall("ID3D11Device::CreateTexture2D", E_OUTOFMEMORY);
+  platformtest::OnMessageBox([window] {
+    platformtest::OnMessageBox(nullptr);
+    PostMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(700, 500));
+    PostMessageW(window, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(640, 480));
+    DispatchPending();
+  });
+  platformtest::OnWaitMessage([] {
+    ADD_FAILURE() << "waiting for a size after the rebuild";
+    PostQuitMessage(0);
+  });
+  const long presents = platformtest::PresentCount();
+  PostMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(320, 240));
+  DispatchPending();
+  // A frame, then Escape.
+  PostMessageW(window, WM_USER, 0, 0);
+  PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
+  application.Run();
+
+  // The trace's box and the scene's own.
+  EXPECT_EQ(platformtest::CapturedTraces().size(), 1u);
+  EXPECT_EQ(platformtest::CapturedMessageBoxes().size(), 2u);
+  std::vector<DXGI_SWAP_CHAIN_DESC> chains = platformtest::CreatedSwapChains();
+  ASSERT_EQ(chains.size(), 2u);
+  EXPECT_EQ(chains[0].BufferDesc.Width, 320u);
+  EXPECT_EQ(chains[1].BufferDesc.Width, 640u);
+  EXPECT_EQ(chains[1].BufferDesc.Height, 480u);
+  EXPECT_EQ(platformtest::PresentCount() - presents, 1);
+  platformtest::PresentedFrame frame;
+  ASSERT_TRUE(platformtest::LastPresentedFrame(window, &frame));
+  EXPECT_EQ(frame.width, 640u);
+  EXPECT_EQ(frame.height, 480u);
+  platformtest::ClearFaults();
+  application.Shutdown();
+  EXPECT_EQ(platformtest::LiveObjectCount(), liveAtStart);
+  DispatchPending();
+}
+
 }  // namespace

@@ -485,6 +485,15 @@ TEST_F(ShaderDrawTest, TheLightShaderLightsWhatItDraws) {
        {0, 0, 0, 1}},
       {"a steep exponent narrows the highlight",
        {inFront, none, red, inFront, none, none, none, white, 4000}, {0, 0, 0, 1}},
+      // The light just behind the triangle's plane, off to the side: the
+      // halfway vector still faces the eye, but the light does not reach.
+      {"no specular from a light at a grazing angle behind",
+       {{10, 0, 0.6f}, none, red, inFront, none, none, none, white, 1}, {0, 0, 0, 1}},
+      // The eye 45 degrees off to the side: the halfway vector is 22.5
+      // degrees off the normal, and cos(22.5)^8 is about 0.53 (the reflected
+      // eye direction would give cos(45)^8, about 0.06).
+      {"the highlight follows the halfway vector",
+       {inFront, none, red, {10, 0, -9.5f}, none, none, none, white, 8}, {0.527f, 0, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -507,22 +516,24 @@ TEST_F(ShaderDrawTest, TheLightShaderLightsWhatItDraws) {
 
 TEST_F(ShaderDrawTest, TheColorShaderDrawsTheVertexColours) {
   ASSERT_TRUE(Initialize(ColorShader));
+  // An alpha of its own, since the layout must read all four components:
+  // one read as three floats would come out as 1.
   const ColoredVertex triangle[] = {
-      {{-0.5f, -0.5f, 0.5f}, {1.0f, 0.5f, 0.25f, 1.0f}},
-      {{0.0f, 0.5f, 0.5f}, {1.0f, 0.5f, 0.25f, 1.0f}},
-      {{0.5f, -0.5f, 0.5f}, {1.0f, 0.5f, 0.25f, 1.0f}},
+      {{-0.5f, -0.5f, 0.5f}, {1.0f, 0.5f, 0.25f, 0.75f}},
+      {{0.0f, 0.5f, 0.5f}, {1.0f, 0.5f, 0.25f, 0.75f}},
+      {{0.5f, -0.5f, 0.5f}, {1.0f, 0.5f, 0.25f, 0.75f}},
   };
   ASSERT_NO_FATAL_FAILURE(BindVertices(triangle, sizeof(ColoredVertex), 3));
 
   ASSERT_TRUE(colorShader.Render(context.Get(), 3, Identity(), Identity(), Identity()));
   Image image = ReadBack();
-  CheckRect(__FILE__, __LINE__, image, Inside, {1.0f, 0.5f, 0.25f, 1.0f}, 1);
+  CheckRect(__FILE__, __LINE__, image, Inside, {1.0f, 0.5f, 0.25f, 0.75f}, 1);
   CheckRect(__FILE__, __LINE__, image, Corner, ClearColor, 1);
 
   Clear();
   ASSERT_TRUE(colorShader.Render(context.Get(), 3, MovedRight(), Identity(), Identity()));
   image = ReadBack();
-  CheckRect(__FILE__, __LINE__, image, MovedInside, {1.0f, 0.5f, 0.25f, 1.0f}, 1);
+  CheckRect(__FILE__, __LINE__, image, MovedInside, {1.0f, 0.5f, 0.25f, 0.75f}, 1);
   CheckRect(__FILE__, __LINE__, image, Inside, ClearColor, 1);
 }
 

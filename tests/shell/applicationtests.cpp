@@ -1,4 +1,5 @@
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,21 @@ TEST_F(Application, StartsTheSceneAt800By600InACentredWindow) {
   EXPECT_EQ(rect.right - rect.left, 800);
   EXPECT_EQ(rect.bottom - rect.top, 600);
   EXPECT_TRUE(platformtest::CapturedMessageBoxes().empty());
+
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), L"Engine", &wc));
+  EXPECT_EQ(wc.style, static_cast<UINT>(CS_HREDRAW | CS_VREDRAW | CS_OWNDC));
+  EXPECT_EQ(wc.lpfnWndProc, &WndProc);
+  EXPECT_EQ(wc.cbClsExtra, 0);
+  EXPECT_EQ(wc.cbWndExtra, 0);
+  EXPECT_EQ(wc.hInstance, GetModuleHandleW(nullptr));
+  EXPECT_EQ(wc.hIcon, LoadIconW(nullptr, IDI_WINLOGO));
+  EXPECT_NE(wc.hIcon, LoadIconW(nullptr, IDI_APPLICATION));
+  EXPECT_EQ(wc.hIconSm, wc.hIcon);
+  EXPECT_EQ(wc.hCursor, LoadCursorW(nullptr, IDC_ARROW));
+  EXPECT_EQ(wc.hbrBackground, GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(wc.lpszMenuName, nullptr);
 }
 
 #ifndef _WIN32
@@ -153,7 +169,7 @@ TEST_F(Application, SizesBeforeTheSceneExistsAreIgnored) {
 TEST_F(Application, TakesOneMessagePerPassWithAFrameAfterEach) {
   Start();
   PostSize(640, 480);
-  PostSize(320, 240);
+  PostSize(320, 240, SIZE_MAXIMIZED);
   PostSize(100, 50);
   Post(WM_CLOSE);
   application->Run();
@@ -367,6 +383,52 @@ TEST_F(Application, AfterAFailedRebuildNoFrameRunsUntilARebuildSucceeds) {
                          }));
   EXPECT_EQ(platformtest::WaitMessageCalls(), 2);
   EXPECT_TRUE(platformtest::CapturedMessageBoxes().empty());
+}
+
+// A failed build's message box runs a message loop of its own while it
+// waits for its answer, and the window can be resized meanwhile. The sizes
+// wait for the running build, and the latest of them is built once after it.
+TEST_F(Application, SizesThatArriveDuringABuildAreBuiltOnceAtTheLatestAfterIt) {
+  struct Case {
+    const char* name;
+    bool atStart;
+    std::set<int> failing;
+    Log expected;
+  };
+  const Case cases[] = {
+      {"a failed rebuild", false, {2},
+       {Call("Initialize", 800, 600), Call("Initialize", 640, 480), Call("Initialize", 720, 540),
+        "Frame"}},
+      {"the failed start", true, {1}, {Call("Initialize", 800, 600), Call("Initialize", 720, 540), "Frame"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scenetest::ResetScene();
+    platformtest::CaptureMessageBoxes();
+    Scene().failingInitializes = c.failing;
+    Scene().failureMessage = L"The scene could not be built.";
+    platformtest::OnMessageBox([this] {
+      platformtest::OnMessageBox(nullptr);
+      PostSize(700, 500);
+      PostSize(720, 540, SIZE_MAXIMIZED);
+      DispatchPending();
+    });
+    platformtest::OnWaitMessage([] {
+      ADD_FAILURE() << "waiting for a size after the build";
+      PostQuitMessage(0);
+    });
+    Start();
+    if (!c.atStart) {
+      PostSize(640, 480);
+    }
+    Scene().lastFrame = 1;
+    application->Run();
+    EXPECT_EQ(Scene().log, c.expected);
+    EXPECT_EQ(Scene().nestedInitializes, 0);
+    EXPECT_EQ(platformtest::CapturedMessageBoxes().size(), 1u);
+    platformtest::OnMessageBox(nullptr);
+    Stop();
+  }
 }
 
 // Waiting while messages are still queued could sleep on them; the loop

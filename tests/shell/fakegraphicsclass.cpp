@@ -28,14 +28,22 @@ bool GraphicsClass::Initialize(int screenWidth, int screenHeight, HWND window) {
   Scene().log.push_back(Call("Initialize", screenWidth, screenHeight));
   Scene().window = window;
   int call = ++Scene().initializeCalls;
+  if (Scene().initializing) {
+    Scene().nestedInitializes++;
+  }
+  Scene().initializing = true;
   delete camera;
   camera = nullptr;
   // A failed build leaves the scene without its members.
-  if (Scene().failingInitializes.count(call) != 0) {
-    return false;
+  bool failed = Scene().failingInitializes.count(call) != 0;
+  if (failed && !Scene().failureMessage.empty()) {
+    MessageBoxW(window, Scene().failureMessage.c_str(), L"Error", MB_OK);
   }
-  camera = new CameraClass;
-  return true;
+  if (!failed) {
+    camera = new CameraClass;
+  }
+  Scene().initializing = false;
+  return !failed;
 }
 
 void GraphicsClass::Shutdown() {

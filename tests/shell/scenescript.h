@@ -14,8 +14,10 @@ namespace scenetest {
 struct SceneScript {
   std::vector<std::string> log;
 
-  // Initialize calls (1 = the first) that fail.
+  // Initialize calls (1 = the first) that fail; with a message, each shows
+  // it in a box owned by the window before it returns, as the scene does.
   std::set<int> failingInitializes;
+  std::wstring failureMessage;
   // The frame (1 = the first) that returns false; a guard so that a loop
   // that fails to stop ends the test instead of hanging it.
   int lastFrame = 50;
@@ -24,6 +26,9 @@ struct SceneScript {
 
   HWND window = nullptr;
   int initializeCalls = 0;
+  // Initialize calls made while an earlier one had not yet returned.
+  int nestedInitializes = 0;
+  bool initializing = false;
   int frameCalls = 0;
   bool windowAliveAtShutdown = false;
   int counterQueriesAtFirstFrame = -1;

@@ -194,6 +194,42 @@ TEST_F(X11Window, ResizingSendsTheNewClientSize) {
   EXPECT_EQ(rect.bottom, 250);
 }
 
+// What a window manager does to a window when the user minimises it and
+// restores it: it unmaps it and maps it again. The test does the same to the
+// X window, and each step ends with the size message Windows would send.
+// (Maximising needs a window manager: SDL takes the maximised state from
+// one, never from the window's state property alone.)
+TEST_F(X11Window, AWindowManagersMinimiseAndRestoreSendTheirSizes) {
+  struct Step {
+    const char* what;
+    const char* command;
+    WPARAM kind;
+    int width, height;
+  };
+  const Step steps[] = {
+      {"minimised", "windowunmap", SIZE_MINIMIZED, 0, 0},
+      {"restored", "windowmap", SIZE_RESTORED, 320, 200},
+      {"minimised again", "windowunmap", SIZE_MINIMIZED, 0, 0},
+      {"restored again", "windowmap", SIZE_RESTORED, 320, 200},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    heard.clear();
+    ASSERT_EQ(std::system(("xdotool " + std::string(step.command) + " --sync " + xid).c_str()), 0);
+    ASSERT_TRUE(PumpUntil(WM_SIZE)) << "no WM_SIZE";
+    PumpUntil(WM_NULL, std::chrono::milliseconds(200));  // the rest
+    std::vector<Heard> sizes = HeardOf(WM_SIZE);
+    EXPECT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes.back().wParam, step.kind);
+    EXPECT_EQ(LOWORD(sizes.back().lParam), step.width);
+    EXPECT_EQ(HIWORD(sizes.back().lParam), step.height);
+    RECT rect;
+    ASSERT_TRUE(GetClientRect(window, &rect));
+    EXPECT_EQ(rect.right, step.width);
+    EXPECT_EQ(rect.bottom, step.height);
+  }
+}
+
 TEST_F(X11Window, TheWindowManagersCloseRequestBecomesWmClose) {
   ASSERT_EQ(std::system((std::string(X11CLOSE) + " " + xid).c_str()), 0);
   ASSERT_TRUE(PumpUntil(WM_CLOSE));

@@ -19,6 +19,14 @@ void UseRealDisplay() { DisplayOverride::Clear(); }
 
 std::vector<DXGI_SWAP_CHAIN_DESC> CreatedSwapChains() { return PresentRecord::SwapChainsAsked(); }
 
+std::vector<WindowAssociation> WindowAssociations() {
+  std::vector<WindowAssociation> made;
+  for (const PresentRecord::Association& association : PresentRecord::AssociationsAsked()) {
+    made.push_back({association.window, association.flags});
+  }
+  return made;
+}
+
 void ClearSwapChainRecord() { PresentRecord::ClearSwapChains(); }
 
 bool LastPresentedFrame(HWND window, PresentedFrame* frame) {

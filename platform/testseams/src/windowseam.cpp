@@ -9,6 +9,7 @@ namespace {
 struct Seam {
   bool capturingBoxes = false;
   std::vector<platformtest::CapturedMessageBox> boxes;
+  std::function<void()> boxAction;
   bool capturingDebug = false;
   std::wstring debug;
   bool injectingKeys = false;
@@ -31,6 +32,11 @@ bool WindowSeam::TakeMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT 
   box.caption = caption != nullptr ? caption : L"";
   box.style = type;
   seam.boxes.push_back(box);
+  if (seam.boxAction) {
+    // A copy: the action may replace itself.
+    std::function<void()> action = seam.boxAction;
+    action();
+  }
   answer = IDOK;
   return true;
 }
@@ -73,6 +79,10 @@ void CaptureMessageBoxes() {
 
 std::vector<CapturedMessageBox> CapturedMessageBoxes() {
   return seam.boxes;
+}
+
+void OnMessageBox(std::function<void()> action) {
+  seam.boxAction = action;
 }
 
 void CaptureDebugOutput() {

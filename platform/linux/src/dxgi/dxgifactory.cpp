@@ -43,6 +43,8 @@ HRESULT STDMETHODCALLTYPE DxgiFactory::EnumAdapters(UINT index, IDXGIAdapter** a
 }
 
 HRESULT STDMETHODCALLTYPE DxgiFactory::MakeWindowAssociation(HWND window, UINT flags) {
+  // Recorded as asked, before anything can refuse it.
+  PresentRecord::AssociationAsked(window, flags);
   if ((flags & ~UINT(DXGI_MWA_VALID)) != 0) {
     return DXGI_ERROR_INVALID_CALL;
   }

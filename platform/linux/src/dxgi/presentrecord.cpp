@@ -12,6 +12,7 @@ struct State {
   // long as it runs, and nothing reads what it asked for.
   bool recordingAsked = false;
   std::vector<DXGI_SWAP_CHAIN_DESC> asked;
+  std::vector<PresentRecord::Association> associations;
   std::map<HWND, PresentRecord::Frame> shown;
   std::atomic<long> presents{0};
 };
@@ -37,10 +38,25 @@ std::vector<DXGI_SWAP_CHAIN_DESC> PresentRecord::SwapChainsAsked() {
   return state.asked;
 }
 
+void PresentRecord::AssociationAsked(HWND window, UINT flags) {
+  State& state = Shared();
+  std::lock_guard<std::mutex> hold(state.lock);
+  if (state.recordingAsked) {
+    state.associations.push_back({window, flags});
+  }
+}
+
+std::vector<PresentRecord::Association> PresentRecord::AssociationsAsked() {
+  State& state = Shared();
+  std::lock_guard<std::mutex> hold(state.lock);
+  return state.associations;
+}
+
 void PresentRecord::ClearSwapChains() {
   State& state = Shared();
   std::lock_guard<std::mutex> hold(state.lock);
   state.asked.clear();
+  state.associations.clear();
   state.recordingAsked = true;
 }
 

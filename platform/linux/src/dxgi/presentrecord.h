@@ -16,9 +16,17 @@ public:
     std::vector<std::uint32_t> pixels;  // R, G, B, A bytes, rows from the top
   };
 
-  // The descriptions are kept from the first ClearSwapChains on.
+  struct Association {
+    HWND window;
+    UINT flags;
+  };
+
+  // The descriptions and window associations are kept from the first
+  // ClearSwapChains on.
   static void SwapChainAsked(const DXGI_SWAP_CHAIN_DESC& desc);
   static std::vector<DXGI_SWAP_CHAIN_DESC> SwapChainsAsked();
+  static void AssociationAsked(HWND window, UINT flags);
+  static std::vector<Association> AssociationsAsked();
   static void ClearSwapChains();
 
   static void Presented();

@@ -34,6 +34,23 @@ BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
   return WindowClassTable::Instance().Unregister(className, instance) ? TRUE : FALSE;
 }
 
+BOOL WINAPI GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* windowClass) {
+  if (windowClass == nullptr) {
+    return FALSE;
+  }
+  const WNDCLASSEXW* found = WindowClassTable::Instance().Find(className, instance);
+  if (found == nullptr) {
+    return FALSE;
+  }
+  // The caller's size stays; the names are not kept, so the one asked for
+  // is handed back.
+  UINT size = windowClass->cbSize;
+  *windowClass = *found;
+  windowClass->cbSize = size;
+  windowClass->lpszClassName = className;
+  return TRUE;
+}
+
 HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                             int width, int height, HWND, HMENU, HINSTANCE instance, LPVOID) {
   const WNDCLASSEXW* windowClass = WindowClassTable::Instance().Find(className, instance);

@@ -34,6 +34,12 @@ void UseRealDisplay();
 // since the last ClearSwapChainRecord, successful or not. Nothing is kept
 // before the first ClearSwapChainRecord.
 std::vector<DXGI_SWAP_CHAIN_DESC> CreatedSwapChains();
+// The same for IDXGIFactory::MakeWindowAssociation: its window and flags.
+struct WindowAssociation {
+  HWND window;
+  UINT flags;
+};
+std::vector<WindowAssociation> WindowAssociations();
 void ClearSwapChainRecord();
 
 // What the swap chain of a headless window (see headlessseam.h) last

@@ -23,6 +23,11 @@ struct CapturedMessageBox {
 void CaptureMessageBoxes();
 std::vector<CapturedMessageBox> CapturedMessageBoxes();
 
+// Runs action each time a captured message box is shown, before it is
+// answered; a test sends there what the box's own message loop would have
+// dispatched while the user read it.
+void OnMessageBox(std::function<void()> action);
+
 // From now on debugger output is recorded instead of written.
 void CaptureDebugOutput();
 std::wstring CapturedDebugOutput();
