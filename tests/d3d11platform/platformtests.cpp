@@ -333,19 +333,31 @@ TEST_F(PlatformTest, EveryObjectIsGoneOnceEachReferenceIsReleased) {
   EXPECT_EQ(before, platformtest::LiveObjectCount());
 }
 
-TEST_F(PlatformTest, ViewsAndChildrenKeepWhatTheyNeedAlive) {
+TEST_F(PlatformTest, ViewsAndBindingsKeepWhatTheyNeedAlive) {
   Scene scene;
   ASSERT_EQ(S_OK, scene.Build(0));
   const long built = platformtest::LiveObjectCount();
-  // The view holds the texture: releasing the scene's reference leaves it.
+  // The view holds the texture, out of the program's count: releasing the
+  // scene's reference leaves it.
   Drop(scene.target);
   EXPECT_EQ(built, platformtest::LiveObjectCount());
   ID3D11Resource* resource = nullptr;
   scene.targetView->GetResource(&resource);
   ASSERT_NE(nullptr, resource);
-  EXPECT_EQ(1u, resource->Release());
+  EXPECT_EQ(0u, resource->Release());
+  EXPECT_EQ(built, platformtest::LiveObjectCount());
+  // Bound, the view lives on without the program, and its texture with it.
   Drop(scene.targetView);
+  EXPECT_EQ(built, platformtest::LiveObjectCount());
+  scene.Draw();
+  scene.context->OMSetRenderTargets(0, nullptr, nullptr);
   EXPECT_EQ(built - 2, platformtest::LiveObjectCount());
+  // ClearState lets go of what only the context held.
+  Drop(scene.vertices);
+  Drop(scene.layout);
+  EXPECT_EQ(built - 2, platformtest::LiveObjectCount());
+  scene.context->ClearState();
+  EXPECT_EQ(built - 4, platformtest::LiveObjectCount());
   EXPECT_EQ(0u, scene.Release());
 }
 

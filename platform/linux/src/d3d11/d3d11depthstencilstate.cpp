@@ -40,7 +40,6 @@ D3D11DepthStencilState::D3D11DepthStencilState(D3D11Device* device,
     : DeviceChild(device), desc(desc) {}
 
 D3D11DepthStencilState::~D3D11DepthStencilState() {
-  Owner()->Context().Forget(this);
   Owner()->Forget(this);
 }
 

@@ -36,7 +36,8 @@ HRESULT D3D11DepthStencilView::Create(D3D11Device* device, ID3D11Resource* resou
   }
   D3D11DepthStencilView* object = new D3D11DepthStencilView(device);
   object->texture = texture;
-  texture->AddRef();
+  // As in Direct3D, the program's count of the texture leaves it out.
+  texture->AddRefPrivate();
   object->desc = desc;
   object->view = std::move(view);
   *result = object;
@@ -44,8 +45,7 @@ HRESULT D3D11DepthStencilView::Create(D3D11Device* device, ID3D11Resource* resou
 }
 
 D3D11DepthStencilView::~D3D11DepthStencilView() {
-  Owner()->Context().Forget(this);
-  texture->Release();
+  texture->ReleasePrivate();
 }
 
 bool D3D11DepthStencilView::HasStencil() const { return texture->Format().stencil; }

@@ -101,20 +101,14 @@ void MemoryBarrier(VkCommandBuffer commands) {
                        &barrier, 0, nullptr, 0, nullptr);
 }
 
-template <typename T>
-void ForgetIn(T*& slot, const void* object) {
-  if (static_cast<const void*>(slot) == object) {
-    slot = nullptr;
-  }
-}
-
 // A bound object handed to the caller with a reference of its own.
 template <typename T>
-T* GetHeld(T* bound) {
-  if (bound != nullptr) {
-    bound->AddRef();
+T* GetHeld(const BoundRef<T>& bound) {
+  T* object = bound.Get();
+  if (object != nullptr) {
+    object->AddRef();
   }
-  return bound;
+  return object;
 }
 
 }  // namespace
@@ -126,6 +120,8 @@ D3D11DeviceContext::D3D11DeviceContext(D3D11Device* device) : device(device) {
 D3D11DeviceContext::~D3D11DeviceContext() {
   EndRendering();
   Finish();
+  // What only the bindings kept goes now, while the device is whole.
+  ClearState();
   LiveObjects::Destroyed();
 }
 
@@ -165,50 +161,34 @@ void STDMETHODCALLTYPE D3D11DeviceContext::GetDevice(ID3D11Device** result) {
   }
 }
 
-void D3D11DeviceContext::Forget(const void* object) {
-  ForgetIn(inputLayout, object);
-  for (VertexBinding& binding : vertexBuffers) {
-    ForgetIn(binding.buffer, object);
-  }
-  ForgetIn(indexBuffer, object);
-  ForgetIn(vertexShader, object);
-  ForgetIn(pixelShader, object);
-  for (D3D11Buffer*& buffer : vertexConstants) ForgetIn(buffer, object);
-  for (D3D11Buffer*& buffer : pixelConstants) ForgetIn(buffer, object);
-  for (D3D11RenderTargetView*& view : renderTargets) ForgetIn(view, object);
-  ForgetIn(depthStencil, object);
-  ForgetIn(depthStencilState, object);
-  ForgetIn(rasterizerState, object);
-}
-
 void STDMETHODCALLTYPE D3D11DeviceContext::VSSetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                                 ID3D11Buffer* const* buffers) {
   for (UINT i = 0; i < numBuffers && startSlot + i < GpuUniformSlotsPerStage; ++i) {
-    vertexConstants[startSlot + i] =
-        buffers != nullptr ? static_cast<D3D11Buffer*>(buffers[i]) : nullptr;
+    vertexConstants[startSlot + i].Set(buffers != nullptr ? static_cast<D3D11Buffer*>(buffers[i])
+                                                          : nullptr);
   }
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::PSSetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                                 ID3D11Buffer* const* buffers) {
   for (UINT i = 0; i < numBuffers && startSlot + i < GpuUniformSlotsPerStage; ++i) {
-    pixelConstants[startSlot + i] =
-        buffers != nullptr ? static_cast<D3D11Buffer*>(buffers[i]) : nullptr;
+    pixelConstants[startSlot + i].Set(buffers != nullptr ? static_cast<D3D11Buffer*>(buffers[i])
+                                                         : nullptr);
   }
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::PSSetShader(ID3D11PixelShader* shader,
                                                        ID3D11ClassInstance* const*, UINT) {
-  pixelShader = static_cast<D3D11PixelShader*>(shader);
+  pixelShader.Set(static_cast<D3D11PixelShader*>(shader));
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::VSSetShader(ID3D11VertexShader* shader,
                                                        ID3D11ClassInstance* const*, UINT) {
-  vertexShader = static_cast<D3D11VertexShader*>(shader);
+  vertexShader.Set(static_cast<D3D11VertexShader*>(shader));
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IASetInputLayout(ID3D11InputLayout* layout) {
-  inputLayout = static_cast<D3D11InputLayout*>(layout);
+  inputLayout.Set(static_cast<D3D11InputLayout*>(layout));
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers,
@@ -218,7 +198,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::IASetVertexBuffers(UINT startSlot, UI
   for (UINT i = 0; i < numBuffers && startSlot + i < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT;
        ++i) {
     VertexBinding& binding = vertexBuffers[startSlot + i];
-    binding.buffer = buffers != nullptr ? static_cast<D3D11Buffer*>(buffers[i]) : nullptr;
+    binding.buffer.Set(buffers != nullptr ? static_cast<D3D11Buffer*>(buffers[i]) : nullptr);
     binding.stride = strides != nullptr ? strides[i] : 0;
     binding.offset = offsets != nullptr ? offsets[i] : 0;
   }
@@ -226,7 +206,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::IASetVertexBuffers(UINT startSlot, UI
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IASetIndexBuffer(ID3D11Buffer* buffer,
                                                             DXGI_FORMAT format, UINT offset) {
-  indexBuffer = static_cast<D3D11Buffer*>(buffer);
+  indexBuffer.Set(static_cast<D3D11Buffer*>(buffer));
   indexFormat = format;
   indexOffset = offset;
 }
@@ -240,21 +220,21 @@ void STDMETHODCALLTYPE D3D11DeviceContext::OMSetRenderTargets(UINT numViews,
                                                               ID3D11DepthStencilView* depthView) {
   renderTargetCount = std::min<UINT>(numViews, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT);
   for (UINT i = 0; i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
-    renderTargets[i] = i < renderTargetCount && views != nullptr
-                           ? static_cast<D3D11RenderTargetView*>(views[i])
-                           : nullptr;
+    renderTargets[i].Set(i < renderTargetCount && views != nullptr
+                             ? static_cast<D3D11RenderTargetView*>(views[i])
+                             : nullptr);
   }
-  depthStencil = static_cast<D3D11DepthStencilView*>(depthView);
+  depthStencil.Set(static_cast<D3D11DepthStencilView*>(depthView));
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::OMSetDepthStencilState(ID3D11DepthStencilState* state,
                                                                   UINT reference) {
-  depthStencilState = static_cast<D3D11DepthStencilState*>(state);
+  depthStencilState.Set(static_cast<D3D11DepthStencilState*>(state));
   stencilRef = reference;
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::RSSetState(ID3D11RasterizerState* state) {
-  rasterizerState = static_cast<D3D11RasterizerState*>(state);
+  rasterizerState.Set(static_cast<D3D11RasterizerState*>(state));
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::RSSetViewports(UINT numViewports,
@@ -300,7 +280,7 @@ namespace {
 // Copies numBuffers held slots from startSlot on; slots past the last read
 // as null, as Direct3D answers.
 template <typename Held>
-void GetHeldSlots(Held* const* bound, UINT slotCount, UINT startSlot, UINT numBuffers,
+void GetHeldSlots(const BoundRef<Held>* bound, UINT slotCount, UINT startSlot, UINT numBuffers,
                   ID3D11Buffer** buffers) {
   if (buffers == nullptr) {
     return;
@@ -409,22 +389,26 @@ void STDMETHODCALLTYPE D3D11DeviceContext::RSGetViewports(UINT* numViewports,
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::ClearState() {
-  inputLayout = nullptr;
-  for (VertexBinding& binding : vertexBuffers) binding = VertexBinding();
-  indexBuffer = nullptr;
+  inputLayout.Reset();
+  for (VertexBinding& binding : vertexBuffers) {
+    binding.buffer.Reset();
+    binding.stride = 0;
+    binding.offset = 0;
+  }
+  indexBuffer.Reset();
   indexFormat = DXGI_FORMAT_UNKNOWN;
   indexOffset = 0;
   topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
-  vertexShader = nullptr;
-  pixelShader = nullptr;
-  for (D3D11Buffer*& buffer : vertexConstants) buffer = nullptr;
-  for (D3D11Buffer*& buffer : pixelConstants) buffer = nullptr;
-  for (D3D11RenderTargetView*& view : renderTargets) view = nullptr;
+  vertexShader.Reset();
+  pixelShader.Reset();
+  for (BoundRef<D3D11Buffer>& buffer : vertexConstants) buffer.Reset();
+  for (BoundRef<D3D11Buffer>& buffer : pixelConstants) buffer.Reset();
+  for (BoundRef<D3D11RenderTargetView>& view : renderTargets) view.Reset();
   renderTargetCount = 0;
-  depthStencil = nullptr;
-  depthStencilState = nullptr;
+  depthStencil.Reset();
+  depthStencilState.Reset();
   stencilRef = 0;
-  rasterizerState = nullptr;
+  rasterizerState.Reset();
   viewportCount = 0;
 }
 
@@ -791,7 +775,7 @@ bool D3D11DeviceContext::Prepare(VkCommandBuffer* result, bool indexed) {
 
   for (UINT i = 0; i < key.bindingCount; ++i) {
     const UINT slot = key.bindings[i].binding;
-    D3D11Buffer* buffer = vertexBuffers[slot].buffer;
+    D3D11Buffer* buffer = vertexBuffers[slot].buffer.Get();
     VkBuffer handle = device->ZeroBuffer().Handle();
     VkDeviceSize offset = 0;
     if (buffer != nullptr && (buffer->Desc().BindFlags & D3D11_BIND_VERTEX_BUFFER)) {
@@ -813,9 +797,9 @@ bool D3D11DeviceContext::Prepare(VkCommandBuffer* result, bool indexed) {
   VkDescriptorBufferInfo infos[2 * GpuUniformSlotsPerStage]{};
   VkWriteDescriptorSet writes[2 * GpuUniformSlotsPerStage]{};
   uint32_t count = 0;
-  auto bind = [&](const SpirvModule& module, D3D11Buffer* const* slots, uint32_t base) {
+  auto bind = [&](const SpirvModule& module, const BoundRef<D3D11Buffer>* slots, uint32_t base) {
     for (const SpirvModule::UniformBuffer& uniform : module.UniformBuffers()) {
-      D3D11Buffer* buffer = slots[uniform.binding - base];
+      D3D11Buffer* buffer = slots[uniform.binding - base].Get();
       VkDescriptorBufferInfo& info = infos[count];
       if (buffer != nullptr && (buffer->Desc().BindFlags & D3D11_BIND_CONSTANT_BUFFER)) {
         buffer->Use();

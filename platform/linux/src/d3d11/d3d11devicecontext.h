@@ -7,6 +7,7 @@
 #include <d3d11.h>
 #include <vulkan/vulkan.h>
 
+#include "boundref.h"
 #include "d3d11device.h"
 
 class D3D11Buffer;
@@ -111,9 +112,6 @@ public:
   UINT STDMETHODCALLTYPE GetContextFlags() override { return 0; }
   HRESULT STDMETHODCALLTYPE FinishCommandList(BOOL, ID3D11CommandList** list) override;
 
-  // Drops every binding of an object that is being destroyed.
-  void Forget(const void* object);
-
   // Device-side work that has to go through the command stream.
   VkResult UploadBuffer(const std::shared_ptr<GpuBuffer>& buffer, const void* data,
                         VkDeviceSize size);
@@ -130,7 +128,7 @@ public:
 
 private:
   struct VertexBinding {
-    D3D11Buffer* buffer = nullptr;
+    BoundRef<D3D11Buffer> buffer;
     UINT stride = 0;
     UINT offset = 0;
   };
@@ -160,22 +158,22 @@ private:
   D3D11Device* device;
   std::atomic<ULONG> references{0};
 
-  D3D11InputLayout* inputLayout = nullptr;
+  BoundRef<D3D11InputLayout> inputLayout;
   VertexBinding vertexBuffers[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
-  D3D11Buffer* indexBuffer = nullptr;
+  BoundRef<D3D11Buffer> indexBuffer;
   DXGI_FORMAT indexFormat = DXGI_FORMAT_UNKNOWN;
   UINT indexOffset = 0;
   D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
-  D3D11VertexShader* vertexShader = nullptr;
-  D3D11PixelShader* pixelShader = nullptr;
-  D3D11Buffer* vertexConstants[D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT] = {};
-  D3D11Buffer* pixelConstants[D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT] = {};
-  D3D11RenderTargetView* renderTargets[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
+  BoundRef<D3D11VertexShader> vertexShader;
+  BoundRef<D3D11PixelShader> pixelShader;
+  BoundRef<D3D11Buffer> vertexConstants[D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT];
+  BoundRef<D3D11Buffer> pixelConstants[D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT];
+  BoundRef<D3D11RenderTargetView> renderTargets[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
   UINT renderTargetCount = 0;
-  D3D11DepthStencilView* depthStencil = nullptr;
-  D3D11DepthStencilState* depthStencilState = nullptr;
+  BoundRef<D3D11DepthStencilView> depthStencil;
+  BoundRef<D3D11DepthStencilState> depthStencilState;
   UINT stencilRef = 0;
-  D3D11RasterizerState* rasterizerState = nullptr;
+  BoundRef<D3D11RasterizerState> rasterizerState;
   D3D11_VIEWPORT viewport{};
   UINT viewportCount = 0;
 

@@ -88,7 +88,7 @@ HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_
   return S_OK;
 }
 
-D3D11InputLayout::~D3D11InputLayout() { Owner()->Context().Forget(this); }
+D3D11InputLayout::~D3D11InputLayout() = default;
 
 const D3D11InputLayout::Element* D3D11InputLayout::Find(const std::string& name, UINT index) const {
   for (const Element& element : elements) {

@@ -17,7 +17,7 @@ HRESULT D3D11PixelShader::Create(D3D11Device* device, const void* bytecode, SIZE
   return S_OK;
 }
 
-D3D11PixelShader::~D3D11PixelShader() { Owner()->Context().Forget(this); }
+D3D11PixelShader::~D3D11PixelShader() = default;
 
 HRESULT STDMETHODCALLTYPE D3D11PixelShader::QueryInterface(REFIID riid, void** object) {
   if (object == nullptr) {

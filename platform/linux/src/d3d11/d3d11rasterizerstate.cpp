@@ -16,7 +16,6 @@ D3D11RasterizerState::D3D11RasterizerState(D3D11Device* device, const D3D11_RAST
     : DeviceChild(device), desc(desc) {}
 
 D3D11RasterizerState::~D3D11RasterizerState() {
-  Owner()->Context().Forget(this);
   Owner()->Forget(this);
 }
 

@@ -28,7 +28,8 @@ HRESULT D3D11RenderTargetView::Create(D3D11Device* device, ID3D11Resource* resou
   }
   D3D11RenderTargetView* object = new D3D11RenderTargetView(device);
   object->texture = texture;
-  texture->AddRef();
+  // As in Direct3D, the program's count of the texture leaves it out.
+  texture->AddRefPrivate();
   object->desc = desc;
   object->view = std::move(view);
   *result = object;
@@ -36,8 +37,7 @@ HRESULT D3D11RenderTargetView::Create(D3D11Device* device, ID3D11Resource* resou
 }
 
 D3D11RenderTargetView::~D3D11RenderTargetView() {
-  Owner()->Context().Forget(this);
-  texture->Release();
+  texture->ReleasePrivate();
 }
 
 HRESULT STDMETHODCALLTYPE D3D11RenderTargetView::QueryInterface(REFIID riid, void** object) {

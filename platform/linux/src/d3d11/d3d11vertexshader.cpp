@@ -17,7 +17,7 @@ HRESULT D3D11VertexShader::Create(D3D11Device* device, const void* bytecode, SIZ
   return S_OK;
 }
 
-D3D11VertexShader::~D3D11VertexShader() { Owner()->Context().Forget(this); }
+D3D11VertexShader::~D3D11VertexShader() = default;
 
 HRESULT STDMETHODCALLTYPE D3D11VertexShader::QueryInterface(REFIID riid, void** object) {
   if (object == nullptr) {
