@@ -192,9 +192,9 @@ const KeyCase KeyCases[] = {
     {"NoLayout", [](Scene& s) { s.layout = false; }, "no input layout", nullptr},
     {"NoTopology", [](Scene& s) { s.topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED; },
      "no primitive topology", nullptr},
-    // D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ, valid Direct3D but not drawn here.
-    {"AdjacencyTopology",
-     [](Scene& s) { s.topology = static_cast<D3D11_PRIMITIVE_TOPOLOGY>(12); }, "topology",
+    // Within the platform header's enumeration's range, but no topology.
+    {"UnknownTopology",
+     [](Scene& s) { s.topology = static_cast<D3D11_PRIMITIVE_TOPOLOGY>(7); }, "topology",
      nullptr},
 };
 

@@ -681,7 +681,7 @@ const RefusalCase RefusalCases[] = {
     {"RasterizerStateOfAnUnknownFill",
      [](Scene& s) {
        D3D11_RASTERIZER_DESC desc = {};
-       desc.FillMode = static_cast<D3D11_FILL_MODE>(7);
+       desc.FillMode = static_cast<D3D11_FILL_MODE>(1);  // no fill mode
        desc.CullMode = D3D11_CULL_BACK;
        ID3D11RasterizerState* state = nullptr;
        EXPECT_EQ(E_INVALIDARG, s.device->CreateRasterizerState(&desc, &state));

@@ -89,6 +89,15 @@ void RenderingScope::RecordClears(VkCommandBuffer commands) {
   pendingClearCount = 0;
 }
 
+void RenderingScope::Prepare(VkCommandBuffer commands, GpuImage& image, VkImageLayout layout,
+                             bool* ordered) {
+  if (image.Layout() == layout) {
+    *ordered = true;
+  } else {
+    image.Transition(commands, layout);
+  }
+}
+
 bool RenderingScope::Begin(VkCommandBuffer commands, const std::shared_ptr<GpuImageView>* views,
                            UINT viewCount, const std::shared_ptr<GpuImageView>* depthView,
                            bool stencil) {
@@ -154,6 +163,9 @@ bool RenderingScope::Begin(VkCommandBuffer commands, const std::shared_ptr<GpuIm
     }
   }
 
+  // Attachments already in their layout need only their earlier writes
+  // ordered before this rendering's: one barrier for all of them.
+  bool ordered = false;
   VkRenderingAttachmentInfo colorInfo[MaxColors]{};
   for (UINT i = 0; i < viewCount; ++i) {
     colorInfo[i].sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
@@ -161,7 +173,7 @@ bool RenderingScope::Begin(VkCommandBuffer commands, const std::shared_ptr<GpuIm
     if (views[i] == nullptr) {
       continue;
     }
-    views[i]->Image().Transition(commands, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+    Prepare(commands, views[i]->Image(), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, &ordered);
     colorInfo[i].imageView = views[i]->Handle();
     colorInfo[i].imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
     colorInfo[i].loadOp =
@@ -177,7 +189,8 @@ bool RenderingScope::Begin(VkCommandBuffer commands, const std::shared_ptr<GpuIm
   VkRenderingAttachmentInfo stencilInfo{};
   if (depthImage != nullptr) {
     depth = *depthView;
-    depthImage->Image().Transition(commands, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
+    Prepare(commands, depthImage->Image(), VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL,
+            &ordered);
     depthInfo.imageView = depthImage->Handle();
     depthInfo.imageLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
     depthInfo.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
@@ -193,6 +206,15 @@ bool RenderingScope::Begin(VkCommandBuffer commands, const std::shared_ptr<GpuIm
         stencilInfo.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
       }
     }
+  }
+  if (ordered) {
+    VkMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
+    barrier.srcAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
+                         VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0, nullptr, 0,
+                         nullptr);
   }
   VkRenderingInfo info{};
   info.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;

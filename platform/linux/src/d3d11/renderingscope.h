@@ -6,6 +6,7 @@
 #include <vulkan/vulkan.h>
 
 class D3D11Device;
+class GpuImage;
 class GpuImageView;
 
 // The context's open rendering (its attachments) and the clears it has not
@@ -51,6 +52,10 @@ private:
   static constexpr UINT MaxPendingClears = MaxColors + 1;
 
   void RecordClear(VkCommandBuffer commands, PendingClear& clear);
+  // Moves image to layout for an attachment; one already there is left to
+  // the rendering's one barrier (ordered).
+  static void Prepare(VkCommandBuffer commands, GpuImage& image, VkImageLayout layout,
+                      bool* ordered);
 
   D3D11Device& device;
   // No clear is pending while a rendering is open.
