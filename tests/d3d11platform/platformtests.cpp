@@ -16,6 +16,8 @@
 #include <platformtest/faultseam.h>
 #include <platformtest/validationseam.h>
 
+#include "failingnew.h"
+
 namespace {
 
 const UINT Size = 16;
@@ -716,3 +718,40 @@ TEST_F(PlatformTest, ADebugDeviceIsSilentAboutWhatItDoes) {
 }
 
 }  // namespace
+
+// ---- Failed allocations ---------------------------------------------------
+
+// On a fresh device a frame's calls allocate (a pipeline, the lists of what
+// each recording keeps alive, upload memory). Each of those allocations
+// fails in turn: nothing is thrown out of the calls, and once memory is
+// there again the same calls draw.
+TEST_F(PlatformTest, AFailedAllocationThrowsNothingOutOfTheContext) {
+  int failures = 0;
+  for (int nth = 1; nth <= 500; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    Scene scene;
+    ASSERT_EQ(S_OK, scene.Build(0));
+    bool thrown = false;
+    failingnew::Fail(nth);
+    try {
+      scene.SetFill(Red);
+      scene.Draw();
+      scene.CentrePixel();
+      scene.context->Flush();
+    } catch (...) {
+      thrown = true;
+    }
+    const bool failed = failingnew::Failed();
+    failingnew::Stop();
+    EXPECT_FALSE(thrown);
+    ASSERT_EQ(S_OK, scene.SetFill(Green));
+    scene.Draw();
+    EXPECT_EQ(GreenPixel, scene.CentrePixel());
+    EXPECT_EQ(0u, scene.Release());
+    if (!failed) {
+      break;  // every allocation of the calls has failed once
+    }
+    ++failures;
+  }
+  EXPECT_GT(failures, 0) << "the calls allocated nothing: the sweep reached none";
+}

@@ -60,6 +60,14 @@ bool KeepAlive(GpuCommands& commands, const std::shared_ptr<T>& object) {
   return true;
 }
 
+VkResult Allocate(GpuUploadRing& ring, VkDeviceSize size, GpuUploadRing::Allocation* allocation) {
+  try {
+    return ring.Allocate(size, allocation);
+  } catch (...) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
+}
+
 const char* const OutOfMemory = "out of memory";
 
 }  // namespace
@@ -357,7 +365,7 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
   }
   state.Drawn();
 
-  VkCommandBuffer commands = device->Commands().Current();
+  VkCommandBuffer commands = RenderingScope::Recording(*device);
   if (commands == VK_NULL_HANDLE) {
     Refused(call, "recording failed (out of memory); the draw is dropped");
     return false;
@@ -679,7 +687,12 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContext::Map(ID3D11Resource* resource, UINT
                                                   D3D11_MAP mapType, UINT mapFlags,
                                                   D3D11_MAPPED_SUBRESOURCE* mapped) {
   const char* const call = "ID3D11DeviceContext::Map";
-  HRESULT hr = FaultPoints::Check(call);
+  HRESULT hr = S_OK;
+  try {
+    hr = FaultPoints::Check(call);
+  } catch (...) {
+    hr = E_OUTOFMEMORY;
+  }
   const char* rule = nullptr;
   if (SUCCEEDED(hr)) {
     if (resource == nullptr || mapped == nullptr) {
@@ -737,7 +750,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::Flush() { Submit(nullptr); }
 
 VkCommandBuffer D3D11DeviceContext::Recorder() {
   scope.End();
-  VkCommandBuffer commands = device->Commands().Current();
+  VkCommandBuffer commands = RenderingScope::Recording(*device);
   scope.RecordClears(commands);
   // Whoever asked may bind what it likes in the recording.
   recordedSerial = 0;
@@ -747,7 +760,7 @@ VkCommandBuffer D3D11DeviceContext::Recorder() {
 VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
   scope.End();
   if (scope.ClearsPending()) {
-    scope.RecordClears(device->Commands().Current());
+    scope.RecordClears(RenderingScope::Recording(*device));
   }
   pendingDraws = 0;
   try {
@@ -760,7 +773,7 @@ VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
 VkResult D3D11DeviceContext::Finish() {
   scope.End();
   if (scope.ClearsPending()) {
-    scope.RecordClears(device->Commands().Current());
+    scope.RecordClears(RenderingScope::Recording(*device));
   }
   pendingDraws = 0;
   try {
@@ -773,7 +786,7 @@ VkResult D3D11DeviceContext::Finish() {
 VkResult D3D11DeviceContext::UploadBuffer(const std::shared_ptr<GpuBuffer>& buffer,
                                           const void* data, VkDeviceSize size) {
   GpuUploadRing::Allocation staging;
-  VkResult result = device->Ring().Allocate(size, &staging);
+  VkResult result = Allocate(device->Ring(), size, &staging);
   if (result != VK_SUCCESS) {
     return result;
   }
@@ -818,7 +831,7 @@ VkResult D3D11DeviceContext::UploadImage(D3D11Texture2D& texture,
         continue;
       }
       GpuUploadRing::Allocation staging;
-      VkResult result = device->Ring().Allocate(VkDeviceSize(row) * height, &staging);
+      VkResult result = Allocate(device->Ring(), VkDeviceSize(row) * height, &staging);
       if (result != VK_SUCCESS) {
         return result;
       }

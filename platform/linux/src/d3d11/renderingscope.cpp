@@ -7,6 +7,14 @@
 #include "../vulkan/gpuimage.h"
 #include "d3d11device.h"
 
+VkCommandBuffer RenderingScope::Recording(D3D11Device& device) {
+  try {
+    return device.Commands().Current();
+  } catch (...) {
+    return VK_NULL_HANDLE;  // no memory to retire what has run
+  }
+}
+
 bool RenderingScope::Keep(const std::shared_ptr<GpuImageView>& view) {
   GpuCommands& commands = device.Commands();
   if (view->keptIn != commands.RecordingSerial()) {
@@ -24,7 +32,8 @@ void RenderingScope::End() {
   if (!open) {
     return;
   }
-  device.Gpu().CmdEndRendering(device.Commands().Current());
+  // The recording is open while a rendering is.
+  device.Gpu().CmdEndRendering(Recording(device));
   open = false;
   for (UINT i = 0; i < colorCount; ++i) {
     colors[i].reset();
@@ -44,7 +53,7 @@ void RenderingScope::DeferClear(const std::shared_ptr<GpuImageView>& view,
   }
   if (clear == nullptr) {
     if (pendingClearCount == MaxPendingClears) {
-      RecordClears(device.Commands().Current());
+      RecordClears(Recording(device));
     }
     clear = &pendingClears[pendingClearCount++];
     clear->view = view;

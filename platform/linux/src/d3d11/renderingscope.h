@@ -39,6 +39,10 @@ public:
   void RecordClears(VkCommandBuffer commands);
   bool ClearsPending() const { return pendingClearCount > 0; }
 
+  // The device's open recording, begun if there is none; null when Vulkan
+  // or memory fails. Throws nothing.
+  static VkCommandBuffer Recording(D3D11Device& device);
+
   // Keeps view alive until the open recording has run, once per recording;
   // false when there is no memory for it (the view must then not be used).
   bool Keep(const std::shared_ptr<GpuImageView>& view);

@@ -1,0 +1,59 @@
+#include "failingnew.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// Per thread: the driver's worker threads neither take the failure nor
+// move it.
+thread_local int countdown = 0;
+thread_local bool failed = false;
+
+// Libraries (the driver's shader compiler among them) are left alone: only
+// the executable's code, the platform's included, is made to fail.
+bool FromThisExecutable(const void* caller) {
+  static const void* const executable = [] {
+    Dl_info self = {};
+    dladdr(reinterpret_cast<const void*>(&failingnew::Fail), &self);
+    return self.dli_fbase;
+  }();
+  Dl_info info = {};
+  return dladdr(caller, &info) != 0 && info.dli_fbase == executable;
+}
+
+void* Allocate(std::size_t size, const void* caller) {
+  if (countdown > 0 && FromThisExecutable(caller) && --countdown == 0) {
+    failed = true;
+    throw std::bad_alloc();
+  }
+  void* memory = std::malloc(size == 0 ? 1 : size);
+  if (memory == nullptr) {
+    throw std::bad_alloc();
+  }
+  return memory;
+}
+
+}  // namespace
+
+namespace failingnew {
+
+void Fail(int nth) {
+  countdown = nth;
+  failed = false;
+}
+
+bool Failed() { return failed; }
+
+void Stop() { countdown = 0; }
+
+}  // namespace failingnew
+
+void* operator new(std::size_t size) { return Allocate(size, __builtin_return_address(0)); }
+void* operator new[](std::size_t size) { return Allocate(size, __builtin_return_address(0)); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
