@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <new>
 
 namespace {
@@ -24,16 +23,20 @@ bool FromThisExecutable(const void* caller) {
   return dladdr(caller, &info) != 0 && info.dli_fbase == executable;
 }
 
-void* Allocate(std::size_t size, const void* caller) {
+using NewFunction = void* (*)(std::size_t);
+
+// The operator new this one stands in front of (the C++ runtime's, or the
+// sanitizer's), so that the matching delete frees what it gives.
+NewFunction Next(const char* name) {
+  return reinterpret_cast<NewFunction>(dlsym(RTLD_NEXT, name));
+}
+
+void* Allocate(std::size_t size, const void* caller, NewFunction next) {
   if (countdown > 0 && FromThisExecutable(caller) && --countdown == 0) {
     failed = true;
     throw std::bad_alloc();
   }
-  void* memory = std::malloc(size == 0 ? 1 : size);
-  if (memory == nullptr) {
-    throw std::bad_alloc();
-  }
-  return memory;
+  return next(size);
 }
 
 }  // namespace
@@ -51,9 +54,12 @@ void Stop() { countdown = 0; }
 
 }  // namespace failingnew
 
-void* operator new(std::size_t size) { return Allocate(size, __builtin_return_address(0)); }
-void* operator new[](std::size_t size) { return Allocate(size, __builtin_return_address(0)); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void* operator new(std::size_t size) {
+  static const NewFunction next = Next("_Znwm");
+  return Allocate(size, __builtin_return_address(0), next);
+}
+
+void* operator new[](std::size_t size) {
+  static const NewFunction next = Next("_Znam");
+  return Allocate(size, __builtin_return_address(0), next);
+}

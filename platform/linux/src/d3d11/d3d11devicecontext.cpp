@@ -524,12 +524,12 @@ bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
       !gather(state.pixelShader->Module(), state.pixelConstants, GpuFragmentUniformBase)) {
     return false;
   }
-  if (count == 0 || (count == recordedConstantCount &&
-                     std::memcmp(infos, recordedConstants, count * sizeof(infos[0])) == 0)) {
+  if (count == 0 ||
+      (count == recordedConstantCount &&
+       std::memcmp(bindings, recordedConstantBindings, count * sizeof(bindings[0])) == 0 &&
+       std::memcmp(infos, recordedConstants, count * sizeof(infos[0])) == 0)) {
     return true;
   }
-  // The bindings follow from the programs, which a changed count shows;
-  // the same programs give the same bindings.
   VkWriteDescriptorSet writes[2 * GpuUniformSlotsPerStage]{};
   for (uint32_t i = 0; i < count; ++i) {
     writes[i].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
@@ -541,6 +541,7 @@ bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
   device->Gpu().CmdPushDescriptorSet(commands, VK_PIPELINE_BIND_POINT_GRAPHICS,
                                      device->Pipelines().Layout(), 0, count, writes);
   std::memcpy(recordedConstants, infos, count * sizeof(infos[0]));
+  std::memcpy(recordedConstantBindings, bindings, count * sizeof(bindings[0]));
   recordedConstantCount = count;
   return true;
 }

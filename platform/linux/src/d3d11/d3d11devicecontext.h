@@ -172,6 +172,7 @@ private:
   VkDeviceSize recordedIndexOffset = 0;
   VkIndexType recordedIndexType = VK_INDEX_TYPE_UINT16;
   VkDescriptorBufferInfo recordedConstants[2 * GpuUniformSlotsPerStage] = {};
+  uint32_t recordedConstantBindings[2 * GpuUniformSlotsPerStage] = {};
   uint32_t recordedConstantCount = ~0u;
 
   // Draws recorded since the last submission: a program that never reads
