@@ -697,6 +697,15 @@ const RefusalCase RefusalCases[] = {
        EXPECT_EQ(E_INVALIDARG, s.device->CreateDepthStencilState(&desc, &state));
      },
      "D3D11 ERROR: ID3D11Device::CreateDepthStencilState: DepthFunc"},
+    {"InputLayoutWithOneSemanticTwice",
+     [](Scene& s) {
+       const D3D11_INPUT_ELEMENT_DESC twice[] = {
+           {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+           {"position", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0}};
+       ID3D11InputLayout* layout = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateInputLayout(twice, 2, nullptr, 0, &layout));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateInputLayout: two elements have the same semantic"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Platform, RefusalTest, ::testing::ValuesIn(RefusalCases),
