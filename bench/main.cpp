@@ -179,9 +179,14 @@ int CountWindowedAllocations(BenchScene& scene) {
   return 0;
 }
 
-void PrintFrameCost(double viewerUs, double plainUs) {
-  std::printf("frame cost: viewer %.1f us, plain Vulkan %.1f us, ratio %.3f (target <= 1.15)\n",
+void PrintFrameCost(double viewerUs, double plainUs, double viewerCpuUs, double plainCpuUs) {
+  std::printf("frame cost: viewer %.1f us, plain Vulkan %.1f us, ratio %.3f (target <= 1.05)\n",
               viewerUs, plainUs, plainUs > 0 ? viewerUs / plainUs : 0.0);
+  // On a machine with a GPU this, not the rasterising, is the frame.
+  std::printf(
+      "frame CPU time of the calling thread: viewer %.1f us, plain Vulkan %.1f us, ratio %.3f "
+      "(target <= 1.10)\n",
+      viewerCpuUs, plainCpuUs, plainCpuUs > 0 ? viewerCpuUs / plainCpuUs : 0.0);
 }
 
 }  // namespace
@@ -307,11 +312,11 @@ int main(int argc, char** argv) {
   const double viewerUs = reporter.medians["frame/viewer"];
   const double plainUs = reporter.medians["frame/plain_vulkan"];
   // The rest of a frame's time is the driver's rendering threads and the wait.
-  std::printf("frame CPU time of the calling thread: viewer %.1f us, plain Vulkan %.1f us\n",
-              reporter.cpuMedians["frame/viewer"], reporter.cpuMedians["frame/plain_vulkan"]);
+  const double viewerCpuUs = reporter.cpuMedians["frame/viewer"];
+  const double plainCpuUs = reporter.cpuMedians["frame/plain_vulkan"];
   if (options.frameOnly) {
     delete plain;
-    PrintFrameCost(viewerUs, plainUs);
+    PrintFrameCost(viewerUs, plainUs, viewerCpuUs, plainCpuUs);
     return 0;
   }
 
@@ -369,7 +374,7 @@ int main(int argc, char** argv) {
   scene.Stop();
 
   std::printf("\n");
-  PrintFrameCost(viewerUs, plainUs);
+  PrintFrameCost(viewerUs, plainUs, viewerCpuUs, plainCpuUs);
   std::printf(
       "allocations per frame: viewer %.3f (target 0); driver %.2f under the viewer, %.2f "
       "under plain Vulkan\n",

@@ -68,7 +68,6 @@ void D3D11Test::SetUp() {
 }
 
 void D3D11Test::TearDown() {
-  drawBuffers.clear();
   layout.Reset();
   pixelShader.Reset();
   vertexShader.Reset();
@@ -149,8 +148,7 @@ void D3D11Test::UseColorProgram() {
 void D3D11Test::DrawColorVertices(const std::vector<ColorVertex>& vertices,
                                   D3D11_PRIMITIVE_TOPOLOGY topology,
                                   const std::vector<UINT>& indices) {
-  drawBuffers.emplace_back();
-  ComRef<ID3D11Buffer>& vertexBuffer = drawBuffers.back();
+  ComRef<ID3D11Buffer> vertexBuffer;
   ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT,
                                      vertices.data(),
                                      static_cast<UINT>(vertices.size() * sizeof(ColorVertex)),
@@ -163,8 +161,7 @@ void D3D11Test::DrawColorVertices(const std::vector<ColorVertex>& vertices,
     DrawIndexedCount(static_cast<UINT>(vertices.size()));
     return;
   }
-  drawBuffers.emplace_back();
-  ComRef<ID3D11Buffer>& indexBuffer = drawBuffers.back();
+  ComRef<ID3D11Buffer> indexBuffer;
   ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DEFAULT, indices.data(),
                                      static_cast<UINT>(indices.size() * sizeof(UINT)),
                                      indexBuffer)));
@@ -175,8 +172,7 @@ void D3D11Test::DrawColorVertices(const std::vector<ColorVertex>& vertices,
 void D3D11Test::DrawIndexedCount(UINT count) {
   std::vector<UINT> indices(count);
   for (UINT i = 0; i < count; ++i) indices[i] = i;
-  drawBuffers.emplace_back();
-  ComRef<ID3D11Buffer>& indexBuffer = drawBuffers.back();
+  ComRef<ID3D11Buffer> indexBuffer;
   ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DEFAULT, indices.data(),
                                      count * static_cast<UINT>(sizeof(UINT)), indexBuffer)));
   context->IASetIndexBuffer(indexBuffer.Get(), DXGI_FORMAT_R32_UINT, 0);

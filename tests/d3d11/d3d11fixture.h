@@ -3,7 +3,6 @@
 #include <d3d11.h>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <vector>
 
 #include "comref.h"
@@ -50,7 +49,8 @@ class D3D11Test : public ::testing::Test {
   void SetRasterizer(D3D11_CULL_MODE cull, BOOL frontCounterClockwise = FALSE);
 
   // Binds vertices as slot 0 (ColorVertex stride) and indices (0, 1, 2, ...
-  // when none are given), and draws them with DrawIndexed.
+  // when none are given), and draws them with DrawIndexed. The buffers are
+  // released once bound: the context's bindings keep them.
   void DrawColorVertices(const std::vector<ColorVertex>& vertices,
                          D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST,
                          const std::vector<UINT>& indices = {});
@@ -70,7 +70,6 @@ class D3D11Test : public ::testing::Test {
   ComRef<ID3D11InputLayout> layout;
 
  private:
-  std::deque<ComRef<ID3D11Buffer>> drawBuffers;  // kept until the test ends
   long validationMessages = 0;
 };
 

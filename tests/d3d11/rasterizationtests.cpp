@@ -146,6 +146,41 @@ TEST_F(D3D11Test, EachDrawUsesTheProgramsBoundForIt) {
   }
 }
 
+// Draws recorded together, without a read-back between them, each with the
+// state bound for it: what changes between them (viewport, pixel program,
+// vertices) is recorded anew, and what stays carries over.
+TEST_F(D3D11Test, DrawsRecordedTogetherEachUseTheStateBoundForThem) {
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  ComRef<ID3DBlob> swapCode(CompileProgram(L"swapcolor.ps", "SwapColorPixelShader", "ps_5_0"));
+  ASSERT_TRUE(swapCode);
+  ComRef<ID3D11PixelShader> swapShader;
+  ASSERT_TRUE(Succeeded(device->CreatePixelShader(
+      swapCode->GetBufferPointer(), swapCode->GetBufferSize(), nullptr, swapShader.Put())));
+  const float w = static_cast<float>(Width), h = static_cast<float>(Height);
+  struct Step {
+    D3D11_VIEWPORT viewport;
+    ID3D11PixelShader* shader;
+    Color color;
+    float z;
+  };
+  const Step steps[] = {
+      {{0, 0, w / 2, h, 0, 1}, pixelShader.Get(), Red, 0.5f},
+      {{w / 2, 0, w / 2, h, 0, 1}, swapShader.Get(), Red, 0.5f},
+      // Nearer, over the top half of the first.
+      {{0, 0, w / 2, h / 2, 0, 1}, pixelShader.Get(), Green, 0.25f},
+  };
+  Clear(Black);
+  for (const Step& step : steps) {
+    context->RSSetViewports(1, &step.viewport);
+    context->PSSetShader(step.shader, nullptr, 0);
+    ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad(NdcRect{-1, -1, 1, 1}, step.color, step.z)));
+  }
+  Image image = ReadBack();
+  EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2, Height / 2}), Green);
+  EXPECT_RECT_COLOR(image, (PixelRect{0, Height / 2, Width / 2, Height}), Red);
+  EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height}), (Color{0, 0, 1, 1}));
+}
+
 struct CullCase {
   const char* name;
   bool clockwise;  // as seen on screen

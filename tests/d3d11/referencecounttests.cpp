@@ -252,3 +252,118 @@ TEST_F(D3D11Test, BoundStateReadsBackThroughTheGetters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The context keeps a reference to everything bound to it, apart from the
+// program's: a program that binds its objects and releases them still draws
+// with them, and each Release answers what the program itself holds.
+TEST_F(D3D11Test, ObjectsReleasedWhileBoundStillDraw) {
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  const ColorVertex corners[] = {
+      {-1, -1, 0.5f, Green}, {-1, 3, 0.5f, Green}, {3, -1, 0.5f, Green}};
+  const UINT order[] = {0, 1, 2};
+  ComRef<ID3D11Buffer> vertices, indices;
+  ASSERT_TRUE(Succeeded(
+      CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT, corners, sizeof corners,
+                   vertices)));
+  ASSERT_TRUE(Succeeded(
+      CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DEFAULT, order, sizeof order, indices)));
+  ID3D11Buffer* vertexBuffer = vertices.Get();
+  UINT stride = sizeof(ColorVertex), offset = 0;
+  context->IASetVertexBuffers(0, 1, &vertexBuffer, &stride, &offset);
+  context->IASetIndexBuffer(indices.Get(), DXGI_FORMAT_R32_UINT, 0);
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+
+  struct Released {
+    const char* name;
+    unsigned long count;
+  };
+  const Released released[] = {
+      {"vertex buffer", vertices.Reset()},
+      {"index buffer", indices.Reset()},
+      {"input layout", layout.Reset()},
+      {"vertex shader", vertexShader.Reset()},
+      {"pixel shader", pixelShader.Reset()},
+      {"rasterizer state", rasterizerState.Reset()},
+      {"depth-stencil state", depthStencilState.Reset()},
+      {"render target view", renderTargetView.Reset()},
+      {"depth-stencil view", depthStencilView.Reset()},
+  };
+  for (const Released& object : released) {
+    EXPECT_EQ(0u, object.count) << object.name;
+  }
+
+  // The views are gone from the program: clear through the bound ones.
+  ComRef<ID3D11RenderTargetView> boundTarget;
+  ComRef<ID3D11DepthStencilView> boundDepth;
+  context->OMGetRenderTargets(1, boundTarget.Put(), boundDepth.Put());
+  ASSERT_TRUE(boundTarget && boundDepth);
+  const float black[4] = {0, 0, 0, 1};
+  context->ClearRenderTargetView(boundTarget.Get(), black);
+  context->ClearDepthStencilView(boundDepth.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f,
+                                 0);
+  boundTarget.Reset();
+  boundDepth.Reset();
+  context->DrawIndexed(3, 0, 0);
+  Image image = ReadBack();
+  EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width, Height}), Green);
+}
+
+// Binding adds nothing to the counts the program sees, of the object or of
+// its device; a released object still bound holds no reference to the
+// device, and a getter hands it back with one reference, the program's
+// again. ClearState lets it go.
+TEST_F(D3D11Test, BindingsDoNotShowInThePublicCounts) {
+  ComRef<ID3D11Buffer> constants;
+  ASSERT_TRUE(Succeeded(
+      CreateBuffer(D3D11_BIND_CONSTANT_BUFFER, D3D11_USAGE_DYNAMIC, nullptr, 16, constants)));
+  const ULONG deviceWithBuffer = CountOf(device.Get());
+  ID3D11Buffer* buffer = constants.Get();
+  context->VSSetConstantBuffers(0, 1, &buffer);
+  context->PSSetConstantBuffers(2, 1, &buffer);
+  EXPECT_EQ(1u, CountOf(buffer));
+  EXPECT_EQ(deviceWithBuffer, CountOf(device.Get()));
+
+  EXPECT_EQ(0u, constants.Reset());
+  EXPECT_EQ(deviceWithBuffer - 1, CountOf(device.Get()));
+
+  ComRef<ID3D11Buffer> got;
+  context->VSGetConstantBuffers(0, 1, got.Put());
+  ASSERT_EQ(buffer, got.Get());
+  EXPECT_EQ(1u, CountOf(got.Get()));
+  EXPECT_EQ(deviceWithBuffer, CountOf(device.Get()));
+  EXPECT_EQ(0u, got.Reset());
+
+  // Rebinding one slot leaves the other binding.
+  ID3D11Buffer* none = nullptr;
+  context->VSSetConstantBuffers(0, 1, &none);
+  context->PSGetConstantBuffers(2, 1, got.Put());
+  EXPECT_EQ(buffer, got.Get());
+  got.Reset();
+
+  context->ClearState();
+  context->PSGetConstantBuffers(2, 1, got.Put());
+  EXPECT_EQ(nullptr, got.Get());
+  EXPECT_EQ(deviceWithBuffer - 1, CountOf(device.Get()));
+}
+
+// A view keeps its texture alive without adding to the texture's count, and
+// the bindings keep a released view and with it its texture.
+TEST_F(D3D11Test, AViewKeepsItsTextureOutOfSight) {
+  ID3D11Texture2D* texture = renderTarget.Get();
+  EXPECT_EQ(1u, CountOf(texture));
+  EXPECT_EQ(0u, renderTarget.Reset());
+
+  EXPECT_EQ(0u, renderTargetView.Reset());
+  ComRef<ID3D11RenderTargetView> bound;
+  context->OMGetRenderTargets(1, bound.Put(), nullptr);
+  ASSERT_TRUE(bound);
+  EXPECT_EQ(1u, CountOf(bound.Get()));
+  ComRef<ID3D11Resource> resource;
+  bound->GetResource(resource.Put());
+  EXPECT_EQ(static_cast<ID3D11Resource*>(texture), resource.Get());
+  EXPECT_EQ(1u, CountOf(resource.Get()));
+}
+
+}  // namespace

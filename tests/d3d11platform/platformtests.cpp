@@ -2,9 +2,13 @@
 // the conformance suite checks: named faults, live-object counts, the debug
 // flag's validation, and E_NOTIMPL outside the subset.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <platformtest/faultseam.h>
 #include <platformtest/validationseam.h>
+
+#include "failingnew.h"
 
 namespace {
 
@@ -362,19 +368,31 @@ TEST_F(PlatformTest, EveryObjectIsGoneOnceEachReferenceIsReleased) {
   EXPECT_EQ(before, platformtest::LiveObjectCount());
 }
 
-TEST_F(PlatformTest, ViewsAndChildrenKeepWhatTheyNeedAlive) {
+TEST_F(PlatformTest, ViewsAndBindingsKeepWhatTheyNeedAlive) {
   Scene scene;
   ASSERT_EQ(S_OK, scene.Build(0));
   const long built = platformtest::LiveObjectCount();
-  // The view holds the texture: releasing the scene's reference leaves it.
+  // The view holds the texture, out of the program's count: releasing the
+  // scene's reference leaves it.
   Drop(scene.target);
   EXPECT_EQ(built, platformtest::LiveObjectCount());
   ID3D11Resource* resource = nullptr;
   scene.targetView->GetResource(&resource);
   ASSERT_NE(nullptr, resource);
-  EXPECT_EQ(1u, resource->Release());
+  EXPECT_EQ(0u, resource->Release());
+  EXPECT_EQ(built, platformtest::LiveObjectCount());
+  // Bound, the view lives on without the program, and its texture with it.
   Drop(scene.targetView);
+  EXPECT_EQ(built, platformtest::LiveObjectCount());
+  scene.Draw();
+  scene.context->OMSetRenderTargets(0, nullptr, nullptr);
   EXPECT_EQ(built - 2, platformtest::LiveObjectCount());
+  // ClearState lets go of what only the context held.
+  Drop(scene.vertices);
+  Drop(scene.layout);
+  EXPECT_EQ(built - 2, platformtest::LiveObjectCount());
+  scene.context->ClearState();
+  EXPECT_EQ(built - 4, platformtest::LiveObjectCount());
   EXPECT_EQ(0u, scene.Release());
 }
 
@@ -583,3 +601,195 @@ TEST_F(PlatformTest, CallsOutsideTheSubsetAnswerNotImplemented) {
 }
 
 }  // namespace
+
+// ---- Debug reports --------------------------------------------------------
+
+namespace {
+
+// What the code under test writes to stderr while it runs.
+std::string CapturedStderr(const std::function<void()>& run) {
+  std::fflush(stderr);
+  FILE* file = std::tmpfile();
+  if (file == nullptr) return "(no temporary file)";
+  const int saved = dup(2);
+  dup2(fileno(file), 2);
+  run();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string text;
+  std::rewind(file);
+  char buffer[512];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  std::fclose(file);
+  return text;
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(Scene&)> call;
+  const char* line;  // the start of the one line a debug device writes
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusalTest : public PlatformTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// A debug device writes one line naming the call and the broken rule; a
+// device without the flag does the same calls in silence.
+TEST_P(RefusalTest, ADebugDeviceSaysWhyInOneLine) {
+  for (const UINT flags : {UINT(D3D11_CREATE_DEVICE_DEBUG), 0u}) {
+    SCOPED_TRACE(flags != 0 ? "debug device" : "release device");
+    Scene scene;
+    ASSERT_EQ(S_OK, scene.Build(flags));
+    const std::string written = CapturedStderr([&] { GetParam().call(scene); });
+    if (flags == 0) {
+      EXPECT_EQ("", written);
+    } else {
+      EXPECT_EQ(0u, written.find(GetParam().line)) << written;
+      EXPECT_EQ(written.size() - 1, written.find('\n')) << written;
+    }
+    EXPECT_EQ(0u, scene.Release());
+  }
+}
+
+const RefusalCase RefusalCases[] = {
+    {"DrawWithoutIndices",
+     [](Scene& s) {
+       s.context->IASetIndexBuffer(nullptr, DXGI_FORMAT_R32_UINT, 0);
+       s.context->DrawIndexed(3, 0, 0);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::DrawIndexed: no index buffer is bound"},
+    {"DrawWithoutVertexShader",
+     [](Scene& s) {
+       s.context->VSSetShader(nullptr, nullptr, 0);
+       s.context->Draw(3, 0);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::Draw: no vertex shader is bound"},
+    {"DrawWithAnEmptyViewport",
+     [](Scene& s) {
+       D3D11_VIEWPORT empty = {0, 0, 0, Size, 0, 1};
+       s.context->RSSetViewports(1, &empty);
+       s.context->DrawIndexed(3, 0, 0);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::DrawIndexed: no viewport of positive size"},
+    {"DrawWithAnInputTheLayoutLacks",
+     [](Scene& s) {
+       s.context->IASetInputLayout(nullptr);
+       s.context->DrawIndexed(3, 0, 0);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::DrawIndexed: the vertex program reads inputs but no "
+     "input layout"},
+    {"DrawWithAnUnknownTopology",
+     [](Scene& s) {
+       s.context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED);
+       s.context->DrawIndexed(3, 0, 0);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::DrawIndexed: no primitive topology"},
+    {"MapOfNothing",
+     [](Scene& s) {
+       D3D11_MAPPED_SUBRESOURCE mapped;
+       EXPECT_EQ(E_INVALIDARG, s.context->Map(nullptr, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::Map: pResource is null"},
+    {"MapForAWayTheUsageForbids",
+     [](Scene& s) {
+       D3D11_MAPPED_SUBRESOURCE mapped;
+       EXPECT_EQ(E_INVALIDARG, s.context->Map(s.vertices, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped));
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::Map: the resource's usage"},
+    {"CopyBetweenBuffersOfOtherSizes",
+     [](Scene& s) { s.context->CopyResource(s.vertices, s.indices); },
+     "D3D11 ERROR: ID3D11DeviceContext::CopyResource: the buffers differ in size"},
+    {"TooManyVertexBuffers",
+     [](Scene& s) {
+       ID3D11Buffer* buffers[2] = {s.vertices, s.vertices};
+       UINT strides[2] = {12, 12}, offsets[2] = {0, 0};
+       s.context->IASetVertexBuffers(31, 2, buffers, strides, offsets);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::IASetVertexBuffers: StartSlot + NumBuffers"},
+    {"RasterizerStateOfAnUnknownFill",
+     [](Scene& s) {
+       D3D11_RASTERIZER_DESC desc = {};
+       desc.FillMode = static_cast<D3D11_FILL_MODE>(1);  // no fill mode
+       desc.CullMode = D3D11_CULL_BACK;
+       ID3D11RasterizerState* state = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateRasterizerState(&desc, &state));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateRasterizerState: FillMode"},
+    {"DepthStencilStateOfAnUnknownComparison",
+     [](Scene& s) {
+       D3D11_DEPTH_STENCIL_DESC desc = {};
+       desc.DepthFunc = static_cast<D3D11_COMPARISON_FUNC>(0);
+       ID3D11DepthStencilState* state = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateDepthStencilState(&desc, &state));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateDepthStencilState: DepthFunc"},
+    {"InputLayoutWithOneSemanticTwice",
+     [](Scene& s) {
+       const D3D11_INPUT_ELEMENT_DESC twice[] = {
+           {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+           {"position", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0}};
+       ID3D11InputLayout* layout = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateInputLayout(twice, 2, nullptr, 0, &layout));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateInputLayout: two elements have the same semantic"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Platform, RefusalTest, ::testing::ValuesIn(RefusalCases),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                           return info.param.name;
+                         });
+
+// A draw the state allows says nothing, on a debug device too.
+TEST_F(PlatformTest, ADebugDeviceIsSilentAboutWhatItDoes) {
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(D3D11_CREATE_DEVICE_DEBUG));
+  const std::string written = CapturedStderr([&] {
+    ASSERT_EQ(S_OK, scene.SetFill(Green));
+    scene.Draw();
+    EXPECT_EQ(GreenPixel, scene.CentrePixel());
+  });
+  EXPECT_EQ("", written);
+  EXPECT_EQ(0u, scene.Release());
+}
+
+}  // namespace
+
+// ---- Failed allocations ---------------------------------------------------
+
+// On a fresh device a frame's calls allocate (a pipeline, the lists of what
+// each recording keeps alive, upload memory). Each of those allocations
+// fails in turn: nothing is thrown out of the calls, and once memory is
+// there again the same calls draw.
+TEST_F(PlatformTest, AFailedAllocationThrowsNothingOutOfTheContext) {
+  int failures = 0;
+  for (int nth = 1; nth <= 500; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    Scene scene;
+    ASSERT_EQ(S_OK, scene.Build(0));
+    bool thrown = false;
+    failingnew::Fail(nth);
+    try {
+      scene.SetFill(Red);
+      scene.Draw();
+      scene.CentrePixel();
+      scene.context->Flush();
+    } catch (...) {
+      thrown = true;
+    }
+    const bool failed = failingnew::Failed();
+    failingnew::Stop();
+    EXPECT_FALSE(thrown);
+    ASSERT_EQ(S_OK, scene.SetFill(Green));
+    scene.Draw();
+    EXPECT_EQ(GreenPixel, scene.CentrePixel());
+    EXPECT_EQ(0u, scene.Release());
+    if (!failed) {
+      break;  // every allocation of the calls has failed once
+    }
+    ++failures;
+  }
+  EXPECT_GT(failures, 0) << "the calls allocated nothing: the sweep reached none";
+}

@@ -7,8 +7,12 @@
 #include "liveobjects.h"
 
 // Reference counting shared by every COM class of the platform: the object
-// starts with one reference (the one handed to the caller) and deletes itself
-// when the last is released. Each class's QueryInterface is one QueryThis.
+// starts with one reference (the one handed to the caller). Beside the
+// program's count it keeps a private one, for holders the program does not
+// see (a context's bindings): Release answers the program's count, and the
+// object is deleted when neither kind is left. All of the program's
+// references together hold one private reference. Each class's
+// QueryInterface is one QueryThis.
 template <typename Interface>
 class ComObject : public Interface {
 public:
@@ -16,18 +20,36 @@ public:
   ComObject(const ComObject&) = delete;
   ComObject& operator=(const ComObject&) = delete;
 
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    const ULONG count = TakeReference();
+    if (count == 1) {
+      AddRefPrivate();
+    }
+    return count;
+  }
 
   ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references;
+    const ULONG left = DropReference();
     if (left == 0) {
-      delete this;
+      ReleasePrivate();
     }
     return left;
   }
 
+  void AddRefPrivate() { ++privateReferences; }
+  void ReleasePrivate() {
+    if (--privateReferences == 0) {
+      delete this;
+    }
+  }
+
 protected:
   virtual ~ComObject() { LiveObjects::Destroyed(); }
+
+  // The program's count alone, for classes that act when it reaches or
+  // leaves zero.
+  ULONG TakeReference() { return ++references; }
+  ULONG DropReference() { return --references; }
 
   // QueryInterface for an object that is IUnknown, Interface and the
   // interfaces Interface derives from that are named in Bases. COM
@@ -49,4 +71,5 @@ protected:
 
 private:
   std::atomic<ULONG> references{1};
+  std::atomic<ULONG> privateReferences{1};
 };

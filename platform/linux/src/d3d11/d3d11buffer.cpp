@@ -102,7 +102,7 @@ HRESULT D3D11Buffer::Create(D3D11Device* device, const D3D11_BUFFER_DESC& desc,
   return S_OK;
 }
 
-D3D11Buffer::~D3D11Buffer() { Owner()->Context().Forget(this); }
+D3D11Buffer::~D3D11Buffer() = default;
 
 HRESULT STDMETHODCALLTYPE D3D11Buffer::QueryInterface(REFIID riid, void** object) {
   return QueryThis<ID3D11DeviceChild, ID3D11Resource>(riid, object);

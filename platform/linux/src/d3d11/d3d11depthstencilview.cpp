@@ -15,8 +15,7 @@ HRESULT D3D11DepthStencilView::Check(const D3D11_DEPTH_STENCIL_VIEW_DESC& desc) 
 }
 
 D3D11DepthStencilView::~D3D11DepthStencilView() {
-  Owner()->Context().Forget(this);
-  texture->Release();
+  texture->ReleasePrivate();
 }
 
 bool D3D11DepthStencilView::HasStencil() const { return texture->Format().stencil; }

@@ -33,7 +33,7 @@ namespace {
 template <typename State, typename Desc>
 HRESULT FindOrMakeState(D3D11Device* device, std::vector<State*>& states, const Desc& desc,
                         State** state) {
-  HRESULT hr = State::Validate(desc);
+  HRESULT hr = State::Validate(device, desc);
   if (FAILED(hr)) return hr;
   if (state == nullptr) return S_FALSE;
   for (State* existing : states) {

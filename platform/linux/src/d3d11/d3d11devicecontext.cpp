@@ -11,84 +11,22 @@
 #include "../vulkan/gpuimage.h"
 #include "../vulkan/gpupipelines.h"
 #include "../vulkan/gpuuploadring.h"
+#include "d3d11buffer.h"
 #include "d3d11depthstencilstate.h"
 #include "d3d11depthstencilview.h"
 #include "d3d11inputlayout.h"
 #include "d3d11pixelshader.h"
 #include "d3d11rasterizerstate.h"
 #include "d3d11rendertargetview.h"
+#include "d3d11texture2d.h"
 #include "d3d11vertexshader.h"
+#include "debugreport.h"
 #include "devicerecord.h"
 #include "formattable.h"
+#include "pipelinekey.h"
 #include "resourcecast.h"
 
 namespace {
-
-// Direct3D's defaults for a null state object.
-const D3D11_RASTERIZER_DESC DefaultRasterizer = {
-    D3D11_FILL_SOLID, D3D11_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE};
-const D3D11_DEPTH_STENCIL_DESC DefaultDepthStencil = {
-    TRUE,
-    D3D11_DEPTH_WRITE_MASK_ALL,
-    D3D11_COMPARISON_LESS,
-    FALSE,
-    D3D11_DEFAULT_STENCIL_READ_MASK,
-    D3D11_DEFAULT_STENCIL_WRITE_MASK,
-    {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS},
-    {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS}};
-
-VkStencilOp StencilOp(D3D11_STENCIL_OP op) {
-  switch (op) {
-    case D3D11_STENCIL_OP_ZERO: return VK_STENCIL_OP_ZERO;
-    case D3D11_STENCIL_OP_REPLACE: return VK_STENCIL_OP_REPLACE;
-    case D3D11_STENCIL_OP_INCR_SAT: return VK_STENCIL_OP_INCREMENT_AND_CLAMP;
-    case D3D11_STENCIL_OP_DECR_SAT: return VK_STENCIL_OP_DECREMENT_AND_CLAMP;
-    case D3D11_STENCIL_OP_INVERT: return VK_STENCIL_OP_INVERT;
-    case D3D11_STENCIL_OP_INCR: return VK_STENCIL_OP_INCREMENT_AND_WRAP;
-    case D3D11_STENCIL_OP_DECR: return VK_STENCIL_OP_DECREMENT_AND_WRAP;
-    default: return VK_STENCIL_OP_KEEP;
-  }
-}
-
-// The two enumerations list the same comparisons in the same order.
-VkCompareOp CompareOp(D3D11_COMPARISON_FUNC func) {
-  return static_cast<VkCompareOp>(func - D3D11_COMPARISON_NEVER);
-}
-
-VkStencilOpState StencilFace(const D3D11_DEPTH_STENCILOP_DESC& face, UINT8 readMask,
-                             UINT8 writeMask) {
-  VkStencilOpState state{};
-  state.failOp = StencilOp(face.StencilFailOp);
-  state.passOp = StencilOp(face.StencilPassOp);
-  state.depthFailOp = StencilOp(face.StencilDepthFailOp);
-  state.compareOp = CompareOp(face.StencilFunc);
-  state.compareMask = readMask;
-  state.writeMask = writeMask;
-  return state;
-}
-
-bool Topology(D3D11_PRIMITIVE_TOPOLOGY topology, VkPrimitiveTopology* result, VkBool32* restart) {
-  *restart = VK_FALSE;
-  switch (topology) {
-    case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST:
-      *result = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
-      return true;
-    case D3D11_PRIMITIVE_TOPOLOGY_LINELIST: *result = VK_PRIMITIVE_TOPOLOGY_LINE_LIST; return true;
-    case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST:
-      *result = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-      return true;
-    // Direct3D always cuts strips at the all-ones index.
-    case D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP:
-      *result = VK_PRIMITIVE_TOPOLOGY_LINE_STRIP;
-      *restart = VK_TRUE;
-      return true;
-    case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP:
-      *result = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
-      *restart = VK_TRUE;
-      return true;
-    default: return false;
-  }
-}
 
 void MemoryBarrier(VkCommandBuffer commands) {
   VkMemoryBarrier barrier{};
@@ -101,32 +39,59 @@ void MemoryBarrier(VkCommandBuffer commands) {
                        &barrier, 0, nullptr, 0, nullptr);
 }
 
+// Keeps what a recording reads alive until it has run; false when there is
+// no memory for the list.
+bool UseBuffer(D3D11Buffer& buffer) {
+  try {
+    buffer.Use();
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
 template <typename T>
-void ForgetIn(T*& slot, const void* object) {
-  if (static_cast<const void*>(slot) == object) {
-    slot = nullptr;
+bool KeepAlive(GpuCommands& commands, const std::shared_ptr<T>& object) {
+  try {
+    commands.Keep(object);
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+VkResult Allocate(GpuUploadRing& ring, VkDeviceSize size, GpuUploadRing::Allocation* allocation) {
+  try {
+    return ring.Allocate(size, allocation);
+  } catch (...) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
 }
 
-// A bound object handed to the caller with a reference of its own.
-template <typename T>
-T* GetHeld(T* bound) {
-  if (bound != nullptr) {
-    bound->AddRef();
-  }
-  return bound;
-}
+const char* const OutOfMemory = "out of memory";
 
 }  // namespace
 
-D3D11DeviceContext::D3D11DeviceContext(D3D11Device* device) : device(device) {
+D3D11DeviceContext::D3D11DeviceContext(D3D11Device* device)
+    : device(device),
+      debug((device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0),
+      scope(*device),
+      defaultRaster(D3D11RasterizerState::Translate(D3D11RasterizerState::Default(),
+                                                    D3D11RasterizerState::FeaturesOf(*device))),
+      defaultDepthStencil(D3D11DepthStencilState::Translate(D3D11DepthStencilState::Default())) {
+  std::memset(&key, 0, sizeof(key));
   LiveObjects::Created();
 }
 
 D3D11DeviceContext::~D3D11DeviceContext() {
-  EndRendering();
   Finish();
+  // What only the bindings kept goes now, while the device is whole.
+  state.Clear();
   LiveObjects::Destroyed();
+}
+
+void D3D11DeviceContext::Refused(const char* call, const char* rule) const {
+  DebugReport::Refused(debug, call, rule);
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DeviceContext::QueryInterface(REFIID riid, void** object) {
@@ -165,172 +130,109 @@ void STDMETHODCALLTYPE D3D11DeviceContext::GetDevice(ID3D11Device** result) {
   }
 }
 
-void D3D11DeviceContext::Forget(const void* object) {
-  ForgetIn(inputLayout, object);
-  for (VertexBinding& binding : vertexBuffers) {
-    ForgetIn(binding.buffer, object);
-  }
-  ForgetIn(indexBuffer, object);
-  ForgetIn(vertexShader, object);
-  ForgetIn(pixelShader, object);
-  for (D3D11Buffer*& buffer : vertexConstants) ForgetIn(buffer, object);
-  for (D3D11Buffer*& buffer : pixelConstants) ForgetIn(buffer, object);
-  for (D3D11RenderTargetView*& view : renderTargets) ForgetIn(view, object);
-  ForgetIn(depthStencil, object);
-  ForgetIn(depthStencilState, object);
-  ForgetIn(rasterizerState, object);
-}
+// ---- Bound state ------------------------------------------------------------
 
 void STDMETHODCALLTYPE D3D11DeviceContext::VSSetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                                 ID3D11Buffer* const* buffers) {
-  for (UINT i = 0; i < numBuffers && startSlot + i < GpuUniformSlotsPerStage; ++i) {
-    vertexConstants[startSlot + i] =
-        buffers != nullptr ? static_cast<D3D11Buffer*>(buffers[i]) : nullptr;
+  if (const char* rule = state.SetConstantBuffers(true, startSlot, numBuffers, buffers)) {
+    Refused("ID3D11DeviceContext::VSSetConstantBuffers", rule);
   }
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::PSSetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                                 ID3D11Buffer* const* buffers) {
-  for (UINT i = 0; i < numBuffers && startSlot + i < GpuUniformSlotsPerStage; ++i) {
-    pixelConstants[startSlot + i] =
-        buffers != nullptr ? static_cast<D3D11Buffer*>(buffers[i]) : nullptr;
+  if (const char* rule = state.SetConstantBuffers(false, startSlot, numBuffers, buffers)) {
+    Refused("ID3D11DeviceContext::PSSetConstantBuffers", rule);
   }
 }
 
+// Class linkage is outside the subset: no program has class instances.
 void STDMETHODCALLTYPE D3D11DeviceContext::PSSetShader(ID3D11PixelShader* shader,
                                                        ID3D11ClassInstance* const*, UINT) {
-  pixelShader = static_cast<D3D11PixelShader*>(shader);
+  state.SetPixelShader(shader);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::VSSetShader(ID3D11VertexShader* shader,
                                                        ID3D11ClassInstance* const*, UINT) {
-  vertexShader = static_cast<D3D11VertexShader*>(shader);
+  state.SetVertexShader(shader);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IASetInputLayout(ID3D11InputLayout* layout) {
-  inputLayout = static_cast<D3D11InputLayout*>(layout);
+  state.SetInputLayout(layout);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers,
                                                               ID3D11Buffer* const* buffers,
                                                               const UINT* strides,
                                                               const UINT* offsets) {
-  for (UINT i = 0; i < numBuffers && startSlot + i < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT;
-       ++i) {
-    VertexBinding& binding = vertexBuffers[startSlot + i];
-    binding.buffer = buffers != nullptr ? static_cast<D3D11Buffer*>(buffers[i]) : nullptr;
-    binding.stride = strides != nullptr ? strides[i] : 0;
-    binding.offset = offsets != nullptr ? offsets[i] : 0;
+  if (const char* rule = state.SetVertexBuffers(startSlot, numBuffers, buffers, strides, offsets)) {
+    Refused("ID3D11DeviceContext::IASetVertexBuffers", rule);
   }
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IASetIndexBuffer(ID3D11Buffer* buffer,
                                                             DXGI_FORMAT format, UINT offset) {
-  indexBuffer = static_cast<D3D11Buffer*>(buffer);
-  indexFormat = format;
-  indexOffset = offset;
+  if (const char* rule = state.SetIndexBuffer(buffer, format, offset)) {
+    Refused("ID3D11DeviceContext::IASetIndexBuffer", rule);
+  }
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY value) {
-  topology = value;
+  state.SetTopology(value);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::OMSetRenderTargets(UINT numViews,
                                                               ID3D11RenderTargetView* const* views,
                                                               ID3D11DepthStencilView* depthView) {
-  renderTargetCount = std::min<UINT>(numViews, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT);
-  for (UINT i = 0; i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
-    renderTargets[i] = i < renderTargetCount && views != nullptr
-                           ? static_cast<D3D11RenderTargetView*>(views[i])
-                           : nullptr;
+  if (const char* rule = state.SetRenderTargets(numViews, views, depthView)) {
+    Refused("ID3D11DeviceContext::OMSetRenderTargets", rule);
   }
-  depthStencil = static_cast<D3D11DepthStencilView*>(depthView);
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::OMSetDepthStencilState(ID3D11DepthStencilState* state,
+void STDMETHODCALLTYPE D3D11DeviceContext::OMSetDepthStencilState(ID3D11DepthStencilState* value,
                                                                   UINT reference) {
-  depthStencilState = static_cast<D3D11DepthStencilState*>(state);
-  stencilRef = reference;
+  state.SetDepthStencilState(value, reference);
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::RSSetState(ID3D11RasterizerState* state) {
-  rasterizerState = static_cast<D3D11RasterizerState*>(state);
+void STDMETHODCALLTYPE D3D11DeviceContext::RSSetState(ID3D11RasterizerState* value) {
+  state.SetRasterizerState(value);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::RSSetViewports(UINT numViewports,
                                                           const D3D11_VIEWPORT* viewports) {
-  // One viewport is all a program without a viewport index can use.
-  viewportCount = viewports != nullptr ? numViewports : 0;
-  if (viewportCount > 0) {
-    viewport = viewports[0];
+  if (const char* rule = state.SetViewports(numViewports, viewports)) {
+    Refused("ID3D11DeviceContext::RSSetViewports", rule);
   }
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::OMGetRenderTargets(UINT numViews,
                                                               ID3D11RenderTargetView** views,
                                                               ID3D11DepthStencilView** depthView) {
-  if (views != nullptr) {
-    for (UINT i = 0; i < numViews; ++i) {
-      views[i] = i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT ? GetHeld(renderTargets[i]) : nullptr;
-    }
-  }
-  if (depthView != nullptr) {
-    *depthView = GetHeld(depthStencil);
-  }
+  state.GetRenderTargets(numViews, views, depthView);
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::OMGetDepthStencilState(ID3D11DepthStencilState** state,
+void STDMETHODCALLTYPE D3D11DeviceContext::OMGetDepthStencilState(ID3D11DepthStencilState** value,
                                                                   UINT* reference) {
-  if (state != nullptr) {
-    *state = GetHeld(depthStencilState);
-  }
-  if (reference != nullptr) {
-    *reference = stencilRef;
-  }
+  state.GetDepthStencilState(value, reference);
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::RSGetState(ID3D11RasterizerState** state) {
-  if (state != nullptr) {
-    *state = GetHeld(rasterizerState);
-  }
+void STDMETHODCALLTYPE D3D11DeviceContext::RSGetState(ID3D11RasterizerState** value) {
+  state.GetRasterizerState(value);
 }
-
-namespace {
-
-// Copies numBuffers held slots from startSlot on; slots past the last read
-// as null, as Direct3D answers.
-template <typename Held>
-void GetHeldSlots(Held* const* bound, UINT slotCount, UINT startSlot, UINT numBuffers,
-                  ID3D11Buffer** buffers) {
-  if (buffers == nullptr) {
-    return;
-  }
-  for (UINT i = 0; i < numBuffers; ++i) {
-    UINT slot = startSlot + i;
-    buffers[i] = slot < slotCount ? GetHeld(bound[slot]) : nullptr;
-  }
-}
-
-}  // namespace
 
 void STDMETHODCALLTYPE D3D11DeviceContext::VSGetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                                 ID3D11Buffer** buffers) {
-  GetHeldSlots(vertexConstants, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT, startSlot,
-               numBuffers, buffers);
+  state.GetConstantBuffers(true, startSlot, numBuffers, buffers);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::PSGetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                                 ID3D11Buffer** buffers) {
-  GetHeldSlots(pixelConstants, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT, startSlot,
-               numBuffers, buffers);
+  state.GetConstantBuffers(false, startSlot, numBuffers, buffers);
 }
 
-// Class linkage is outside the subset: no program has class instances.
 void STDMETHODCALLTYPE D3D11DeviceContext::PSGetShader(ID3D11PixelShader** shader,
                                                        ID3D11ClassInstance**, UINT* numInstances) {
-  if (shader != nullptr) {
-    *shader = GetHeld(pixelShader);
-  }
+  state.GetPixelShader(shader);
   if (numInstances != nullptr) {
     *numInstances = 0;
   }
@@ -338,443 +240,183 @@ void STDMETHODCALLTYPE D3D11DeviceContext::PSGetShader(ID3D11PixelShader** shade
 
 void STDMETHODCALLTYPE D3D11DeviceContext::VSGetShader(ID3D11VertexShader** shader,
                                                        ID3D11ClassInstance**, UINT* numInstances) {
-  if (shader != nullptr) {
-    *shader = GetHeld(vertexShader);
-  }
+  state.GetVertexShader(shader);
   if (numInstances != nullptr) {
     *numInstances = 0;
   }
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IAGetInputLayout(ID3D11InputLayout** layout) {
-  if (layout != nullptr) {
-    *layout = GetHeld(inputLayout);
-  }
+  state.GetInputLayout(layout);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IAGetVertexBuffers(UINT startSlot, UINT numBuffers,
                                                               ID3D11Buffer** buffers,
                                                               UINT* strides, UINT* offsets) {
-  for (UINT i = 0; i < numBuffers; ++i) {
-    UINT slot = startSlot + i;
-    bool inRange = slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT;
-    if (buffers != nullptr) {
-      buffers[i] = inRange ? GetHeld(vertexBuffers[slot].buffer) : nullptr;
-    }
-    if (strides != nullptr) {
-      strides[i] = inRange ? vertexBuffers[slot].stride : 0;
-    }
-    if (offsets != nullptr) {
-      offsets[i] = inRange ? vertexBuffers[slot].offset : 0;
-    }
-  }
+  state.GetVertexBuffers(startSlot, numBuffers, buffers, strides, offsets);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IAGetIndexBuffer(ID3D11Buffer** buffer,
                                                             DXGI_FORMAT* format, UINT* offset) {
-  if (buffer != nullptr) {
-    *buffer = GetHeld(indexBuffer);
-  }
-  if (format != nullptr) {
-    *format = indexFormat;
-  }
-  if (offset != nullptr) {
-    *offset = indexOffset;
-  }
+  state.GetIndexBuffer(buffer, format, offset);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IAGetPrimitiveTopology(
     D3D11_PRIMITIVE_TOPOLOGY* topology) {
   if (topology != nullptr) {
-    *topology = this->topology;
+    *topology = state.topology;
   }
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::RSGetViewports(UINT* numViewports,
                                                           D3D11_VIEWPORT* viewports) {
-  if (numViewports == nullptr) {
-    return;
-  }
-  if (viewports == nullptr) {
-    // Asked only how many are bound.
-    *numViewports = viewportCount;
-    return;
-  }
-  // Only the first viewport is kept (see RSSetViewports); the other slots
-  // read as zeros.
-  for (UINT i = 0; i < *numViewports; ++i) {
-    viewports[i] = i < viewportCount && i == 0 ? viewport : D3D11_VIEWPORT{};
-  }
-  *numViewports = viewportCount;
+  state.GetViewports(numViewports, viewports);
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::ClearState() {
-  inputLayout = nullptr;
-  for (VertexBinding& binding : vertexBuffers) binding = VertexBinding();
-  indexBuffer = nullptr;
-  indexFormat = DXGI_FORMAT_UNKNOWN;
-  indexOffset = 0;
-  topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
-  vertexShader = nullptr;
-  pixelShader = nullptr;
-  for (D3D11Buffer*& buffer : vertexConstants) buffer = nullptr;
-  for (D3D11Buffer*& buffer : pixelConstants) buffer = nullptr;
-  for (D3D11RenderTargetView*& view : renderTargets) view = nullptr;
-  renderTargetCount = 0;
-  depthStencil = nullptr;
-  depthStencilState = nullptr;
-  stencilRef = 0;
-  rasterizerState = nullptr;
-  viewportCount = 0;
-}
-
-void STDMETHODCALLTYPE D3D11DeviceContext::Flush() { Submit(nullptr); }
+void STDMETHODCALLTYPE D3D11DeviceContext::ClearState() { state.Clear(); }
 
 HRESULT STDMETHODCALLTYPE D3D11DeviceContext::FinishCommandList(BOOL, ID3D11CommandList** list) {
   if (list != nullptr) {
     *list = nullptr;
   }
-  // Command lists come from deferred contexts only.
+  Refused("ID3D11DeviceContext::FinishCommandList", "an immediate context records no command list");
   return DXGI_ERROR_INVALID_CALL;
 }
 
-void D3D11DeviceContext::Keep(const std::shared_ptr<GpuImageView>& view) {
-  GpuCommands& commands = device->Commands();
-  if (view->keptIn != commands.RecordingSerial()) {
-    view->keptIn = commands.RecordingSerial();
-    commands.Keep(view);
+// ---- Draws --------------------------------------------------------------------
+
+const char* D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
+  if (changed & BoundState::Programs) {
+    PipelineKey::SetPrograms(state.vertexShader->Shader()->Id(),
+                             state.pixelShader != nullptr ? state.pixelShader->Shader()->Id() : 0,
+                             &key);
   }
+  if (changed & (BoundState::Programs | BoundState::VertexInput)) {
+    UINT strides[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
+    for (UINT slot = 0; slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++slot) {
+      strides[slot] = state.vertexBuffers[slot].stride;
+    }
+    vertexInputBroken = PipelineKey::SetVertexInput(
+        state.vertexShader->Module().Inputs(),
+        state.inputLayout != nullptr ? &state.inputLayout->Elements() : nullptr, strides, &key);
+  }
+  if (changed & BoundState::Topology) {
+    topologyBroken = PipelineKey::SetTopology(state.topology, &key);
+  }
+  if (changed & BoundState::Rasterizer) {
+    PipelineKey::SetRaster(
+        state.rasterizerState != nullptr ? state.rasterizerState->Vulkan() : defaultRaster, &key);
+  }
+  if (changed & (BoundState::Targets | BoundState::DepthStencil)) {
+    VkFormat colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
+    for (UINT i = 0; i < state.renderTargetCount; ++i) {
+      colors[i] = state.renderTargets[i] != nullptr ? state.renderTargets[i]->View()->Format()
+                                                    : VK_FORMAT_UNDEFINED;
+    }
+    D3D11DepthStencilView* depth = state.depthStencil.Get();
+    PipelineKey::SetTargets(
+        state.renderTargetCount, colors,
+        depth != nullptr ? depth->View()->Format() : VK_FORMAT_UNDEFINED,
+        depth != nullptr && depth->HasStencil(),
+        state.depthStencilState != nullptr ? state.depthStencilState->Vulkan()
+                                           : defaultDepthStencil,
+        &key);
+  }
+  return vertexInputBroken != nullptr ? vertexInputBroken : topologyBroken;
 }
 
-void D3D11DeviceContext::EndRendering() {
-  if (rendering) {
-    device->Gpu().CmdEndRendering(device->Commands().Current());
-    rendering = false;
-    for (UINT i = 0; i < renderingColorCount; ++i) {
-      renderingColors[i].reset();
-    }
-    renderingColorCount = 0;
-    renderingDepth.reset();
-  }
-}
-
-VkCommandBuffer D3D11DeviceContext::Recorder() {
-  EndRendering();
-  VkCommandBuffer commands = device->Commands().Current();
-  RecordClears(commands);
-  return commands;
-}
-
-void D3D11DeviceContext::DeferClear(const std::shared_ptr<GpuImageView>& view,
-                                    VkImageAspectFlags aspects, const VkClearValue& value) {
-  // Draws after the clear must see it: they go into a rendering of their own.
-  EndRendering();
-  PendingClear* clear = nullptr;
-  for (UINT i = 0; i < pendingClearCount; ++i) {
-    if (pendingClears[i].view == view) {
-      clear = &pendingClears[i];
-    }
-  }
-  if (clear == nullptr) {
-    if (pendingClearCount == MaxPendingClears) {
-      RecordClears(device->Commands().Current());
-    }
-    clear = &pendingClears[pendingClearCount++];
-    clear->view = view;
-    clear->aspects = 0;
-  }
-  // A later clear of the same aspect replaces an earlier one.
-  if (aspects & VK_IMAGE_ASPECT_COLOR_BIT) {
-    clear->value.color = value.color;
-  }
-  if (aspects & VK_IMAGE_ASPECT_DEPTH_BIT) {
-    clear->value.depthStencil.depth = value.depthStencil.depth;
-  }
-  if (aspects & VK_IMAGE_ASPECT_STENCIL_BIT) {
-    clear->value.depthStencil.stencil = value.depthStencil.stencil;
-  }
-  clear->aspects |= aspects;
-}
-
-void D3D11DeviceContext::RecordClear(VkCommandBuffer commands, PendingClear& clear) {
-  if (commands != VK_NULL_HANDLE) {
-    Keep(clear.view);
-    GpuImage& image = clear.view->Image();
-    image.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-    VkImageSubresourceRange range = clear.view->Range();
-    range.aspectMask = clear.aspects;
-    if (clear.aspects & VK_IMAGE_ASPECT_COLOR_BIT) {
-      vkCmdClearColorImage(commands, image.Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                           &clear.value.color, 1, &range);
-    } else {
-      vkCmdClearDepthStencilImage(commands, image.Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                                  &clear.value.depthStencil, 1, &range);
-    }
-  }
-  clear.view.reset();
-  clear.aspects = 0;
-}
-
-void D3D11DeviceContext::RecordClears(VkCommandBuffer commands) {
-  for (UINT i = 0; i < pendingClearCount; ++i) {
-    RecordClear(commands, pendingClears[i]);
-  }
-  pendingClearCount = 0;
-}
-
-VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
-  EndRendering();
-  if (pendingClearCount > 0) {
-    RecordClears(device->Commands().Current());
-  }
-  pendingDraws = 0;
-  return device->Commands().Submit(sync);
-}
-
-VkResult D3D11DeviceContext::Finish() {
-  EndRendering();
-  if (pendingClearCount > 0) {
-    RecordClears(device->Commands().Current());
-  }
-  pendingDraws = 0;
-  return device->Commands().Finish();
-}
-
-bool D3D11DeviceContext::BeginRendering(VkCommandBuffer commands) {
-  GpuImageView* colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
-  for (UINT i = 0; i < renderTargetCount; ++i) {
-    if (renderTargets[i] != nullptr) {
-      colors[i] = renderTargets[i]->View().get();
-    }
-  }
-  GpuImageView* depth = depthStencil ? depthStencil->View().get() : nullptr;
-  if (rendering && renderTargetCount == renderingColorCount && depth == renderingDepth.get()) {
-    bool same = true;
-    for (UINT i = 0; i < renderTargetCount && same; ++i) {
-      same = colors[i] == renderingColors[i].get();
-    }
-    if (same) {
-      return true;
-    }
-  }
-  EndRendering();
-
-  VkExtent2D area{~0u, ~0u};
-  bool any = false;
-  for (UINT i = 0; i < renderTargetCount; ++i) {
-    if (colors[i] != nullptr) {
-      area.width = std::min(area.width, colors[i]->Width());
-      area.height = std::min(area.height, colors[i]->Height());
-      any = true;
-    }
-  }
-  if (depth != nullptr) {
-    area.width = std::min(area.width, depth->Width());
-    area.height = std::min(area.height, depth->Height());
-    any = true;
-  }
-  if (!any) {
+bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer* result) {
+  if (state.vertexShader == nullptr) {
+    Refused(call, "no vertex shader is bound; the draw is dropped");
     return false;
   }
-
-  // Pending clears of attachments that the rendering covers whole become
-  // its loads; the others are recorded before it begins.
-  const PendingClear* loads[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT + 1] = {};
-  for (UINT c = 0; c < pendingClearCount; ++c) {
-    PendingClear& clear = pendingClears[c];
-    const GpuImageView* view = clear.view.get();
-    bool fold = false;
-    if (view->Width() == area.width && view->Height() == area.height) {
-      for (UINT i = 0; i < renderTargetCount; ++i) {
-        if (colors[i] == view) {
-          loads[i] = &clear;
-          fold = true;
-        }
-      }
-      if (depth == view) {
-        loads[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT] = &clear;
-        fold = true;
-      }
-    }
-    if (!fold) {
-      RecordClear(commands, clear);
-    }
-  }
-
-  VkRenderingAttachmentInfo colorInfo[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT]{};
-  for (UINT i = 0; i < renderTargetCount; ++i) {
-    colorInfo[i].sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-    renderingColors[i] = renderTargets[i] != nullptr ? renderTargets[i]->View() : nullptr;
-    if (colors[i] == nullptr) {
-      continue;
-    }
-    Keep(renderingColors[i]);
-    colors[i]->Image().Transition(commands, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
-    colorInfo[i].imageView = colors[i]->Handle();
-    colorInfo[i].imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-    colorInfo[i].loadOp = loads[i] != nullptr ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-    colorInfo[i].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    if (loads[i] != nullptr) {
-      colorInfo[i].clearValue = loads[i]->value;
-    }
-  }
-  renderingColorCount = renderTargetCount;
-  VkRenderingAttachmentInfo depthInfo{};
-  depthInfo.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-  VkRenderingAttachmentInfo stencilInfo{};
-  if (depth != nullptr) {
-    renderingDepth = depthStencil->View();
-    Keep(renderingDepth);
-    depth->Image().Transition(commands, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
-    depthInfo.imageView = depth->Handle();
-    depthInfo.imageLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-    depthInfo.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
-    depthInfo.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    stencilInfo = depthInfo;
-    if (const PendingClear* load = loads[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT]) {
-      depthInfo.clearValue = load->value;
-      stencilInfo.clearValue = load->value;
-      if (load->aspects & VK_IMAGE_ASPECT_DEPTH_BIT) {
-        depthInfo.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-      }
-      if (load->aspects & VK_IMAGE_ASPECT_STENCIL_BIT) {
-        stencilInfo.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-      }
-    }
-  }
-  VkRenderingInfo info{};
-  info.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;
-  info.renderArea = {{0, 0}, area};
-  info.layerCount = 1;
-  info.colorAttachmentCount = renderTargetCount;
-  info.pColorAttachments = colorInfo;
-  if (depth != nullptr) {
-    info.pDepthAttachment = &depthInfo;
-    if (depthStencil->HasStencil()) {
-      info.pStencilAttachment = &stencilInfo;
-    }
-  }
-  device->Gpu().CmdBeginRendering(commands, &info);
-  // The loads have their values: the folded clears are done with.
-  for (UINT c = 0; c < pendingClearCount; ++c) {
-    pendingClears[c].view.reset();
-    pendingClears[c].aspects = 0;
-  }
-  pendingClearCount = 0;
-  rendering = true;
-  renderArea = area;
-  return true;
-}
-
-bool D3D11DeviceContext::Prepare(VkCommandBuffer* result, bool indexed) {
-  if (vertexShader == nullptr || viewportCount == 0 || !(viewport.Width > 0.0f) ||
-      !(viewport.Height > 0.0f)) {
+  if (state.viewportCount == 0 || !(state.viewport.Width > 0.0f) ||
+      !(state.viewport.Height > 0.0f)) {
+    Refused(call, "no viewport of positive size is set; the draw is dropped");
     return false;
   }
-  GpuPipelineKey key;
-  std::memset(&key, 0, sizeof(key));
-  // The programs are part of the pipeline: without them in the key, a draw
-  // with other programs but the same state would reuse the first ones.
-  key.vertexShader = vertexShader->Shader()->Id();
-  key.fragmentShader = pixelShader != nullptr ? pixelShader->Shader()->Id() : 0;
-  if (!Topology(topology, &key.topology, &key.primitiveRestart)) {
-    return false;
-  }
-  if (indexed &&
-      (indexBuffer == nullptr || !(indexBuffer->Desc().BindFlags & D3D11_BIND_INDEX_BUFFER) ||
-       (indexFormat != DXGI_FORMAT_R16_UINT && indexFormat != DXGI_FORMAT_R32_UINT))) {
-    return false;
-  }
-
-  // Vertex inputs: each program input from the element of the same semantic.
-  bool slotUsed[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
-  bool slotPerInstance[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
-  for (const SpirvModule::Variable& input : vertexShader->Module().Inputs()) {
-    if (input.location == ~0u) {
-      continue;
-    }
-    std::string name;
-    UINT index = 0;
-    SplitSemantic(input.semantic, &name, &index);
-    const D3D11InputLayout::Element* element =
-        inputLayout != nullptr ? inputLayout->Find(name, index) : nullptr;
-    if (element == nullptr || key.attributeCount == GpuMaxVertexAttributes) {
+  if (indexed) {
+    if (state.indexBuffer == nullptr) {
+      Refused(call, "no index buffer is bound; the draw is dropped");
       return false;
     }
-    VkVertexInputAttributeDescription& attribute = key.attributes[key.attributeCount++];
-    attribute.location = input.location;
-    attribute.binding = element->slot;
-    attribute.format = LookupFormat(element->format)->vulkan;
-    attribute.offset = element->offset;
-    slotUsed[element->slot] = true;
-    slotPerInstance[element->slot] = element->perInstance;
-  }
-  for (UINT slot = 0; slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++slot) {
-    if (slotUsed[slot]) {
-      VkVertexInputBindingDescription& binding = key.bindings[key.bindingCount++];
-      binding.binding = slot;
-      binding.stride = vertexBuffers[slot].stride;
-      binding.inputRate =
-          slotPerInstance[slot] ? VK_VERTEX_INPUT_RATE_INSTANCE : VK_VERTEX_INPUT_RATE_VERTEX;
+    if (!(state.indexBuffer->Desc().BindFlags & D3D11_BIND_INDEX_BUFFER)) {
+      Refused(call, "the bound index buffer was not made with D3D11_BIND_INDEX_BUFFER");
+      return false;
+    }
+    if (state.indexFormat != DXGI_FORMAT_R16_UINT && state.indexFormat != DXGI_FORMAT_R32_UINT) {
+      Refused(call, "the index format is neither DXGI_FORMAT_R16_UINT nor DXGI_FORMAT_R32_UINT");
+      return false;
     }
   }
 
-  const D3D11_RASTERIZER_DESC& raster =
-      rasterizerState != nullptr ? rasterizerState->Desc() : DefaultRasterizer;
-  key.polygonMode =
-      raster.FillMode == D3D11_FILL_WIREFRAME && device->Gpu().FillModeNonSolidSupported()
-          ? VK_POLYGON_MODE_LINE
-          : VK_POLYGON_MODE_FILL;
-  key.cullMode = raster.CullMode == D3D11_CULL_FRONT  ? VK_CULL_MODE_FRONT_BIT
-                 : raster.CullMode == D3D11_CULL_BACK ? VK_CULL_MODE_BACK_BIT
-                                                      : VK_CULL_MODE_NONE;
-  // Both APIs judge winding as the triangle appears in the target, so the
-  // flipped viewport below leaves the meaning of clockwise alone.
-  key.frontFace =
-      raster.FrontCounterClockwise ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE;
-  key.depthClamp = !raster.DepthClipEnable && device->Gpu().DepthClampSupported();
-  key.depthBias = raster.DepthBias != 0 || raster.SlopeScaledDepthBias != 0.0f;
-  key.depthBiasConstant = static_cast<float>(raster.DepthBias);
-  key.depthBiasSlope = raster.SlopeScaledDepthBias;
-  if (device->Gpu().DepthBiasClampSupported()) {
-    key.depthBiasClamp = raster.DepthBiasClamp;
+  const std::uint32_t changed = state.Changed();
+  const std::uint32_t keyParts = BoundState::Programs | BoundState::VertexInput |
+                                 BoundState::Topology | BoundState::Rasterizer |
+                                 BoundState::Targets | BoundState::DepthStencil;
+  if (changed & keyParts) {
+    pipeline = VK_NULL_HANDLE;
   }
+  if (const char* rule = UpdateKey(changed)) {
+    state.Drawn();
+    pipeline = VK_NULL_HANDLE;
+    Refused(call, rule);
+    return false;
+  }
+  state.Drawn();
 
-  for (UINT i = 0; i < renderTargetCount; ++i) {
-    key.colorFormats[i] =
-        renderTargets[i] != nullptr ? renderTargets[i]->View()->Format() : VK_FORMAT_UNDEFINED;
+  VkCommandBuffer commands = RenderingScope::Recording(*device);
+  if (commands == VK_NULL_HANDLE) {
+    Refused(call, "recording failed (out of memory); the draw is dropped");
+    return false;
   }
-  key.colorCount = renderTargetCount;
-  if (depthStencil != nullptr) {
-    const D3D11_DEPTH_STENCIL_DESC& state =
-        depthStencilState != nullptr ? depthStencilState->Desc() : DefaultDepthStencil;
-    key.depthFormat = depthStencil->View()->Format();
-    key.depthTest = state.DepthEnable ? VK_TRUE : VK_FALSE;
-    key.depthWrite = state.DepthEnable && state.DepthWriteMask == D3D11_DEPTH_WRITE_MASK_ALL;
-    key.depthCompare = state.DepthEnable ? CompareOp(state.DepthFunc) : VK_COMPARE_OP_ALWAYS;
-    if (depthStencil->HasStencil()) {
-      key.stencilFormat = key.depthFormat;
-      key.stencilTest = state.StencilEnable ? VK_TRUE : VK_FALSE;
-      if (state.StencilEnable) {
-        key.front = StencilFace(state.FrontFace, state.StencilReadMask, state.StencilWriteMask);
-        key.back = StencilFace(state.BackFace, state.StencilReadMask, state.StencilWriteMask);
+  if (!scope.Open() || (changed & BoundState::Targets)) {
+    std::shared_ptr<GpuImageView> colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
+    for (UINT i = 0; i < state.renderTargetCount; ++i) {
+      if (state.renderTargets[i] != nullptr) {
+        colors[i] = state.renderTargets[i]->View();
       }
     }
+    D3D11DepthStencilView* depth = state.depthStencil.Get();
+    if (!scope.Begin(commands, colors, state.renderTargetCount,
+                     depth != nullptr ? &depth->View() : nullptr,
+                     depth != nullptr && depth->HasStencil())) {
+      Refused(call, "no render target or depth-stencil view is bound; the draw is dropped");
+      return false;
+    }
+  }
+  if (pipeline == VK_NULL_HANDLE) {
+    const GpuShader* fragment =
+        state.pixelShader != nullptr ? state.pixelShader->Shader().get() : nullptr;
+    if (device->Pipelines().Get(key, *state.vertexShader->Shader(), fragment, &pipeline) !=
+        VK_SUCCESS) {
+      pipeline = VK_NULL_HANDLE;
+      Refused(call, "the pipeline for the bound state could not be made; the draw is dropped");
+      return false;
+    }
   }
 
-  VkCommandBuffer commands = device->Commands().Current();
-  if (commands == VK_NULL_HANDLE || !BeginRendering(commands)) {
-    return false;
+  const std::uint64_t serial = device->Commands().RecordingSerial();
+  if (serial != recordedSerial) {
+    // A recording of its own: nothing is bound in it yet.
+    recordedSerial = serial;
+    recordedPipeline = VK_NULL_HANDLE;
+    recordedStencilRef = ~0u;
+    recordedViewport = VkViewport{};
+    recordedScissor = VkRect2D{};
+    std::fill(std::begin(recordedVertexBuffers), std::end(recordedVertexBuffers),
+              VkBuffer(VK_NULL_HANDLE));
+    recordedIndexBuffer = VK_NULL_HANDLE;
+    recordedConstantCount = ~0u;
   }
-  VkPipeline pipeline = VK_NULL_HANDLE;
-  const GpuShader* fragment = pixelShader != nullptr ? pixelShader->Shader().get() : nullptr;
-  if (device->Pipelines().Get(key, *vertexShader->Shader(), fragment, &pipeline) != VK_SUCCESS) {
-    return false;
+  if (pipeline != recordedPipeline) {
+    vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+    recordedPipeline = pipeline;
   }
-  vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
 
   // Direct3D's clip-space y points up the target; a viewport of negative
   // height puts row 0 at the top as Direct3D does.
+  const D3D11_VIEWPORT& viewport = state.viewport;
   VkViewport flipped{};
   flipped.x = viewport.TopLeftX;
   flipped.y = viewport.TopLeftY + viewport.Height;
@@ -782,65 +424,125 @@ bool D3D11DeviceContext::Prepare(VkCommandBuffer* result, bool indexed) {
   flipped.height = -viewport.Height;
   flipped.minDepth = std::min(1.0f, std::max(0.0f, viewport.MinDepth));
   flipped.maxDepth = std::min(1.0f, std::max(0.0f, viewport.MaxDepth));
-  vkCmdSetViewport(commands, 0, 1, &flipped);
+  if (std::memcmp(&flipped, &recordedViewport, sizeof(flipped)) != 0) {
+    vkCmdSetViewport(commands, 0, 1, &flipped);
+    recordedViewport = flipped;
+  }
   // With the scissor test on and no rectangle set (they are outside the
   // subset), Direct3D draws nothing.
-  VkRect2D scissor{{0, 0}, raster.ScissorEnable ? VkExtent2D{0, 0} : renderArea};
-  vkCmdSetScissor(commands, 0, 1, &scissor);
-  vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, stencilRef & 0xff);
+  const bool scissorTest =
+      state.rasterizerState != nullptr && state.rasterizerState->Desc().ScissorEnable;
+  VkRect2D scissor{{0, 0}, scissorTest ? VkExtent2D{0, 0} : scope.Area()};
+  if (std::memcmp(&scissor, &recordedScissor, sizeof(scissor)) != 0) {
+    vkCmdSetScissor(commands, 0, 1, &scissor);
+    recordedScissor = scissor;
+  }
+  if ((state.stencilRef & 0xff) != recordedStencilRef) {
+    recordedStencilRef = state.stencilRef & 0xff;
+    vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, recordedStencilRef);
+  }
 
+  if (!BindVertexBuffers(commands)) {
+    Refused(call, OutOfMemory);
+    return false;
+  }
+  if (indexed) {
+    D3D11Buffer& indices = *state.indexBuffer.Get();
+    if (!UseBuffer(indices)) {
+      Refused(call, OutOfMemory);
+      return false;
+    }
+    const VkDeviceSize offset = indices.Offset() + state.indexOffset;
+    const VkIndexType type =
+        state.indexFormat == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32;
+    if (indices.Handle() != recordedIndexBuffer || offset != recordedIndexOffset ||
+        type != recordedIndexType) {
+      vkCmdBindIndexBuffer(commands, indices.Handle(), offset, type);
+      recordedIndexBuffer = indices.Handle();
+      recordedIndexOffset = offset;
+      recordedIndexType = type;
+    }
+  }
+  if (!PushConstants(commands)) {
+    Refused(call, OutOfMemory);
+    return false;
+  }
+  *result = commands;
+  return true;
+}
+
+bool D3D11DeviceContext::BindVertexBuffers(VkCommandBuffer commands) {
   for (UINT i = 0; i < key.bindingCount; ++i) {
     const UINT slot = key.bindings[i].binding;
-    D3D11Buffer* buffer = vertexBuffers[slot].buffer;
+    D3D11Buffer* buffer = state.vertexBuffers[slot].buffer.Get();
+    // An empty slot reads zeros, as in Direct3D.
     VkBuffer handle = device->ZeroBuffer().Handle();
     VkDeviceSize offset = 0;
     if (buffer != nullptr && (buffer->Desc().BindFlags & D3D11_BIND_VERTEX_BUFFER)) {
-      buffer->Use();
+      if (!UseBuffer(*buffer)) {
+        return false;
+      }
       handle = buffer->Handle();
-      offset = buffer->Offset() + vertexBuffers[slot].offset;
+      offset = buffer->Offset() + state.vertexBuffers[slot].offset;
     }
-    vkCmdBindVertexBuffers(commands, slot, 1, &handle, &offset);
+    if (handle != recordedVertexBuffers[slot] || offset != recordedVertexOffsets[slot]) {
+      vkCmdBindVertexBuffers(commands, slot, 1, &handle, &offset);
+      recordedVertexBuffers[slot] = handle;
+      recordedVertexOffsets[slot] = offset;
+    }
   }
-  if (indexed) {
-    indexBuffer->Use();
-    vkCmdBindIndexBuffer(
-        commands, indexBuffer->Handle(), indexBuffer->Offset() + indexOffset,
-        indexFormat == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
-  }
+  return true;
+}
 
+bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
   // Constant buffers the programs read, each from its stage's slot; an
   // empty slot reads zeros.
   VkDescriptorBufferInfo infos[2 * GpuUniformSlotsPerStage]{};
-  VkWriteDescriptorSet writes[2 * GpuUniformSlotsPerStage]{};
+  uint32_t bindings[2 * GpuUniformSlotsPerStage]{};
   uint32_t count = 0;
-  auto bind = [&](const SpirvModule& module, D3D11Buffer* const* slots, uint32_t base) {
+  auto gather = [&](const SpirvModule& module, const BoundRef<D3D11Buffer>* slots,
+                    uint32_t base) {
     for (const SpirvModule::UniformBuffer& uniform : module.UniformBuffers()) {
-      D3D11Buffer* buffer = slots[uniform.binding - base];
+      D3D11Buffer* buffer = slots[uniform.binding - base].Get();
       VkDescriptorBufferInfo& info = infos[count];
       if (buffer != nullptr && (buffer->Desc().BindFlags & D3D11_BIND_CONSTANT_BUFFER)) {
-        buffer->Use();
+        if (!UseBuffer(*buffer)) {
+          return false;
+        }
         info = {buffer->Handle(), buffer->Offset(), buffer->Desc().ByteWidth};
       } else {
         info = {device->ZeroBuffer().Handle(), 0, device->ZeroBuffer().Size()};
       }
-      VkWriteDescriptorSet& write = writes[count];
-      write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-      write.dstBinding = uniform.binding;
-      write.descriptorCount = 1;
-      write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-      write.pBufferInfo = &info;
-      ++count;
+      bindings[count++] = uniform.binding;
     }
+    return true;
   };
-  bind(vertexShader->Module(), vertexConstants, GpuVertexUniformBase);
-  if (pixelShader != nullptr) {
-    bind(pixelShader->Module(), pixelConstants, GpuFragmentUniformBase);
+  if (!gather(state.vertexShader->Module(), state.vertexConstants, GpuVertexUniformBase)) {
+    return false;
   }
-  if (count > 0) {
-    device->Gpu().CmdPushDescriptorSet(commands, VK_PIPELINE_BIND_POINT_GRAPHICS,
-                                       device->Pipelines().Layout(), 0, count, writes);
+  if (state.pixelShader != nullptr &&
+      !gather(state.pixelShader->Module(), state.pixelConstants, GpuFragmentUniformBase)) {
+    return false;
   }
-  *result = commands;
+  if (count == 0 ||
+      (count == recordedConstantCount &&
+       std::memcmp(bindings, recordedConstantBindings, count * sizeof(bindings[0])) == 0 &&
+       std::memcmp(infos, recordedConstants, count * sizeof(infos[0])) == 0)) {
+    return true;
+  }
+  VkWriteDescriptorSet writes[2 * GpuUniformSlotsPerStage]{};
+  for (uint32_t i = 0; i < count; ++i) {
+    writes[i].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    writes[i].dstBinding = bindings[i];
+    writes[i].descriptorCount = 1;
+    writes[i].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+    writes[i].pBufferInfo = &infos[i];
+  }
+  device->Gpu().CmdPushDescriptorSet(commands, VK_PIPELINE_BIND_POINT_GRAPHICS,
+                                     device->Pipelines().Layout(), 0, count, writes);
+  std::memcpy(recordedConstants, infos, count * sizeof(infos[0]));
+  std::memcpy(recordedConstantBindings, bindings, count * sizeof(bindings[0]));
+  recordedConstantCount = count;
   return true;
 }
 
@@ -848,10 +550,19 @@ void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexed(UINT indexCount, UINT sta
                                                        INT baseVertexLocation) {
   DeviceRecord::DrewIndexed(indexCount);
   VkCommandBuffer commands = VK_NULL_HANDLE;
-  if (indexCount == 0 || !Prepare(&commands, true)) {
+  if (indexCount == 0 || !Prepare("ID3D11DeviceContext::DrawIndexed", true, &commands)) {
     return;
   }
   vkCmdDrawIndexed(commands, indexCount, 1, startIndexLocation, baseVertexLocation, 0);
+  Recorded();
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount, UINT startVertexLocation) {
+  VkCommandBuffer commands = VK_NULL_HANDLE;
+  if (vertexCount == 0 || !Prepare("ID3D11DeviceContext::Draw", false, &commands)) {
+    return;
+  }
+  vkCmdDraw(commands, vertexCount, 1, startVertexLocation, 0);
   Recorded();
 }
 
@@ -862,18 +573,13 @@ void D3D11DeviceContext::Recorded() {
   }
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount, UINT startVertexLocation) {
-  VkCommandBuffer commands = VK_NULL_HANDLE;
-  if (vertexCount == 0 || !Prepare(&commands, false)) {
-    return;
-  }
-  vkCmdDraw(commands, vertexCount, 1, startVertexLocation, 0);
-  Recorded();
-}
+// ---- Clears -------------------------------------------------------------------
 
 void STDMETHODCALLTYPE D3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* target,
                                                                  const FLOAT colorRGBA[4]) {
   if (target == nullptr || colorRGBA == nullptr) {
+    Refused("ID3D11DeviceContext::ClearRenderTargetView",
+            target == nullptr ? "pRenderTargetView is null" : "ColorRGBA is null");
     return;
   }
   D3D11RenderTargetView* view = static_cast<D3D11RenderTargetView*>(target);
@@ -886,13 +592,15 @@ void STDMETHODCALLTYPE D3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTar
       value.color.float32[i] = colorRGBA[i];
     }
   }
-  DeferClear(view->View(), VK_IMAGE_ASPECT_COLOR_BIT, value);
+  scope.DeferClear(view->View(), VK_IMAGE_ASPECT_COLOR_BIT, value);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* target,
                                                                  UINT clearFlags, FLOAT depth,
                                                                  UINT8 stencil) {
+  const char* const call = "ID3D11DeviceContext::ClearDepthStencilView";
   if (target == nullptr) {
+    Refused(call, "pDepthStencilView is null");
     return;
   }
   D3D11DepthStencilView* view = static_cast<D3D11DepthStencilView*>(target);
@@ -902,16 +610,25 @@ void STDMETHODCALLTYPE D3D11DeviceContext::ClearDepthStencilView(ID3D11DepthSten
     aspects |= VK_IMAGE_ASPECT_STENCIL_BIT;
   }
   if (aspects == 0) {
+    if ((clearFlags & (D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL)) == 0) {
+      Refused(call, "ClearFlags has neither D3D11_CLEAR_DEPTH nor D3D11_CLEAR_STENCIL");
+    }
     return;
   }
   VkClearValue value{};
   value.depthStencil = {std::min(1.0f, std::max(0.0f, depth)), stencil};
-  DeferClear(view->View(), aspects, value);
+  scope.DeferClear(view->View(), aspects, value);
 }
+
+// ---- Copies, maps and submissions ---------------------------------------------------
 
 void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destination,
                                                         ID3D11Resource* source) {
+  const char* const call = "ID3D11DeviceContext::CopyResource";
   if (destination == nullptr || source == nullptr || destination == source) {
+    Refused(call, destination == source && source != nullptr
+                      ? "the source and the destination are one resource"
+                      : "a resource is null");
     return;
   }
   D3D11Buffer* sourceBuffer = AsBuffer(source);
@@ -920,16 +637,23 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
   D3D11Texture2D* destinationTexture = AsTexture2D(destination);
   if (sourceBuffer != nullptr && destinationBuffer != nullptr) {
     const D3D11_BUFFER_DESC& to = destinationBuffer->Desc();
-    if (to.ByteWidth != sourceBuffer->Desc().ByteWidth ||
-        (to.Usage != D3D11_USAGE_DEFAULT && to.Usage != D3D11_USAGE_STAGING)) {
+    if (to.ByteWidth != sourceBuffer->Desc().ByteWidth) {
+      Refused(call, "the buffers differ in size");
+      return;
+    }
+    if (to.Usage != D3D11_USAGE_DEFAULT && to.Usage != D3D11_USAGE_STAGING) {
+      Refused(call, "the destination is immutable or dynamic");
       return;
     }
     VkCommandBuffer commands = Recorder();
     if (commands == VK_NULL_HANDLE) {
+      Refused(call, "recording failed (out of memory); nothing is copied");
       return;
     }
-    sourceBuffer->Use();
-    destinationBuffer->Use();
+    if (!UseBuffer(*sourceBuffer) || !UseBuffer(*destinationBuffer)) {
+      Refused(call, OutOfMemory);
+      return;
+    }
     VkBufferCopy region{sourceBuffer->Offset(), destinationBuffer->Offset(), to.ByteWidth};
     vkCmdCopyBuffer(commands, sourceBuffer->Handle(), destinationBuffer->Handle(), 1, &region);
     MemoryBarrier(commands);
@@ -937,45 +661,81 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
     const D3D11_TEXTURE2D_DESC& from = sourceTexture->Desc();
     const D3D11_TEXTURE2D_DESC& to = destinationTexture->Desc();
     if (from.Width != to.Width || from.Height != to.Height || from.MipLevels != to.MipLevels ||
-        from.ArraySize != to.ArraySize || from.Format != to.Format ||
-        (to.Usage != D3D11_USAGE_DEFAULT && to.Usage != D3D11_USAGE_STAGING)) {
+        from.ArraySize != to.ArraySize || from.Format != to.Format) {
+      Refused(call, "the textures differ in size, mip levels, array size or format");
+      return;
+    }
+    if (to.Usage != D3D11_USAGE_DEFAULT && to.Usage != D3D11_USAGE_STAGING) {
+      Refused(call, "the destination is immutable or dynamic");
       return;
     }
     VkCommandBuffer commands = Recorder();
     if (commands == VK_NULL_HANDLE) {
+      Refused(call, "recording failed (out of memory); nothing is copied");
       return;
     }
-    sourceTexture->CopyTo(*destinationTexture, commands);
+    try {
+      sourceTexture->CopyTo(*destinationTexture, commands);
+    } catch (...) {
+      Refused(call, OutOfMemory);
+    }
+  } else {
+    Refused(call, "the resources are not of one type");
   }
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource,
                                                   D3D11_MAP mapType, UINT mapFlags,
                                                   D3D11_MAPPED_SUBRESOURCE* mapped) {
-  HRESULT hr = FaultPoints::Check("ID3D11DeviceContext::Map");
-  if (SUCCEEDED(hr) && (resource == nullptr || mapped == nullptr ||
-                        (mapFlags & ~UINT(D3D11_MAP_FLAG_DO_NOT_WAIT)) != 0)) {
-    hr = E_INVALIDARG;
+  const char* const call = "ID3D11DeviceContext::Map";
+  HRESULT hr = S_OK;
+  try {
+    hr = FaultPoints::Check(call);
+  } catch (...) {
+    hr = E_OUTOFMEMORY;
   }
+  const char* rule = nullptr;
   if (SUCCEEDED(hr)) {
-    if (D3D11Buffer* buffer = AsBuffer(resource)) {
-      if (subresource != 0) {
-        hr = E_INVALIDARG;
-      } else {
-        // A staging buffer is read or written by copies: let them finish.
-        if (buffer->Staging()) {
+    if (resource == nullptr || mapped == nullptr) {
+      rule = resource == nullptr ? "pResource is null" : "pMappedResource is null";
+    } else if ((mapFlags & ~UINT(D3D11_MAP_FLAG_DO_NOT_WAIT)) != 0) {
+      rule = "MapFlags has flags other than D3D11_MAP_FLAG_DO_NOT_WAIT";
+    }
+  }
+  if (SUCCEEDED(hr) && rule == nullptr) {
+    try {
+      if (D3D11Buffer* buffer = AsBuffer(resource)) {
+        if (subresource != 0) {
+          rule = "a buffer has only subresource 0";
+        } else {
+          // A staging buffer is read or written by copies: let them finish.
+          if (buffer->Staging()) {
+            Finish();
+          }
+          hr = buffer->Map(mapType, mapped);
+        }
+      } else if (D3D11Texture2D* texture = AsTexture2D(resource)) {
+        if (texture->Staging()) {
           Finish();
         }
-        hr = buffer->Map(mapType, mapped);
+        hr = texture->Map(subresource, mapType, mapped);
+      } else {
+        rule = "the resource is neither a buffer nor a 2-D texture";
       }
-    } else if (D3D11Texture2D* texture = AsTexture2D(resource)) {
-      if (texture->Staging()) {
-        Finish();
-      }
-      hr = texture->Map(subresource, mapType, mapped);
-    } else {
-      hr = E_INVALIDARG;
+    } catch (...) {
+      hr = E_OUTOFMEMORY;
     }
+    if (hr == E_INVALIDARG && rule == nullptr) {
+      rule = "the resource's usage and CPU access do not allow this map type or subresource";
+    } else if (FAILED(hr) && rule == nullptr) {
+      rule = "the resource could not be mapped (out of memory or a failed wait)";
+    }
+  }
+  if (rule != nullptr && SUCCEEDED(hr)) {
+    hr = E_INVALIDARG;
+  }
+  if (rule != nullptr) {
+    Refused(call, rule);
   }
   if (FAILED(hr) && mapped != nullptr) {
     *mapped = D3D11_MAPPED_SUBRESOURCE{};
@@ -987,10 +747,47 @@ void STDMETHODCALLTYPE D3D11DeviceContext::Unmap(ID3D11Resource*, UINT) {
   // Mapped memory is coherent and written in place: nothing to hand back.
 }
 
+void STDMETHODCALLTYPE D3D11DeviceContext::Flush() { Submit(nullptr); }
+
+VkCommandBuffer D3D11DeviceContext::Recorder() {
+  scope.End();
+  VkCommandBuffer commands = RenderingScope::Recording(*device);
+  scope.RecordClears(commands);
+  // Whoever asked may bind what it likes in the recording.
+  recordedSerial = 0;
+  return commands;
+}
+
+VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
+  scope.End();
+  if (scope.ClearsPending()) {
+    scope.RecordClears(RenderingScope::Recording(*device));
+  }
+  pendingDraws = 0;
+  try {
+    return device->Commands().Submit(sync);
+  } catch (...) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
+}
+
+VkResult D3D11DeviceContext::Finish() {
+  scope.End();
+  if (scope.ClearsPending()) {
+    scope.RecordClears(RenderingScope::Recording(*device));
+  }
+  pendingDraws = 0;
+  try {
+    return device->Commands().Finish();
+  } catch (...) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
+}
+
 VkResult D3D11DeviceContext::UploadBuffer(const std::shared_ptr<GpuBuffer>& buffer,
                                           const void* data, VkDeviceSize size) {
   GpuUploadRing::Allocation staging;
-  VkResult result = device->Ring().Allocate(size, &staging);
+  VkResult result = Allocate(device->Ring(), size, &staging);
   if (result != VK_SUCCESS) {
     return result;
   }
@@ -1003,7 +800,9 @@ VkResult D3D11DeviceContext::UploadBuffer(const std::shared_ptr<GpuBuffer>& buff
   if (commands == VK_NULL_HANDLE) {
     return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
-  device->Commands().Keep(buffer);
+  if (!KeepAlive(device->Commands(), buffer)) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   VkBufferCopy region{staging.offset, 0, size};
   vkCmdCopyBuffer(commands, staging.buffer, buffer->Handle(), 1, &region);
   MemoryBarrier(commands);
@@ -1019,7 +818,9 @@ VkResult D3D11DeviceContext::UploadImage(D3D11Texture2D& texture,
     return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
   std::shared_ptr<GpuImage> image = texture.Image();
-  device->Commands().Keep(image);
+  if (!KeepAlive(device->Commands(), image)) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   image->Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
   for (UINT layer = 0; layer < desc.ArraySize; ++layer) {
     for (UINT mip = 0; mip < desc.MipLevels; ++mip) {
@@ -1031,7 +832,7 @@ VkResult D3D11DeviceContext::UploadImage(D3D11Texture2D& texture,
         continue;
       }
       GpuUploadRing::Allocation staging;
-      VkResult result = device->Ring().Allocate(VkDeviceSize(row) * height, &staging);
+      VkResult result = Allocate(device->Ring(), VkDeviceSize(row) * height, &staging);
       if (result != VK_SUCCESS) {
         return result;
       }
@@ -1057,7 +858,9 @@ VkResult D3D11DeviceContext::ZeroImage(const std::shared_ptr<GpuImage>& image) {
   if (commands == VK_NULL_HANDLE) {
     return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
-  device->Commands().Keep(image);
+  if (!KeepAlive(device->Commands(), image)) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   image->Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
   const GpuImageDesc& desc = image->Desc();
   VkImageSubresourceRange range{desc.aspects, 0, desc.mipLevels, 0, desc.arrayLayers};

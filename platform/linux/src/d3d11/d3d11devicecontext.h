@@ -7,7 +7,10 @@
 #include <d3d11.h>
 #include <vulkan/vulkan.h>
 
+#include "../vulkan/gpupipelines.h"
+#include "boundstate.h"
 #include "d3d11device.h"
+#include "renderingscope.h"
 
 class D3D11Buffer;
 class D3D11DepthStencilState;
@@ -23,10 +26,13 @@ class GpuImage;
 class GpuImageView;
 struct GpuSubmitSync;
 
-// The immediate context: keeps the bound state and records Vulkan commands
-// into the device's command stream, building pipelines from the bound state
-// at draw time. Submits when the CPU must see results (a read map) or when
-// asked to (Flush, or a presentation).
+// The immediate context: its COM face, and the draws, maps, copies and
+// submissions it records into the device's command stream. What is bound
+// is kept in a BoundState, the open rendering and its deferred clears in a
+// RenderingScope, and a draw rebuilds the parts of its pipeline key whose
+// bound state changed (see PipelineKey). Submits when the CPU must see
+// results (a read map) or when asked to (Flush, or a presentation). Throws
+// nothing: what fails does nothing, and a debug device says why.
 //
 // Owned by its device. Its references are counted apart from the device's,
 // and each one also holds the device, as in Direct3D.
@@ -111,9 +117,6 @@ public:
   UINT STDMETHODCALLTYPE GetContextFlags() override { return 0; }
   HRESULT STDMETHODCALLTYPE FinishCommandList(BOOL, ID3D11CommandList** list) override;
 
-  // Drops every binding of an object that is being destroyed.
-  void Forget(const void* object);
-
   // Device-side work that has to go through the command stream.
   VkResult UploadBuffer(const std::shared_ptr<GpuBuffer>& buffer, const void* data,
                         VkDeviceSize size);
@@ -129,66 +132,50 @@ public:
   VkCommandBuffer Recorder();
 
 private:
-  struct VertexBinding {
-    D3D11Buffer* buffer = nullptr;
-    UINT stride = 0;
-    UINT offset = 0;
-  };
-
-  // A clear not recorded yet: the next rendering that has its view as a
-  // whole attachment clears it as it loads, which costs no pass of its own;
-  // anything else that may touch the image records it first.
-  struct PendingClear {
-    std::shared_ptr<GpuImageView> view;
-    VkImageAspectFlags aspects = 0;
-    VkClearValue value{};
-  };
-  static constexpr UINT MaxPendingClears = D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT + 1;
-
-  void EndRendering();
-  bool BeginRendering(VkCommandBuffer commands);
-  bool Prepare(VkCommandBuffer* commands, bool indexed);
+  // Checks what a draw needs and records what changed since the last one;
+  // false (with the rule on a debug device) when the draw is dropped.
+  bool Prepare(const char* call, bool indexed, VkCommandBuffer* commands);
+  // The pipeline key's parts whose bound state changed; the rule broken or
+  // null.
+  const char* UpdateKey(std::uint32_t changed);
+  bool BindVertexBuffers(VkCommandBuffer commands);
+  bool PushConstants(VkCommandBuffer commands);
   void Recorded();
-  void Keep(const std::shared_ptr<GpuImageView>& view);
-  void DeferClear(const std::shared_ptr<GpuImageView>& view, VkImageAspectFlags aspects,
-                  const VkClearValue& value);
-  // Records every pending clear on its own.
-  void RecordClears(VkCommandBuffer commands);
-  void RecordClear(VkCommandBuffer commands, PendingClear& clear);
   VkResult Finish();
+  void Refused(const char* call, const char* rule) const;
 
   D3D11Device* device;
   std::atomic<ULONG> references{0};
+  const bool debug;
 
-  D3D11InputLayout* inputLayout = nullptr;
-  VertexBinding vertexBuffers[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
-  D3D11Buffer* indexBuffer = nullptr;
-  DXGI_FORMAT indexFormat = DXGI_FORMAT_UNKNOWN;
-  UINT indexOffset = 0;
-  D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
-  D3D11VertexShader* vertexShader = nullptr;
-  D3D11PixelShader* pixelShader = nullptr;
-  D3D11Buffer* vertexConstants[D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT] = {};
-  D3D11Buffer* pixelConstants[D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT] = {};
-  D3D11RenderTargetView* renderTargets[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
-  UINT renderTargetCount = 0;
-  D3D11DepthStencilView* depthStencil = nullptr;
-  D3D11DepthStencilState* depthStencilState = nullptr;
-  UINT stencilRef = 0;
-  D3D11RasterizerState* rasterizerState = nullptr;
-  D3D11_VIEWPORT viewport{};
-  UINT viewportCount = 0;
+  BoundState state;
+  RenderingScope scope;
 
-  // The attachments of the rendering that is open, if one is. No clear is
-  // pending while one is open.
-  bool rendering = false;
+  // The key as the bound state has it; rebuilt in parts as state changes.
+  GpuPipelineKey key;
+  const char* vertexInputBroken = nullptr;
+  const char* topologyBroken = nullptr;
+  GpuRasterState defaultRaster;
+  GpuDepthStencilState defaultDepthStencil;
+  VkPipeline pipeline = VK_NULL_HANDLE;
+
+  // What the open recording was last given, so that a draw records only
+  // what differs; recordedSerial is the recording's (0: nothing known).
+  std::uint64_t recordedSerial = 0;
+  VkPipeline recordedPipeline = VK_NULL_HANDLE;
+  VkViewport recordedViewport{};
+  VkRect2D recordedScissor{};
+  UINT recordedStencilRef = ~0u;
+  VkBuffer recordedVertexBuffers[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
+  VkDeviceSize recordedVertexOffsets[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
+  VkBuffer recordedIndexBuffer = VK_NULL_HANDLE;
+  VkDeviceSize recordedIndexOffset = 0;
+  VkIndexType recordedIndexType = VK_INDEX_TYPE_UINT16;
+  VkDescriptorBufferInfo recordedConstants[2 * GpuUniformSlotsPerStage] = {};
+  uint32_t recordedConstantBindings[2 * GpuUniformSlotsPerStage] = {};
+  uint32_t recordedConstantCount = ~0u;
+
   // Draws recorded since the last submission: a program that never reads
   // back or presents still has its work submitted now and then.
   UINT pendingDraws = 0;
-  std::shared_ptr<GpuImageView> renderingColors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
-  UINT renderingColorCount = 0;
-  std::shared_ptr<GpuImageView> renderingDepth;
-  VkExtent2D renderArea{};
-  PendingClear pendingClears[MaxPendingClears];
-  UINT pendingClearCount = 0;
 };

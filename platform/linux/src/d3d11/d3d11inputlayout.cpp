@@ -1,6 +1,9 @@
 #include "d3d11inputlayout.h"
 
+#include <new>
+
 #include "../vulkan/spirvmodule.h"
+#include "debugreport.h"
 #include "d3d11devicecontext.h"
 #include "formattable.h"
 #include "shaderprogram.h"
@@ -8,32 +11,57 @@
 HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* descs,
                                  UINT count, const void* bytecode, SIZE_T length,
                                  D3D11InputLayout** result) {
-  if ((descs == nullptr && count != 0) || count > D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT) {
-    return E_INVALIDARG;
+  try {
+    return Make(device, descs, count, bytecode, length, result);
+  } catch (...) {
+    // Out of memory for the elements or the program's reading.
+    const bool debug = (device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0;
+    DebugReport::Refused(debug, "ID3D11Device::CreateInputLayout", "out of memory");
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT D3D11InputLayout::Make(D3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* descs,
+                               UINT count, const void* bytecode, SIZE_T length,
+                               D3D11InputLayout** result) {
+  const bool debug = (device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0;
+  auto refuse = [debug](HRESULT hr, const char* rule) {
+    DebugReport::Refused(debug, "ID3D11Device::CreateInputLayout", rule);
+    return hr;
+  };
+  if (descs == nullptr && count != 0) {
+    return refuse(E_INVALIDARG, "pInputElementDescs is null");
+  }
+  if (count > D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT) {
+    return refuse(E_INVALIDARG, "NumElements is more than 32");
   }
   std::vector<Element> elements;
   UINT slotEnd[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
   for (UINT i = 0; i < count; ++i) {
     const D3D11_INPUT_ELEMENT_DESC& desc = descs[i];
-    if (desc.SemanticName == nullptr ||
-        desc.InputSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT) {
-      return E_INVALIDARG;
+    if (desc.SemanticName == nullptr) {
+      return refuse(E_INVALIDARG, "an element has no SemanticName");
+    }
+    if (desc.InputSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT) {
+      return refuse(E_INVALIDARG, "an element's InputSlot is past the 32 input slots");
     }
     const FormatInfo* format = LookupFormat(desc.Format);
     if (format == nullptr || !format->vertex) {
-      return desc.Format == DXGI_FORMAT_UNKNOWN ? E_INVALIDARG : E_NOTIMPL;
+      return desc.Format == DXGI_FORMAT_UNKNOWN
+                 ? refuse(E_INVALIDARG, "an element's Format is DXGI_FORMAT_UNKNOWN")
+                 : refuse(E_NOTIMPL, "an element's Format is not a vertex format done here");
     }
     if (desc.InputSlotClass == D3D11_INPUT_PER_VERTEX_DATA) {
       if (desc.InstanceDataStepRate != 0) {
-        return E_INVALIDARG;
+        return refuse(E_INVALIDARG, "a per-vertex element has an InstanceDataStepRate");
       }
     } else if (desc.InputSlotClass == D3D11_INPUT_PER_INSTANCE_DATA) {
       // Step rates other than one need a Vulkan extension.
       if (desc.InstanceDataStepRate != 1) {
-        return E_NOTIMPL;
+        return refuse(E_NOTIMPL, "an InstanceDataStepRate other than 1 is not done here");
       }
     } else {
-      return E_INVALIDARG;
+      return refuse(E_INVALIDARG, "an element's InputSlotClass is not a D3D11_INPUT_CLASSIFICATION");
     }
     Element element{desc.SemanticName,
                     desc.SemanticIndex,
@@ -44,10 +72,10 @@ HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_
     for (const Element& earlier : elements) {
       if (SameSemanticName(earlier.semanticName, element.semanticName) &&
           earlier.semanticIndex == element.semanticIndex) {
-        return E_INVALIDARG;
+        return refuse(E_INVALIDARG, "two elements have the same semantic");
       }
       if (earlier.slot == element.slot && earlier.perInstance != element.perInstance) {
-        return E_INVALIDARG;
+        return refuse(E_INVALIDARG, "one input slot has per-vertex and per-instance elements");
       }
     }
     element.offset = desc.AlignedByteOffset == D3D11_APPEND_ALIGNED_ELEMENT
@@ -61,7 +89,7 @@ HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_
   SpirvModule module;
   HRESULT hr = ShaderProgram::Parse(bytecode, length, SpirvModule::Stage::Vertex, &module);
   if (FAILED(hr)) {
-    return E_INVALIDARG;
+    return refuse(E_INVALIDARG, "the shader bytecode is not a vertex program");
   }
   for (const SpirvModule::Variable& input : module.Inputs()) {
     if (input.location == ~0u) {
@@ -76,19 +104,22 @@ HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_
           found || (SameSemanticName(element.semanticName, name) && element.semanticIndex == index);
     }
     if (!found) {
-      return E_INVALIDARG;
+      return refuse(E_INVALIDARG, "a vertex program input has no element of its semantic");
     }
   }
   if (result == nullptr) {
     return S_FALSE;
   }
-  D3D11InputLayout* layout = new D3D11InputLayout(device);
+  D3D11InputLayout* layout = new (std::nothrow) D3D11InputLayout(device);
+  if (layout == nullptr) {
+    return refuse(E_OUTOFMEMORY, "out of memory");
+  }
   layout->elements = std::move(elements);
   *result = layout;
   return S_OK;
 }
 
-D3D11InputLayout::~D3D11InputLayout() { Owner()->Context().Forget(this); }
+D3D11InputLayout::~D3D11InputLayout() = default;
 
 const D3D11InputLayout::Element* D3D11InputLayout::Find(const std::string& name, UINT index) const {
   for (const Element& element : elements) {

@@ -29,6 +29,8 @@ public:
   const Element* Find(const std::string& name, UINT index) const;
 
 private:
+  static HRESULT Make(D3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* elements, UINT count,
+                      const void* bytecode, SIZE_T length, D3D11InputLayout** layout);
   using DeviceChild::DeviceChild;
   ~D3D11InputLayout() override;
 

@@ -2,4 +2,4 @@
 
 #include "d3d11devicecontext.h"
 
-D3D11PixelShader::~D3D11PixelShader() { Owner()->Context().Forget(this); }
+D3D11PixelShader::~D3D11PixelShader() = default;

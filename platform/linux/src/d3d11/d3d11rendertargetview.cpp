@@ -3,6 +3,5 @@
 #include "d3d11devicecontext.h"
 
 D3D11RenderTargetView::~D3D11RenderTargetView() {
-  Owner()->Context().Forget(this);
-  texture->Release();
+  texture->ReleasePrivate();
 }

@@ -184,7 +184,7 @@ HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& 
   return S_OK;
 }
 
-D3D11Texture2D::~D3D11Texture2D() { Owner()->Context().Forget(this); }
+D3D11Texture2D::~D3D11Texture2D() = default;
 
 HRESULT STDMETHODCALLTYPE D3D11Texture2D::QueryInterface(REFIID riid, void** object) {
   return QueryThis<ID3D11DeviceChild, ID3D11Resource>(riid, object);

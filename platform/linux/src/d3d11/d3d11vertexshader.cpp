@@ -2,4 +2,4 @@
 
 #include "d3d11devicecontext.h"
 
-D3D11VertexShader::~D3D11VertexShader() { Owner()->Context().Forget(this); }
+D3D11VertexShader::~D3D11VertexShader() = default;

@@ -6,14 +6,18 @@
 
 class D3D11Device;
 
-// What every object a device makes shares: it holds a reference to its
-// device, as in Direct3D, and has no private data (those calls answer
+// What every object a device makes shares: while the program holds it, it
+// holds a reference to its device, as in Direct3D; bound to the context and
+// released by the program it lives on without one (the device outlives its
+// context's bindings). It has no private data (those calls answer
 // E_NOTIMPL).
 template <typename Interface>
 class DeviceChild : public ComObject<Interface> {
 public:
   explicit DeviceChild(D3D11Device* device);
 
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
   void STDMETHODCALLTYPE GetDevice(ID3D11Device** result) override;
   HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override {
@@ -26,7 +30,7 @@ public:
   D3D11Device* Owner() const { return owner; }
 
 protected:
-  ~DeviceChild() override;
+  ~DeviceChild() override = default;
 
 private:
   D3D11Device* owner;
@@ -40,8 +44,26 @@ DeviceChild<Interface>::DeviceChild(D3D11Device* device) : owner(device) {
 }
 
 template <typename Interface>
-DeviceChild<Interface>::~DeviceChild() {
-  owner->Release();
+ULONG STDMETHODCALLTYPE DeviceChild<Interface>::AddRef() {
+  const ULONG count = this->TakeReference();
+  if (count == 1) {
+    owner->AddRef();
+    this->AddRefPrivate();
+  }
+  return count;
+}
+
+template <typename Interface>
+ULONG STDMETHODCALLTYPE DeviceChild<Interface>::Release() {
+  D3D11Device* device = owner;
+  const ULONG left = this->DropReference();
+  if (left == 0) {
+    // May delete this; the device goes last, as it may take the context and
+    // its bindings with it.
+    this->ReleasePrivate();
+    device->Release();
+  }
+  return left;
 }
 
 template <typename Interface>

@@ -11,7 +11,7 @@
 // a range of one mip level of a 2-D texture and holds a reference to it.
 // Derived, the class that derives from it, gives BindFlag, the Single and
 // Array dimensions, and Check for what its kind refuses beyond the range.
-// Its destructor releases the texture.
+// Its destructor releases its private reference to the texture.
 template <typename Interface, typename Derived, typename Desc>
 class TextureViewObject : public DeviceChild<Interface> {
 public:
@@ -42,7 +42,8 @@ public:
       return E_OUTOFMEMORY;
     }
     made->texture = texture;
-    texture->AddRef();
+    // As in Direct3D, the program's count of the texture leaves it out.
+    texture->AddRefPrivate();
     made->desc = desc;
     made->view = std::move(view);
     *result = made;

@@ -18,6 +18,13 @@ VkResult GpuCommands::Create(const GpuDevice& device, std::unique_ptr<GpuCommand
     made->pool = VK_NULL_HANDLE;
     return result;
   }
+  // Room for what a program keeps in flight, made once: submitting and
+  // retiring then allocate nothing, and cannot fail half-way through.
+  const std::size_t inFlight = 32;
+  made->running.reserve(inFlight);
+  made->spareKeptLists.reserve(inFlight);
+  made->spareCommands.reserve(inFlight);
+  made->spareFences.reserve(inFlight);
   *commands = std::move(made);
   return VK_SUCCESS;
 }

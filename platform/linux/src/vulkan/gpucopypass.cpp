@@ -64,8 +64,8 @@ VkResult GpuCopyPass::Create(const GpuDevice& device, VkFormat targetFormat,
     // One triangle over the target, drawn into every channel.
     GpuPipelineKey key{};
     key.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    key.polygonMode = VK_POLYGON_MODE_FILL;
-    key.cullMode = VK_CULL_MODE_NONE;
+    key.raster.polygonMode = VK_POLYGON_MODE_FILL;
+    key.raster.cullMode = VK_CULL_MODE_NONE;
     key.colorCount = 1;
     key.colorFormats[0] = targetFormat;
     result = GpuPipelines::Build(device, key, *vertex, fragment.get(), made->layout,

@@ -71,14 +71,25 @@ GpuPipelines::~GpuPipelines() {
   }
 }
 
-bool GpuPipelines::KeyBytesLess::operator()(const GpuPipelineKey& a,
-                                             const GpuPipelineKey& b) const {
-  return std::memcmp(&a, &b, sizeof(GpuPipelineKey)) < 0;
+std::size_t GpuPipelines::KeyHash::operator()(const GpuPipelineKey& key) const {
+  // FNV-1a over the key's 64-bit words.
+  std::uint64_t words[sizeof(GpuPipelineKey) / 8];
+  std::memcpy(words, &key, sizeof(words));
+  std::uint64_t hash = 14695981039346656037ull;
+  for (std::uint64_t word : words) {
+    hash = (hash ^ word) * 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+bool GpuPipelines::KeyEqual::operator()(const GpuPipelineKey& a, const GpuPipelineKey& b) const {
+  return std::memcmp(&a, &b, sizeof(GpuPipelineKey)) == 0;
 }
 
 VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
                            const GpuShader* fragment, VkPipeline* pipeline) {
-  // Looked up on every draw: nothing is allocated unless a pipeline is made.
+  // Looked up when the bound state changes: nothing is allocated unless a
+  // pipeline is made.
   auto found = pipelines.find(key);
   if (found != pipelines.end()) {
     *pipeline = found->second;
@@ -88,7 +99,14 @@ VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
   if (result != VK_SUCCESS) {
     return result;
   }
-  pipelines.emplace(key, *pipeline);
+  try {
+    pipelines.emplace(key, *pipeline);
+  } catch (...) {
+    // Out of memory for the table: the pipeline cannot be kept.
+    vkDestroyPipeline(device.Device(), *pipeline, nullptr);
+    *pipeline = VK_NULL_HANDLE;
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
   return VK_SUCCESS;
 }
 
@@ -126,14 +144,14 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
 
   VkPipelineRasterizationStateCreateInfo raster{};
   raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
-  raster.depthClampEnable = key.depthClamp;
-  raster.polygonMode = key.polygonMode;
-  raster.cullMode = key.cullMode;
-  raster.frontFace = key.frontFace;
-  raster.depthBiasEnable = key.depthBias;
-  raster.depthBiasConstantFactor = key.depthBiasConstant;
-  raster.depthBiasClamp = key.depthBiasClamp;
-  raster.depthBiasSlopeFactor = key.depthBiasSlope;
+  raster.depthClampEnable = key.raster.depthClamp;
+  raster.polygonMode = key.raster.polygonMode;
+  raster.cullMode = key.raster.cullMode;
+  raster.frontFace = key.raster.frontFace;
+  raster.depthBiasEnable = key.raster.depthBias;
+  raster.depthBiasConstantFactor = key.raster.depthBiasConstant;
+  raster.depthBiasClamp = key.raster.depthBiasClamp;
+  raster.depthBiasSlopeFactor = key.raster.depthBiasSlope;
   raster.lineWidth = 1.0f;
 
   VkPipelineMultisampleStateCreateInfo multisample{};
@@ -142,12 +160,12 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
 
   VkPipelineDepthStencilStateCreateInfo depthStencil{};
   depthStencil.sType = VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO;
-  depthStencil.depthTestEnable = key.depthTest;
-  depthStencil.depthWriteEnable = key.depthWrite;
-  depthStencil.depthCompareOp = key.depthCompare;
-  depthStencil.stencilTestEnable = key.stencilTest;
-  depthStencil.front = key.front;
-  depthStencil.back = key.back;
+  depthStencil.depthTestEnable = key.depthStencil.depthTest;
+  depthStencil.depthWriteEnable = key.depthStencil.depthWrite;
+  depthStencil.depthCompareOp = key.depthStencil.depthCompare;
+  depthStencil.stencilTestEnable = key.depthStencil.stencilTest;
+  depthStencil.front = key.depthStencil.front;
+  depthStencil.back = key.depthStencil.back;
   depthStencil.maxDepthBounds = 1.0f;
 
   // Without a fragment program nothing is written to the colour targets,

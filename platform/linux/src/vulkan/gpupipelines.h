@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <vulkan/vulkan.h>
@@ -40,8 +40,33 @@ private:
   std::uint64_t id = 0;
 };
 
-// Everything a graphics pipeline is built from. Filled from zero, compared
-// byte for byte. Viewport, scissor and stencil reference are dynamic.
+// The rasterizer's part of a pipeline, as a rasterizer state object
+// translates its description once.
+struct GpuRasterState {
+  VkPolygonMode polygonMode;
+  VkCullModeFlags cullMode;
+  VkFrontFace frontFace;
+  VkBool32 depthClamp;
+  VkBool32 depthBias;
+  float depthBiasConstant;
+  float depthBiasClamp;
+  float depthBiasSlope;
+};
+
+// The depth and stencil tests' part, as a depth-stencil state object
+// translates its description once.
+struct GpuDepthStencilState {
+  VkBool32 depthTest;
+  VkBool32 depthWrite;
+  VkCompareOp depthCompare;
+  VkBool32 stencilTest;
+  VkStencilOpState front;
+  VkStencilOpState back;
+};
+
+// Everything a graphics pipeline is built from. Filled from zero and
+// compared byte for byte: no member leaves padding. Viewport, scissor and
+// stencil reference are dynamic.
 struct GpuPipelineKey {
   std::uint64_t vertexShader;
   std::uint64_t fragmentShader;  // 0: none
@@ -51,25 +76,23 @@ struct GpuPipelineKey {
   VkVertexInputBindingDescription bindings[GpuMaxVertexAttributes];
   VkPrimitiveTopology topology;
   VkBool32 primitiveRestart;
-  VkPolygonMode polygonMode;
-  VkCullModeFlags cullMode;
-  VkFrontFace frontFace;
-  VkBool32 depthClamp;
-  VkBool32 depthBias;
-  float depthBiasConstant;
-  float depthBiasClamp;
-  float depthBiasSlope;
-  VkBool32 depthTest;
-  VkBool32 depthWrite;
-  VkCompareOp depthCompare;
-  VkBool32 stencilTest;
-  VkStencilOpState front;
-  VkStencilOpState back;
+  GpuRasterState raster;
+  GpuDepthStencilState depthStencil;
   std::uint32_t colorCount;
   VkFormat colorFormats[GpuMaxColorTargets];
   VkFormat depthFormat;
   VkFormat stencilFormat;
+  std::uint32_t zero;  // fills the key out to a multiple of its alignment
 };
+static_assert(sizeof(GpuRasterState) == 8 * 4 && sizeof(GpuDepthStencilState) == 4 * 4 + 2 * 28,
+              "the key's parts have no padding");
+static_assert(sizeof(GpuPipelineKey) % 8 == 0 &&
+                  sizeof(GpuPipelineKey) == 16 + 4 + 16 * GpuMaxVertexAttributes + 4 +
+                                                12 * GpuMaxVertexAttributes + 8 +
+                                                sizeof(GpuRasterState) +
+                                                sizeof(GpuDepthStencilState) + 4 +
+                                                4 * GpuMaxColorTargets + 8 + 4,
+              "the key has no padding, so its bytes compare");
 
 // Graphics pipelines made on first use and kept for the device's life,
 // and the one layout they share.
@@ -82,6 +105,7 @@ public:
 
   VkPipelineLayout Layout() const { return layout; }
   // The pipeline for key; vertex and fragment must be the shaders it names.
+  // Throws nothing: a failed allocation is VK_ERROR_OUT_OF_HOST_MEMORY.
   VkResult Get(const GpuPipelineKey& key, const GpuShader& vertex, const GpuShader* fragment,
                VkPipeline* pipeline);
   std::size_t Count() const { return pipelines.size(); }
@@ -94,13 +118,16 @@ public:
 private:
   explicit GpuPipelines(const GpuDevice& device) : device(device) {}
 
-  // Keys are filled from zero, padding included, so their bytes compare.
-  struct KeyBytesLess {
+  // Keys have no padding, so their bytes hash and compare.
+  struct KeyHash {
+    std::size_t operator()(const GpuPipelineKey& key) const;
+  };
+  struct KeyEqual {
     bool operator()(const GpuPipelineKey& a, const GpuPipelineKey& b) const;
   };
 
   const GpuDevice& device;
   VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
   VkPipelineLayout layout = VK_NULL_HANDLE;
-  std::map<GpuPipelineKey, VkPipeline, KeyBytesLess> pipelines;
+  std::unordered_map<GpuPipelineKey, VkPipeline, KeyHash, KeyEqual> pipelines;
 };

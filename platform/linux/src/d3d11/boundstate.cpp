@@ -1,0 +1,268 @@
+#include "boundstate.h"
+
+#include <algorithm>
+
+#include "d3d11buffer.h"
+#include "d3d11depthstencilstate.h"
+#include "d3d11depthstencilview.h"
+#include "d3d11inputlayout.h"
+#include "d3d11pixelshader.h"
+#include "d3d11rasterizerstate.h"
+#include "d3d11rendertargetview.h"
+#include "d3d11vertexshader.h"
+
+namespace {
+
+// Binds object to slot, marking part changed when it is another object.
+template <typename T>
+void Bind(BoundRef<T>& slot, T* object, BoundState::Part part, std::uint32_t* changed) {
+  if (slot != object) {
+    slot.Set(object);
+    *changed |= part;
+  }
+}
+
+template <typename T>
+T* Held(const BoundRef<T>& bound) {
+  T* object = bound.Get();
+  if (object != nullptr) {
+    object->AddRef();
+  }
+  return object;
+}
+
+}  // namespace
+
+const char* BoundState::SetVertexBuffers(UINT startSlot, UINT numBuffers,
+                                         ID3D11Buffer* const* buffers, const UINT* strides,
+                                         const UINT* offsets) {
+  for (UINT i = 0; i < numBuffers && startSlot + i < VertexSlots; ++i) {
+    VertexBinding& binding = vertexBuffers[startSlot + i];
+    Bind(binding.buffer, buffers != nullptr ? static_cast<D3D11Buffer*>(buffers[i]) : nullptr,
+         VertexBuffers, &changed);
+    const UINT stride = strides != nullptr ? strides[i] : 0;
+    const UINT offset = offsets != nullptr ? offsets[i] : 0;
+    if (stride != binding.stride) {
+      binding.stride = stride;
+      changed |= VertexInput;
+    }
+    if (offset != binding.offset) {
+      binding.offset = offset;
+      changed |= VertexBuffers;
+    }
+  }
+  return startSlot >= VertexSlots || numBuffers > VertexSlots - startSlot
+             ? "StartSlot + NumBuffers is more than the 32 input slots"
+             : nullptr;
+}
+
+const char* BoundState::SetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) {
+  Bind(indexBuffer, static_cast<D3D11Buffer*>(buffer), IndexBuffer, &changed);
+  if (format != indexFormat || offset != indexOffset) {
+    indexFormat = format;
+    indexOffset = offset;
+    changed |= IndexBuffer;
+  }
+  return buffer != nullptr && format != DXGI_FORMAT_R16_UINT && format != DXGI_FORMAT_R32_UINT
+             ? "the index format is neither DXGI_FORMAT_R16_UINT nor DXGI_FORMAT_R32_UINT"
+             : nullptr;
+}
+
+void BoundState::SetTopology(D3D11_PRIMITIVE_TOPOLOGY value) {
+  if (value != topology) {
+    topology = value;
+    changed |= Topology;
+  }
+}
+
+void BoundState::SetInputLayout(ID3D11InputLayout* layout) {
+  Bind(inputLayout, static_cast<D3D11InputLayout*>(layout), VertexInput, &changed);
+}
+
+void BoundState::SetVertexShader(ID3D11VertexShader* shader) {
+  Bind(vertexShader, static_cast<D3D11VertexShader*>(shader), Programs, &changed);
+}
+
+void BoundState::SetPixelShader(ID3D11PixelShader* shader) {
+  Bind(pixelShader, static_cast<D3D11PixelShader*>(shader), Programs, &changed);
+}
+
+const char* BoundState::SetConstantBuffers(bool vertexStage, UINT startSlot, UINT numBuffers,
+                                           ID3D11Buffer* const* buffers) {
+  BoundRef<D3D11Buffer>* slots = vertexStage ? vertexConstants : pixelConstants;
+  for (UINT i = 0; i < numBuffers && startSlot + i < ConstantSlots; ++i) {
+    Bind(slots[startSlot + i], buffers != nullptr ? static_cast<D3D11Buffer*>(buffers[i]) : nullptr,
+         Constants, &changed);
+  }
+  return startSlot >= ConstantSlots || numBuffers > ConstantSlots - startSlot
+             ? "StartSlot + NumBuffers is more than the 14 constant buffer slots"
+             : nullptr;
+}
+
+const char* BoundState::SetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* views,
+                                         ID3D11DepthStencilView* depthView) {
+  const UINT count = std::min<UINT>(numViews, TargetSlots);
+  if (count != renderTargetCount) {
+    renderTargetCount = count;
+    changed |= Targets;
+  }
+  for (UINT i = 0; i < TargetSlots; ++i) {
+    Bind(renderTargets[i],
+         i < count && views != nullptr ? static_cast<D3D11RenderTargetView*>(views[i]) : nullptr,
+         Targets, &changed);
+  }
+  Bind(depthStencil, static_cast<D3D11DepthStencilView*>(depthView), Targets, &changed);
+  return numViews > TargetSlots ? "NumViews is more than the 8 render target slots" : nullptr;
+}
+
+void BoundState::SetDepthStencilState(ID3D11DepthStencilState* state, UINT reference) {
+  Bind(depthStencilState, static_cast<D3D11DepthStencilState*>(state), DepthStencil, &changed);
+  if (reference != stencilRef) {
+    stencilRef = reference;
+    changed |= StencilRef;
+  }
+}
+
+void BoundState::SetRasterizerState(ID3D11RasterizerState* state) {
+  Bind(rasterizerState, static_cast<D3D11RasterizerState*>(state), Rasterizer, &changed);
+}
+
+const char* BoundState::SetViewports(UINT numViewports, const D3D11_VIEWPORT* viewports) {
+  viewportCount = viewports != nullptr ? numViewports : 0;
+  if (viewportCount > 0) {
+    viewport = viewports[0];
+  }
+  changed |= Viewport;
+  if (numViewports > D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE) {
+    return "NumViewports is more than the 16 viewport slots";
+  }
+  return numViewports > 0 && viewports == nullptr ? "pViewports is null" : nullptr;
+}
+
+void BoundState::GetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer** buffers,
+                                  UINT* strides, UINT* offsets) const {
+  for (UINT i = 0; i < numBuffers; ++i) {
+    const UINT slot = startSlot + i;
+    const bool inRange = slot < VertexSlots;
+    if (buffers != nullptr) {
+      buffers[i] = inRange ? Held(vertexBuffers[slot].buffer) : nullptr;
+    }
+    if (strides != nullptr) {
+      strides[i] = inRange ? vertexBuffers[slot].stride : 0;
+    }
+    if (offsets != nullptr) {
+      offsets[i] = inRange ? vertexBuffers[slot].offset : 0;
+    }
+  }
+}
+
+void BoundState::GetIndexBuffer(ID3D11Buffer** buffer, DXGI_FORMAT* format, UINT* offset) const {
+  if (buffer != nullptr) {
+    *buffer = Held(indexBuffer);
+  }
+  if (format != nullptr) {
+    *format = indexFormat;
+  }
+  if (offset != nullptr) {
+    *offset = indexOffset;
+  }
+}
+
+void BoundState::GetInputLayout(ID3D11InputLayout** layout) const {
+  if (layout != nullptr) {
+    *layout = Held(inputLayout);
+  }
+}
+
+void BoundState::GetVertexShader(ID3D11VertexShader** shader) const {
+  if (shader != nullptr) {
+    *shader = Held(vertexShader);
+  }
+}
+
+void BoundState::GetPixelShader(ID3D11PixelShader** shader) const {
+  if (shader != nullptr) {
+    *shader = Held(pixelShader);
+  }
+}
+
+void BoundState::GetConstantBuffers(bool vertexStage, UINT startSlot, UINT numBuffers,
+                                    ID3D11Buffer** buffers) const {
+  if (buffers == nullptr) {
+    return;
+  }
+  const BoundRef<D3D11Buffer>* slots = vertexStage ? vertexConstants : pixelConstants;
+  for (UINT i = 0; i < numBuffers; ++i) {
+    const UINT slot = startSlot + i;
+    buffers[i] = slot < ConstantSlots ? Held(slots[slot]) : nullptr;
+  }
+}
+
+void BoundState::GetRenderTargets(UINT numViews, ID3D11RenderTargetView** views,
+                                  ID3D11DepthStencilView** depthView) const {
+  if (views != nullptr) {
+    for (UINT i = 0; i < numViews; ++i) {
+      views[i] = i < TargetSlots ? Held(renderTargets[i]) : nullptr;
+    }
+  }
+  if (depthView != nullptr) {
+    *depthView = Held(depthStencil);
+  }
+}
+
+void BoundState::GetDepthStencilState(ID3D11DepthStencilState** state, UINT* reference) const {
+  if (state != nullptr) {
+    *state = Held(depthStencilState);
+  }
+  if (reference != nullptr) {
+    *reference = stencilRef;
+  }
+}
+
+void BoundState::GetRasterizerState(ID3D11RasterizerState** state) const {
+  if (state != nullptr) {
+    *state = Held(rasterizerState);
+  }
+}
+
+void BoundState::GetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) const {
+  if (numViewports == nullptr) {
+    return;
+  }
+  if (viewports == nullptr) {
+    // Asked only how many are bound.
+    *numViewports = viewportCount;
+    return;
+  }
+  // Only the first viewport is kept; the other slots read as zeros.
+  for (UINT i = 0; i < *numViewports; ++i) {
+    viewports[i] = i < viewportCount && i == 0 ? viewport : D3D11_VIEWPORT{};
+  }
+  *numViewports = viewportCount;
+}
+
+void BoundState::Clear() {
+  inputLayout.Reset();
+  for (VertexBinding& binding : vertexBuffers) {
+    binding.buffer.Reset();
+    binding.stride = 0;
+    binding.offset = 0;
+  }
+  indexBuffer.Reset();
+  indexFormat = DXGI_FORMAT_UNKNOWN;
+  indexOffset = 0;
+  topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+  vertexShader.Reset();
+  pixelShader.Reset();
+  for (BoundRef<D3D11Buffer>& buffer : vertexConstants) buffer.Reset();
+  for (BoundRef<D3D11Buffer>& buffer : pixelConstants) buffer.Reset();
+  for (BoundRef<D3D11RenderTargetView>& view : renderTargets) view.Reset();
+  renderTargetCount = 0;
+  depthStencil.Reset();
+  depthStencilState.Reset();
+  stencilRef = 0;
+  rasterizerState.Reset();
+  viewport = D3D11_VIEWPORT{};
+  viewportCount = 0;
+  changed = Everything;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+
+#include <d3d11.h>
+
+#include "boundref.h"
+
+class D3D11Buffer;
+class D3D11DepthStencilState;
+class D3D11DepthStencilView;
+class D3D11InputLayout;
+class D3D11PixelShader;
+class D3D11RasterizerState;
+class D3D11RenderTargetView;
+class D3D11VertexShader;
+
+// What is bound to the immediate context, with a private reference to each
+// object (see BoundRef), and which parts changed since the context last
+// drew: a setter that binds what is bound already changes nothing. Setters
+// answer the rule a call breaks, or null; Direct3D's debug layer reports
+// such calls, and what is in range is still bound.
+class BoundState {
+public:
+  static constexpr UINT VertexSlots = D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT;
+  static constexpr UINT ConstantSlots = D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT;
+  static constexpr UINT TargetSlots = D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT;
+
+  // The parts a draw rebuilds from when they changed.
+  enum Part : std::uint32_t {
+    Programs = 1u << 0,      // either shader
+    VertexInput = 1u << 1,   // input layout or a vertex buffer's stride
+    VertexBuffers = 1u << 2, // a vertex buffer or offset
+    IndexBuffer = 1u << 3,
+    Topology = 1u << 4,
+    Constants = 1u << 5,
+    Targets = 1u << 6,       // the views
+    DepthStencil = 1u << 7,  // the state object
+    StencilRef = 1u << 8,
+    Rasterizer = 1u << 9,
+    Viewport = 1u << 10,
+    Everything = ~0u,
+  };
+
+  struct VertexBinding {
+    BoundRef<D3D11Buffer> buffer;
+    UINT stride = 0;
+    UINT offset = 0;
+  };
+
+  const char* SetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer* const* buffers,
+                               const UINT* strides, const UINT* offsets);
+  const char* SetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset);
+  void SetTopology(D3D11_PRIMITIVE_TOPOLOGY value);
+  void SetInputLayout(ID3D11InputLayout* layout);
+  void SetVertexShader(ID3D11VertexShader* shader);
+  void SetPixelShader(ID3D11PixelShader* shader);
+  // stage: the vertex stage's slots (true) or the pixel stage's.
+  const char* SetConstantBuffers(bool vertexStage, UINT startSlot, UINT numBuffers,
+                                 ID3D11Buffer* const* buffers);
+  const char* SetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* views,
+                               ID3D11DepthStencilView* depthView);
+  void SetDepthStencilState(ID3D11DepthStencilState* state, UINT reference);
+  void SetRasterizerState(ID3D11RasterizerState* state);
+  const char* SetViewports(UINT numViewports, const D3D11_VIEWPORT* viewports);
+
+  // The getters hand out a reference of the program's own with each object;
+  // slots past the last read as null or zero, as Direct3D answers.
+  void GetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer** buffers, UINT* strides,
+                        UINT* offsets) const;
+  void GetIndexBuffer(ID3D11Buffer** buffer, DXGI_FORMAT* format, UINT* offset) const;
+  void GetInputLayout(ID3D11InputLayout** layout) const;
+  void GetVertexShader(ID3D11VertexShader** shader) const;
+  void GetPixelShader(ID3D11PixelShader** shader) const;
+  void GetConstantBuffers(bool vertexStage, UINT startSlot, UINT numBuffers,
+                          ID3D11Buffer** buffers) const;
+  void GetRenderTargets(UINT numViews, ID3D11RenderTargetView** views,
+                        ID3D11DepthStencilView** depthView) const;
+  void GetDepthStencilState(ID3D11DepthStencilState** state, UINT* reference) const;
+  void GetRasterizerState(ID3D11RasterizerState** state) const;
+  void GetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) const;
+
+  // Direct3D's state after ClearState: nothing bound.
+  void Clear();
+
+  std::uint32_t Changed() const { return changed; }
+  void Drawn() { changed = 0; }
+  // After a new recording, every part must be recorded again.
+  void ChangeAll() { changed = Everything; }
+
+  BoundRef<D3D11InputLayout> inputLayout;
+  VertexBinding vertexBuffers[VertexSlots];
+  BoundRef<D3D11Buffer> indexBuffer;
+  DXGI_FORMAT indexFormat = DXGI_FORMAT_UNKNOWN;
+  UINT indexOffset = 0;
+  D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+  BoundRef<D3D11VertexShader> vertexShader;
+  BoundRef<D3D11PixelShader> pixelShader;
+  BoundRef<D3D11Buffer> vertexConstants[ConstantSlots];
+  BoundRef<D3D11Buffer> pixelConstants[ConstantSlots];
+  BoundRef<D3D11RenderTargetView> renderTargets[TargetSlots];
+  UINT renderTargetCount = 0;
+  BoundRef<D3D11DepthStencilView> depthStencil;
+  BoundRef<D3D11DepthStencilState> depthStencilState;
+  UINT stencilRef = 0;
+  BoundRef<D3D11RasterizerState> rasterizerState;
+  // One viewport is all a program without a viewport index can use.
+  D3D11_VIEWPORT viewport{};
+  UINT viewportCount = 0;
+
+private:
+  std::uint32_t changed = Everything;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+
+#include <d3d11.h>
+#include <vulkan/vulkan.h>
+
+class D3D11Device;
+class GpuImage;
+class GpuImageView;
+
+// The context's open rendering (its attachments) and the clears it has not
+// recorded yet. A clear waits for the next rendering that has its view as a
+// whole attachment and becomes that attachment's load, which costs no pass
+// of its own; anything else that may touch the image records it first.
+class RenderingScope {
+public:
+  static constexpr UINT MaxColors = D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT;
+
+  explicit RenderingScope(D3D11Device& device) : device(device) {}
+  RenderingScope(const RenderingScope&) = delete;
+  RenderingScope& operator=(const RenderingScope&) = delete;
+
+  // Opens a rendering of these attachments on commands unless it is open
+  // already; colors has colorCount entries, each may be null, as may depth.
+  // False when there is no attachment at all, or no memory to keep them.
+  bool Begin(VkCommandBuffer commands, const std::shared_ptr<GpuImageView>* colors,
+             UINT colorCount, const std::shared_ptr<GpuImageView>* depth, bool stencil);
+  void End();
+  bool Open() const { return open; }
+  // The area the open rendering covers.
+  VkExtent2D Area() const { return area; }
+
+  // Ends the rendering: draws after the clear must see it.
+  void DeferClear(const std::shared_ptr<GpuImageView>& view, VkImageAspectFlags aspects,
+                  const VkClearValue& value);
+  // Records every pending clear on its own (none is recorded when commands
+  // is null, as when recording failed).
+  void RecordClears(VkCommandBuffer commands);
+  bool ClearsPending() const { return pendingClearCount > 0; }
+
+  // The device's open recording, begun if there is none; null when Vulkan
+  // or memory fails. Throws nothing.
+  static VkCommandBuffer Recording(D3D11Device& device);
+
+  // Keeps view alive until the open recording has run, once per recording;
+  // false when there is no memory for it (the view must then not be used).
+  bool Keep(const std::shared_ptr<GpuImageView>& view);
+
+private:
+  struct PendingClear {
+    std::shared_ptr<GpuImageView> view;
+    VkImageAspectFlags aspects = 0;
+    VkClearValue value{};
+  };
+  static constexpr UINT MaxPendingClears = MaxColors + 1;
+
+  void RecordClear(VkCommandBuffer commands, PendingClear& clear);
+  // Moves image to layout for an attachment; one already there is left to
+  // the rendering's one barrier (ordered).
+  static void Prepare(VkCommandBuffer commands, GpuImage& image, VkImageLayout layout,
+                      bool* ordered);
+
+  D3D11Device& device;
+  // No clear is pending while a rendering is open.
+  bool open = false;
+  std::shared_ptr<GpuImageView> colors[MaxColors];
+  UINT colorCount = 0;
+  std::shared_ptr<GpuImageView> depth;
+  VkExtent2D area{};
+  PendingClear pendingClears[MaxPendingClears];
+  UINT pendingClearCount = 0;
+};

@@ -1,0 +1,221 @@
+// The pipeline key a draw's bound state comes to, built without a device
+// from plain values: which inputs meet which elements, the strides and
+// step rates, the topology, and the depth and stencil tests where there is
+// something to test against; and the rule a state breaks when it cannot
+// draw.
+
+#include <d3d11/pipelinekey.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+SpirvModule::Variable Input(const char* semantic, std::uint32_t location) {
+  SpirvModule::Variable input;
+  input.semantic = semantic;
+  input.location = location;
+  return input;
+}
+
+D3D11InputLayout::Element Element(const char* name, UINT index, DXGI_FORMAT format, UINT slot,
+                                  UINT offset, bool perInstance = false) {
+  return D3D11InputLayout::Element{name, index, format, slot, offset, perInstance};
+}
+
+// The depth-stencil state of the viewer: depth LESS, stencil on.
+GpuDepthStencilState ViewerDepthStencil() {
+  GpuDepthStencilState state{};
+  state.depthTest = VK_TRUE;
+  state.depthWrite = VK_TRUE;
+  state.depthCompare = VK_COMPARE_OP_LESS;
+  state.stencilTest = VK_TRUE;
+  state.front.depthFailOp = VK_STENCIL_OP_INCREMENT_AND_WRAP;
+  state.back.depthFailOp = VK_STENCIL_OP_DECREMENT_AND_WRAP;
+  return state;
+}
+
+// The vertex-colour program's inputs and layout, one slot of 28-byte
+// vertices, a triangle list into one colour target and a depth-stencil one.
+struct Scene {
+  std::vector<SpirvModule::Variable> inputs = {Input("POSITION", 0), Input("COLOR", 1)};
+  std::vector<D3D11InputLayout::Element> elements = {
+      Element("POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0),
+      Element("COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12)};
+  bool layout = true;
+  UINT strides[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {28};
+  D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+  VkFormat color = VK_FORMAT_R8G8B8A8_UNORM;
+  VkFormat depth = VK_FORMAT_D24_UNORM_S8_UINT;
+  bool stencil = true;
+
+  const char* Build(GpuPipelineKey* key) const {
+    PipelineKey::Source source;
+    source.vertexShader = 7;
+    source.fragmentShader = 9;
+    source.programInputs = &inputs;
+    source.elements = layout ? &elements : nullptr;
+    source.strides = strides;
+    source.topology = topology;
+    source.depthStencil = ViewerDepthStencil();
+    source.colorCount = 1;
+    source.colorFormats = &color;
+    source.depthFormat = depth;
+    source.stencil = stencil;
+    return PipelineKey::Build(source, key);
+  }
+};
+
+struct KeyCase {
+  const char* name;
+  std::function<void(Scene&)> change;
+  const char* broken;  // a word of the rule broken, or null when it draws
+  std::function<void(const GpuPipelineKey&)> check;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
+class PipelineKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(PipelineKeyTest, ComesFromTheBoundState) {
+  const KeyCase& c = GetParam();
+  Scene scene;
+  c.change(scene);
+  GpuPipelineKey key;
+  const char* broken = scene.Build(&key);
+  if (c.broken != nullptr) {
+    ASSERT_NE(nullptr, broken);
+    EXPECT_NE(std::string::npos, std::string(broken).find(c.broken)) << broken;
+    return;
+  }
+  ASSERT_EQ(nullptr, broken) << broken;
+  EXPECT_EQ(7u, key.vertexShader);
+  EXPECT_EQ(9u, key.fragmentShader);
+  c.check(key);
+}
+
+const KeyCase KeyCases[] = {
+    {"ViewerScene", [](Scene&) {}, nullptr,
+     [](const GpuPipelineKey& key) {
+       ASSERT_EQ(2u, key.attributeCount);
+       EXPECT_EQ(0u, key.attributes[0].location);
+       EXPECT_EQ(VK_FORMAT_R32G32B32_SFLOAT, key.attributes[0].format);
+       EXPECT_EQ(1u, key.attributes[1].location);
+       EXPECT_EQ(12u, key.attributes[1].offset);
+       EXPECT_EQ(VK_FORMAT_R32G32B32A32_SFLOAT, key.attributes[1].format);
+       ASSERT_EQ(1u, key.bindingCount);
+       EXPECT_EQ(28u, key.bindings[0].stride);
+       EXPECT_EQ(VK_VERTEX_INPUT_RATE_VERTEX, key.bindings[0].inputRate);
+       EXPECT_EQ(VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST, key.topology);
+       EXPECT_FALSE(key.primitiveRestart);
+       EXPECT_EQ(1u, key.colorCount);
+       EXPECT_EQ(VK_FORMAT_R8G8B8A8_UNORM, key.colorFormats[0]);
+       EXPECT_TRUE(key.depthStencil.depthTest);
+       EXPECT_EQ(VK_COMPARE_OP_LESS, key.depthStencil.depthCompare);
+       EXPECT_TRUE(key.depthStencil.stencilTest);
+       EXPECT_EQ(VK_STENCIL_OP_INCREMENT_AND_WRAP, key.depthStencil.front.depthFailOp);
+       EXPECT_EQ(VK_FORMAT_D24_UNORM_S8_UINT, key.stencilFormat);
+     }},
+    {"SemanticsMatchWithoutCaseAndByIndex",
+     [](Scene& s) {
+       s.inputs = {Input("position", 0), Input("TexCoord1", 3)};
+       s.elements = {Element("TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0),
+                     Element("POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 8),
+                     Element("texcoord", 1, DXGI_FORMAT_R32_FLOAT, 1, 4)};
+       s.strides[1] = 4;
+     },
+     nullptr,
+     [](const GpuPipelineKey& key) {
+       ASSERT_EQ(2u, key.attributeCount);
+       EXPECT_EQ(8u, key.attributes[0].offset);
+       EXPECT_EQ(3u, key.attributes[1].location);
+       EXPECT_EQ(1u, key.attributes[1].binding);
+       EXPECT_EQ(VK_FORMAT_R32_SFLOAT, key.attributes[1].format);
+       ASSERT_EQ(2u, key.bindingCount);
+       EXPECT_EQ(1u, key.bindings[1].binding);
+       EXPECT_EQ(4u, key.bindings[1].stride);
+     }},
+    {"PerInstanceSlotsStepByInstance",
+     [](Scene& s) {
+       s.elements[1] = Element("COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 2, 0, true);
+       s.strides[2] = 16;
+     },
+     nullptr,
+     [](const GpuPipelineKey& key) {
+       ASSERT_EQ(2u, key.bindingCount);
+       EXPECT_EQ(VK_VERTEX_INPUT_RATE_VERTEX, key.bindings[0].inputRate);
+       EXPECT_EQ(2u, key.bindings[1].binding);
+       EXPECT_EQ(VK_VERTEX_INPUT_RATE_INSTANCE, key.bindings[1].inputRate);
+       EXPECT_EQ(16u, key.bindings[1].stride);
+     }},
+    {"SystemValuesNeedNoElement",
+     [](Scene& s) {
+       s.inputs = {Input("SV_VertexID", ~0u)};
+       s.layout = false;
+     },
+     nullptr,
+     [](const GpuPipelineKey& key) {
+       EXPECT_EQ(0u, key.attributeCount);
+       EXPECT_EQ(0u, key.bindingCount);
+     }},
+    {"StripsCutAtTheAllOnesIndex",
+     [](Scene& s) { s.topology = D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP; }, nullptr,
+     [](const GpuPipelineKey& key) {
+       EXPECT_EQ(VK_PRIMITIVE_TOPOLOGY_LINE_STRIP, key.topology);
+       EXPECT_TRUE(key.primitiveRestart);
+     }},
+    {"NoDepthViewTestsNothing", [](Scene& s) { s.depth = VK_FORMAT_UNDEFINED; }, nullptr,
+     [](const GpuPipelineKey& key) {
+       EXPECT_FALSE(key.depthStencil.depthTest);
+       EXPECT_FALSE(key.depthStencil.depthWrite);
+       EXPECT_FALSE(key.depthStencil.stencilTest);
+       EXPECT_EQ(VK_FORMAT_UNDEFINED, key.stencilFormat);
+     }},
+    {"DepthWithoutStencilTestsDepthOnly",
+     [](Scene& s) {
+       s.depth = VK_FORMAT_D32_SFLOAT;
+       s.stencil = false;
+     },
+     nullptr,
+     [](const GpuPipelineKey& key) {
+       EXPECT_TRUE(key.depthStencil.depthTest);
+       EXPECT_FALSE(key.depthStencil.stencilTest);
+       EXPECT_EQ(VK_FORMAT_UNDEFINED, key.stencilFormat);
+       EXPECT_EQ(VK_FORMAT_D32_SFLOAT, key.depthFormat);
+     }},
+    {"AnInputTheLayoutLacks", [](Scene& s) { s.elements.pop_back(); }, "no element", nullptr},
+    {"AnIndexTheLayoutLacks", [](Scene& s) { s.inputs[1] = Input("COLOR1", 1); }, "no element",
+     nullptr},
+    {"NoLayout", [](Scene& s) { s.layout = false; }, "no input layout", nullptr},
+    {"NoTopology", [](Scene& s) { s.topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED; },
+     "no primitive topology", nullptr},
+    // Within the platform header's enumeration's range, but no topology.
+    {"UnknownTopology",
+     [](Scene& s) { s.topology = static_cast<D3D11_PRIMITIVE_TOPOLOGY>(7); }, "topology",
+     nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Platform, PipelineKeyTest, ::testing::ValuesIn(KeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                           return info.param.name;
+                         });
+
+// Equal states give equal bytes, padding and all, whatever was in the key
+// before: the pipeline cache compares and hashes them.
+TEST(PipelineKeyBytes, EqualStatesGiveEqualBytes) {
+  Scene scene;
+  GpuPipelineKey first, second;
+  std::memset(&first, 0x00, sizeof(first));
+  std::memset(&second, 0xa5, sizeof(second));
+  ASSERT_EQ(nullptr, scene.Build(&first));
+  ASSERT_EQ(nullptr, scene.Build(&second));
+  EXPECT_EQ(0, std::memcmp(&first, &second, sizeof(first)));
+  scene.strides[0] = 32;
+  ASSERT_EQ(nullptr, scene.Build(&second));
+  EXPECT_NE(0, std::memcmp(&first, &second, sizeof(first)));
+}
+
+}  // namespace
