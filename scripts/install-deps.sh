@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++
+  cmake ninja-build g++ pkgconf
   # Window layer, Vulkan device (lavapipe where no GPU driver is present),
   # HLSL compiler, and the X core fonts SDL's message boxes draw with.
   libsdl2-dev libx11-dev libvulkan-dev mesa-vulkan-drivers libshaderc-dev spirv-headers
