@@ -2,18 +2,20 @@
 # Runs CI's test command on a fresh minimal Debian of the given release
 # (bookworm, trixie, ...): a minbase chroot made by debootstrap, a clean
 # clone of this working tree's HEAD in it with shared/ beside it as CI has
-# them, and .ci/run inside. Prints the run's closing lines and passes its
-# exit status on; the whole log stays in build/check-distro-SUITE.log.
+# them, and .ci/run inside (or the command given, run by bash in the
+# clone). Prints the run's closing lines and passes its exit status on; the
+# whole log stays in build/check-distro-SUITE.log.
 # Needs root (or sudo) and the network to the Debian mirror. Everything it
 # mounts is unmounted and the chroot removed when it ends, also on failure
 # or interrupt.
 set -uo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 SUITE (for example bookworm or trixie)" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: $0 SUITE [COMMAND] (SUITE for example bookworm or trixie)" >&2
   exit 2
 fi
 suite=$1
+command=${2:-.ci/run}
 top=$(git -C "$(dirname "$0")" rev-parse --show-toplevel) || exit 1
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo -E bash "$0" "$@"
@@ -105,18 +107,18 @@ git clone -q --no-checkout "$top" "$root/ci/engine" &&
   git -C "$root/ci/engine" checkout -q "$head" &&
   cp -a "$shared/." "$root/ci/shared" || exit 1
 echo "check-distro: $(git -C "$top" log -1 --format='%h %s' "$head")"
-echo "check-distro: chroot ready after $(elapsed); running .ci/run (log: $log)"
+echo "check-distro: chroot ready after $(elapsed); running $command (log: $log)"
 
 # Nothing of the caller's session (DISPLAY, XDG_RUNTIME_DIR, ...) goes in.
 # In the background, so that a signal ends this script (and the cleanup
 # ends the run) at once rather than after the run.
 chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  bash -c 'cd /ci/engine && .ci/run' >>"$log" 2>&1 </dev/null &
+  bash -c "cd /ci/engine && $command" >>"$log" 2>&1 </dev/null &
 wait $!
 status=$?
 
-echo "--- $suite: closing lines of .ci/run ---"
+echo "--- $suite: closing lines of $command ---"
 tail -n 3 "$log"
-echo "check-distro: $suite: .ci/run exited with $status after $(elapsed) in all"
+echo "check-distro: $suite: $command exited with $status after $(elapsed) in all"
 exit $status
