@@ -119,6 +119,11 @@ wait $!
 status=$?
 
 echo "--- $suite: closing lines of $command ---"
-tail -n 3 "$log"
+# From the reliability line on when the tests got that far.
+if grep -q '^reliability: ' "$log"; then
+  tac "$log" | sed '/^reliability: /q' | tac
+else
+  tail -n 15 "$log"
+fi
 echo "check-distro: $suite: $command exited with $status after $(elapsed) in all"
 exit $status
