@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with --tests, testing)
-# the viewer needs. Does nothing when they are all there already.
+# Installs the Debian packages that building and running the viewer need
+# (on X11 and on Wayland), and with --tests also what the tests and
+# benchmarks need. Does nothing when they are all there already.
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++
+  cmake ninja-build g++ pkgconf
   # Window layer, Vulkan device (lavapipe where no GPU driver is present),
   # HLSL compiler, and the X core fonts SDL's message boxes draw with.
   libsdl2-dev libx11-dev libvulkan-dev mesa-vulkan-drivers libshaderc-dev spirv-headers
   glslang-dev glslang-tools spirv-tools
   xfonts-base
-  # The benchmarks in bench/, which the Linux build includes.
-  libbenchmark-dev
+  # The title bar and borders of SDL's windows on Wayland (only recommended
+  # by SDL's packages, so not installed with it here).
+  libdecor-0-plugin-1-cairo
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(
+    # The benchmarks in bench/, which the test and benchmark builds include.
+    libbenchmark-dev
     googletest libgtest-dev
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
     wine wine64

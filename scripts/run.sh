@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake --preset linux >/dev/null
+# The viewer alone: no tests or benchmarks, whose libraries a user lacks.
+cmake --preset linux -DBUILD_TESTING=OFF -DENGINE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build --preset linux
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -2,26 +2,23 @@
 # Installs what is missing, then builds and runs every test suite: Linux,
 # Linux under AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # Windows build under Wine. Every suite runs even when an earlier one fails;
-# the exit status is non-zero when any suite fails or runs no test.
+# the exit status is non-zero when any suite fails or runs no test. A suite
+# that fails to configure, build or run counts as one failed test in the
+# closing line, so that it never reads 0 failed when anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --tests || exit 1
 
-# Tests that open windows need an X server; CI has none.
-if [ -z "${DISPLAY:-}" ]; then
-  display=:$((90 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null' EXIT
-  export DISPLAY=$display
-fi
-# Vulkan and Wine want a private runtime directory.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  XDG_RUNTIME_DIR=$(mktemp -d)
-  chmod 700 "$XDG_RUNTIME_DIR"
-  export XDG_RUNTIME_DIR
-fi
+# Every test that needs a screen makes a private one of its own
+# (cmake/private-screen-run.sh and tests/privatescreen.sh); nothing of the
+# caller's desktop session is used.
+unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET
+# Vulkan and Wine want a runtime directory: a private one, not the session's.
+XDG_RUNTIME_DIR=$(mktemp -d)
+chmod 700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 jobs=$(nproc)
 passed=0
@@ -36,8 +33,9 @@ for preset in linux linux-asan windows; do
   export ENGINE_RELIABILITY_REPORT=$PWD/build/$preset-reliability.txt
   rm -f "$ENGINE_RELIABILITY_REPORT" "build/$preset-tests.xml"
   if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset"; then
-    echo "$preset: build failed"
+    echo "$preset: configure or build failed"
     broken+=("$preset")
+    failed=$((failed + 1))
     continue
   fi
   ctest --preset "$preset" -j"$jobs" --output-junit "$PWD/build/$preset-tests.xml" 2>&1 | tee "$log"
@@ -48,12 +46,16 @@ for preset in linux linux-asan windows; do
   if [ -z "$summary" ] || [ "$total" -eq 0 ]; then
     echo "$preset: ran no test"
     broken+=("$preset")
+    failed=$((failed + 1))
     continue
   fi
   passed=$((passed + total - bad))
   failed=$((failed + bad))
   if [ "$status" -ne 0 ]; then
     broken+=("$preset")
+    # ctest failing with every test passed (a test it could not start, a
+    # discovery that failed) is a failure all the same.
+    [ "$bad" -eq 0 ] && failed=$((failed + 1))
   fi
 done
 
