@@ -184,7 +184,7 @@ grab_steady() {
 focus_viewer() {
   case $desktop in
     bare) timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the Engine window" ;;
-    openbox) timeout 10 xdotool windowactivate --sync "$window" || fail "cannot activate the Engine window" ;;
+    openbox) timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null || fail "cannot activate the Engine window" ;;
     weston) ;;
   esac
 }
