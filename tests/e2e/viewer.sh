@@ -43,6 +43,15 @@ rm -rf "$work"
 mkdir -p "$work" || fail "cannot make $work"
 trap 'stop_program; stop_private_screen' EXIT
 
+# Under LeakSanitizer, the libraries of SDL's Wayland windows leave blocks
+# that no program can free (see wayland-lsan-suppressions.txt).
+if [ "$desktop" = weston ] && [[ ${LSAN_OPTIONS:-} == *suppressions=* ]]; then
+  lsan_base=$(sed -n 's/.*suppressions=\([^:]*\).*/\1/p' <<<"$LSAN_OPTIONS")
+  cat "$lsan_base" "$(dirname "${BASH_SOURCE[0]}")/wayland-lsan-suppressions.txt" \
+    >"$work/lsan-suppressions.txt" || fail "cannot write the leak suppressions"
+  export LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=$lsan_base/suppressions=$work/lsan-suppressions.txt}
+fi
+
 # The projection's aspect ratio before any size change: the scene is first
 # built for the window's outer size.
 start_aspect=$(awk 'BEGIN { printf "%.6f", 800 / 600 }')
