@@ -34,15 +34,28 @@ start_private_screen() {
   esac
 }
 
-# Starts openbox and waits until it manages the screen.
+# Starts openbox and waits until it manages the screen. On a loaded machine
+# it has been seen to end at once now and then; a second start gets
+# through.
 start_openbox() {
-  openbox --sm-disable >/dev/null 2>&1 &
-  desktop_pid=$!
-  for _ in $(seq 1 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    kill -0 "$desktop_pid" 2>/dev/null || fail "openbox ended"
-    sleep 0.1
+  local log attempt
+  log=$(mktemp)
+  for attempt in 1 2 3; do
+    openbox --sm-disable >"$log" 2>&1 &
+    desktop_pid=$!
+    for _ in $(seq 1 200); do
+      if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        rm -f "$log"
+        return 0
+      fi
+      kill -0 "$desktop_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$desktop_pid" 2>/dev/null
+    wait "$desktop_pid" 2>/dev/null
+    echo "openbox did not start (attempt $attempt): $(grep -v 'menu file' "$log" | tail -n 2)" >&2
   done
+  rm -f "$log"
   fail "openbox did not start"
 }
 

@@ -341,7 +341,10 @@ answer_box() {
   local tries=3 tenths=100
   [ "$desktop" != weston ] || { tries=30; tenths=10; }
   for _ in $(seq 1 "$tries"); do
-    [ "$desktop" = weston ] || timeout 10 xdotool windowfocus --sync "$id" >/dev/null 2>&1
+    case $desktop in
+      bare) timeout 10 xdotool windowfocus --sync "$id" >/dev/null 2>&1 ;;
+      openbox) timeout 10 xdotool windowactivate --sync "$id" >/dev/null 2>&1 ;;
+    esac
     xdotool key Return
     # Answered once it has gone, another box shows or the viewer has ended.
     for _ in $(seq 1 "$tenths"); do
