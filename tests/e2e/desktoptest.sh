@@ -6,9 +6,8 @@
 # at the start view for the client size they leave (each size change
 # rebuilds the scene, which brings the camera back to its start), and the
 # boxes of a rebuild that fails at a size the drag made can be answered.
-# Weston's window-management keys and buttons for the rest are the
-# compositor's, not the viewer's, and the same size changes reach the
-# viewer through the e2e scripts' resizes there.
+# On weston a size change is the compositor's drag, which the other
+# scripts' resizes already make there.
 . "$(dirname "$0")/viewer.sh"
 
 [ "$desktop" != bare ] || fail "bare Xvfb has no title bar or frame; set E2E_DESKTOP"
