@@ -11,27 +11,34 @@
 # stop_private_screen ends it.
 start_private_screen() {
   desktop=${desktop:-bare}
+  runtime_dir=
+  own_prefix=
+  desktop_pid=
   exec 3< <(Xvfb -displayfd 4 -screen 0 "${1}x${2}x24" -nolisten tcp 4>&1 2>/dev/null)
   xvfb_pid=$!
   local number
-  read -r -t 20 number <&3 || fail "Xvfb did not start"
+  read -r -t 20 number <&3 || screen_failed "Xvfb did not start"
   export DISPLAY=:$number
-  runtime_dir=
   # Wayland's sockets live there: weston always gets a directory of its own.
   if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ "$desktop" = weston ]; then
     runtime_dir=$(mktemp -d)
     chmod 700 "$runtime_dir"
     export XDG_RUNTIME_DIR=$runtime_dir
   fi
-  own_prefix=
   [ "$mode" != wine ] || use_own_wineserver
-  desktop_pid=
   case $desktop in
     bare) ;;
     openbox) start_openbox ;;
     weston) start_weston "$1" "$2" ;;
-    *) fail "unknown desktop $desktop" ;;
+    *) screen_failed "unknown desktop $desktop" ;;
   esac
+}
+
+# Fails while the screen starts, before the sourcing script has set up its
+# cleanup: what was started goes first.
+screen_failed() {
+  stop_private_screen
+  fail "$@"
 }
 
 # Starts openbox and waits until it manages the screen. On a loaded machine
@@ -56,7 +63,7 @@ start_openbox() {
     echo "openbox did not start (attempt $attempt): $(grep -v 'menu file' "$log" | tail -n 2)" >&2
   done
   rm -f "$log"
-  fail "openbox did not start"
+  screen_failed "openbox did not start"
 }
 
 # Starts weston with its X11 backend: its output, WIDTH x HEIGHT, is an X
@@ -87,9 +94,9 @@ start_weston() {
     weston_window=
     echo "weston did not start (attempt $attempt): $(grep -v '^ ' "$runtime_dir/weston.log" | tail -n 2)" >&2
   done
-  [ -n "$weston_window" ] || fail "weston did not start"
+  [ -n "$weston_window" ] || screen_failed "weston did not start"
   export WAYLAND_DISPLAY=wayland-engine
-  timeout 10 xdotool windowfocus --sync "$weston_window" || fail "cannot focus weston"
+  timeout 10 xdotool windowfocus --sync "$weston_window" || screen_failed "cannot focus weston"
   # Pointer motion reaches weston once its shell has drawn the background.
   for _ in $(seq 1 200); do
     [ "$(import -window "$weston_window" -crop 1x1+0+0 -depth 8 txt:- 2>/dev/null | grep -o '#00C000')" ] && break
@@ -139,10 +146,10 @@ stop_private_screen() {
 # wineserver of its own.
 use_own_wineserver() {
   local base
-  base=$("$wine_run" --prefix "$exe") || fail "no Wine prefix"
+  base=$("$wine_run" --prefix "$exe") || screen_failed "no Wine prefix"
   own_prefix=$(mktemp -d)
   cp -a "$base"/*.reg "$base"/.update-timestamp "$base"/dosdevices "$own_prefix"/ ||
-    fail "cannot copy the Wine prefix"
+    screen_failed "cannot copy the Wine prefix"
   ln -s "$base/drive_c" "$own_prefix/drive_c"
   export WINEPREFIX=$own_prefix
 }
