@@ -28,6 +28,10 @@ if [ "${1:-}" = "--tests" ]; then
     # A private screen per end-to-end test, keys and sizes sent to it, its
     # pixels read, and its windows listed (xwininfo finds SDL's boxes).
     xvfb xdotool imagemagick procps x11-utils
+    # The same tests under a window manager and on a Wayland desktop, with
+    # the title bar SDL's Wayland windows get through libdecor and the
+    # boxes SDL shows there through zenity.
+    openbox weston libdecor-0-plugin-1-cairo zenity
     vulkan-validationlayers
   )
 fi

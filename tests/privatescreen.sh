@@ -1,28 +1,125 @@
 # Sourced by the end-to-end scripts: a private Xvfb screen, and a program
 # started on it (natively, or under Wine when mode is wine) and its window.
-# The sourcing script sets mode, exe and wine_run and defines fail.
+# The sourcing script sets mode, exe and wine_run and defines fail; it may
+# set desktop to what runs on the screen: bare (nothing, the default),
+# openbox (an EWMH window manager) or weston (a Wayland desktop nested in
+# the screen, whose programs get no DISPLAY).
 
 # Starts Xvfb with a WIDTH x HEIGHT screen on a free display number and
-# exports DISPLAY (under Wine, with a wineserver of its own). No other
-# test's windows or key presses reach that screen. stop_private_screen ends
-# it.
+# exports DISPLAY (under Wine, with a wineserver of its own), then the
+# desktop. No other test's windows or key presses reach that screen.
+# stop_private_screen ends it.
 start_private_screen() {
+  desktop=${desktop:-bare}
+  runtime_dir=
+  own_prefix=
+  desktop_pid=
   exec 3< <(Xvfb -displayfd 4 -screen 0 "${1}x${2}x24" -nolisten tcp 4>&1 2>/dev/null)
   xvfb_pid=$!
   local number
-  read -r -t 20 number <&3 || fail "Xvfb did not start"
+  read -r -t 20 number <&3 || screen_failed "Xvfb did not start"
   export DISPLAY=:$number
-  runtime_dir=
-  if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  # Wayland's sockets live there: weston always gets a directory of its own.
+  if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ "$desktop" = weston ]; then
     runtime_dir=$(mktemp -d)
     chmod 700 "$runtime_dir"
     export XDG_RUNTIME_DIR=$runtime_dir
   fi
-  own_prefix=
   [ "$mode" != wine ] || use_own_wineserver
+  case $desktop in
+    bare) ;;
+    openbox) start_openbox ;;
+    weston) start_weston "$1" "$2" ;;
+    *) screen_failed "unknown desktop $desktop" ;;
+  esac
+}
+
+# Fails while the screen starts, before the sourcing script has set up its
+# cleanup: what was started goes first.
+screen_failed() {
+  stop_private_screen
+  fail "$@"
+}
+
+# Starts openbox and waits until it manages the screen. On a loaded machine
+# it has been seen to end at once now and then; a second start gets
+# through.
+start_openbox() {
+  local log attempt
+  log=$(mktemp)
+  for attempt in 1 2 3; do
+    openbox --sm-disable >"$log" 2>&1 &
+    desktop_pid=$!
+    for _ in $(seq 1 200); do
+      if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        rm -f "$log"
+        return 0
+      fi
+      kill -0 "$desktop_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$desktop_pid" 2>/dev/null
+    wait "$desktop_pid" 2>/dev/null
+    echo "openbox did not start (attempt $attempt): $(grep -v 'menu file' "$log" | tail -n 2)" >&2
+  done
+  rm -f "$log"
+  screen_failed "openbox did not start"
+}
+
+# Starts weston with its X11 backend: its output, WIDTH x HEIGHT, is an X
+# window covering the screen, and it takes its keyboard and pointer from
+# the screen, so that xdotool drives it. Exports WAYLAND_DISPLAY and
+# sets weston_window. The background is a plain green, which no picture of
+# the viewer has.
+start_weston() {
+  printf '%s\n' '[core]' 'idle-time=0' '[shell]' 'background-color=0xff00c000' \
+    'panel-position=none' 'locking=false' 'animation=none' 'startup-animation=none' \
+    >"$runtime_dir/weston.ini"
+  # Now and then weston's first connection to a new Xvfb fails, before it
+  # says anything; a second start gets through.
+  local attempt
+  weston_window=
+  for attempt in 1 2 3; do
+    weston --config="$runtime_dir/weston.ini" --backend=x11-backend.so --socket=wayland-engine \
+      --use-pixman --width="$1" --height="$2" >"$runtime_dir/weston.log" 2>&1 &
+    desktop_pid=$!
+    for _ in $(seq 1 200); do
+      weston_window=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2>/dev/null | head -n 1)
+      [ -n "$weston_window" ] && [ -S "$runtime_dir/wayland-engine" ] && break 2
+      kill -0 "$desktop_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$desktop_pid" 2>/dev/null
+    wait "$desktop_pid" 2>/dev/null
+    weston_window=
+    echo "weston did not start (attempt $attempt): $(grep -v '^ ' "$runtime_dir/weston.log" | tail -n 2)" >&2
+  done
+  [ -n "$weston_window" ] || screen_failed "weston did not start"
+  export WAYLAND_DISPLAY=wayland-engine
+  timeout 10 xdotool windowfocus --sync "$weston_window" || screen_failed "cannot focus weston"
+  # Pointer motion reaches weston once its shell has drawn the background.
+  for _ in $(seq 1 200); do
+    [ "$(import -window "$weston_window" -crop 1x1+0+0 -depth 8 txt:- 2>/dev/null | grep -o '#00C000')" ] && break
+    sleep 0.1
+  done
+  park_pointer
+}
+
+# Moves the pointer to the screen's bottom right corner, where weston, which
+# draws it, places no window. Weston moves its pointer by the X pointer's
+# steps and stops it at the output's edges, so that a step it missed would
+# leave the two apart: through the top left corner, both come to the same
+# place.
+park_pointer() {
+  local width height
+  read -r width height < <(xdotool getdisplaygeometry)
+  xdotool mousemove 0 0
+  sleep 0.05
+  xdotool mousemove $((width - 1)) $((height - 1))
 }
 
 stop_private_screen() {
+  [ -z "${desktop_pid:-}" ] || kill "$desktop_pid" 2>/dev/null
   kill "$xvfb_pid" 2>/dev/null
   [ -z "$runtime_dir" ] || rm -rf "$runtime_dir"
   if [ -n "${own_prefix:-}" ]; then
@@ -49,19 +146,22 @@ stop_private_screen() {
 # wineserver of its own.
 use_own_wineserver() {
   local base
-  base=$("$wine_run" --prefix "$exe") || fail "no Wine prefix"
+  base=$("$wine_run" --prefix "$exe") || screen_failed "no Wine prefix"
   own_prefix=$(mktemp -d)
   cp -a "$base"/*.reg "$base"/.update-timestamp "$base"/dosdevices "$own_prefix"/ ||
-    fail "cannot copy the Wine prefix"
+    screen_failed "cannot copy the Wine prefix"
   ln -s "$base/drive_c" "$own_prefix/drive_c"
   export WINEPREFIX=$own_prefix
 }
 
 # Starts exe with the given arguments; program_pid is its process (under
-# Wine, the run script's).
+# Wine, the run script's). On weston it is a Wayland client.
 start_program() {
   if [ "$mode" = wine ]; then
     "$wine_run" "$exe" "$@" &
+  elif [ "$desktop" = weston ]; then
+    # With DISPLAY set too, SDL would take the X11 driver.
+    env -u DISPLAY SDL_VIDEODRIVER=wayland "$exe" "$@" &
   else
     "$exe" "$@" &
   fi

@@ -2,7 +2,8 @@
 # The viewer's first frame as a person starting it sees it: dark blue above
 # the floor's far edge and the lit floor below it, at the rows where the
 # start camera (8, 3, -20) and the projection put them in the window's
-# client area. The frame is kept as first-frame.png in the output directory.
+# client area. The frame is kept as first-frame.png in the output directory
+# (first-frame-DESKTOP.png on a desktop).
 #
 # Pictures that are not that view must fail the same check: the frame moved
 # down by three rows, the frame judged as the view from another eye point,
@@ -25,8 +26,8 @@ start_viewer "$work/viewer"
 client_size
 echo "client area $WIDTH x $HEIGHT"
 wait_for_view first 8 3 -20 "$start_aspect" 60
-convert "$work/first.ppm" "$output_dir/first-frame.png" || fail "cannot save the first frame"
-echo "saved $output_dir/first-frame.png"
+convert "$work/first.ppm" "$output_dir/first-frame$suffix.png" || fail "cannot save the first frame"
+echo "saved $output_dir/first-frame$suffix.png"
 quit_with_escape
 
 # Three more rows of dark blue at the top, three fewer at the bottom.

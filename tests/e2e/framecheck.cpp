@@ -13,6 +13,15 @@
 //       Prints the first row that is not the clear colour in the columns a
 //       quarter, a half and three quarters of the way across (the image's
 //       height for a column without any).
+//   framecheck client DESKTOP IMAGE
+//       Finds the viewer's client area in a screenshot of a whole desktop
+//       whose background and window frames have little red and blue in
+//       them (weston's, set up by the tests): its top left is the first
+//       pixel of the clear colour, its width the run of that colour along
+//       that row, its height the run down that column of pixels with red
+//       or blue. Writes the area to IMAGE and prints "X Y WIDTH HEIGHT";
+//       exits 1 when no pixel has the clear colour, 2 on a read or write
+//       failure.
 //
 // Written for the end-to-end scripts, which run it on the build machine in
 // both builds; it shares no code with the viewer, so that a fault in the
@@ -194,6 +203,66 @@ int CheckView(const Image& image, const double eye[3], double aspect) {
   return 0;
 }
 
+// A desktop's background, its frames and their shadows, against the
+// viewer's sky, lit floor and the grey of a tinted one.
+bool InClientArea(const Rgb& c) {
+  return c.r > 32 || c.b > 32;
+}
+
+bool WriteImage(const char* path, const Image& image) {
+  FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "framecheck: cannot write %s\n", path);
+    return false;
+  }
+  std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
+  bool ok = std::fwrite(image.bytes.data(), 1, image.bytes.size(), file) == image.bytes.size();
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) {
+    std::fprintf(stderr, "framecheck: cannot write %s\n", path);
+  }
+  return ok;
+}
+
+int FindClient(const Image& desktop, const char* out) {
+  int left = -1;
+  int top = -1;
+  for (int y = 0; y < desktop.height && top < 0; y++) {
+    for (int x = 0; x < desktop.width; x++) {
+      if (Near(desktop.At(x, y), ClearColour)) {
+        left = x;
+        top = y;
+        break;
+      }
+    }
+  }
+  if (top < 0) {
+    std::fprintf(stderr, "framecheck: no pixel has the clear colour\n");
+    return 1;
+  }
+  int right = left;
+  while (right < desktop.width && Near(desktop.At(right, top), ClearColour)) {
+    right++;
+  }
+  int bottom = top;
+  while (bottom < desktop.height && InClientArea(desktop.At(left, bottom))) {
+    bottom++;
+  }
+  Image client;
+  client.width = right - left;
+  client.height = bottom - top;
+  client.bytes.reserve(static_cast<size_t>(client.width) * client.height * 3);
+  for (int y = top; y < bottom; y++) {
+    const unsigned char* row = &desktop.bytes[(static_cast<size_t>(y) * desktop.width + left) * 3];
+    client.bytes.insert(client.bytes.end(), row, row + static_cast<size_t>(client.width) * 3);
+  }
+  if (!WriteImage(out, client)) {
+    return 2;
+  }
+  std::printf("%d %d %d %d\n", left, top, client.width, client.height);
+  return 0;
+}
+
 int FirstNonClearRow(const Image& image, int x) {
   for (int y = 0; y < image.height; y++) {
     if (!Near(image.At(x, y), ClearColour)) {
@@ -206,7 +275,8 @@ int FirstNonClearRow(const Image& image, int x) {
 int Usage() {
   std::fprintf(stderr,
                "usage: framecheck view IMAGE EYE-X EYE-Y EYE-Z ASPECT\n"
-               "       framecheck outline IMAGE\n");
+               "       framecheck outline IMAGE\n"
+               "       framecheck client DESKTOP IMAGE\n");
   return 2;
 }
 
@@ -234,6 +304,13 @@ int main(int argc, char** argv) {
                 FirstNonClearRow(image, image.width / 2),
                 FirstNonClearRow(image, image.width - 1 - image.width / 4));
     return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "client") == 0) {
+    Image desktop;
+    if (!ReadImage(argv[2], desktop)) {
+      return 2;
+    }
+    return FindClient(desktop, argv[3]);
   }
   return Usage();
 }

@@ -22,12 +22,15 @@ echo "shader-error.txt: $(head -n 1 "$work/viewer/shader-error.txt")"
 
 # Nothing is drawn until a rebuild succeeds: the picture stays as it is,
 # with the boxes' places left unpainted, and is not the start view at the
-# new size that a frame would show.
+# new size that a frame would show. On weston the window keeps the last
+# frame's buffer, over which weston goes on repainting what the boxes
+# covered: there only the second holds.
 grab waiting || fail "no screenshot"
 sleep 1
 grab waiting-later || fail "no screenshot"
 kill -0 "$program_pid" 2>/dev/null || fail "the viewer ended after the failed rebuild"
-cmp -s "$work/waiting.ppm" "$work/waiting-later.ppm" || fail "the picture changes after a failed rebuild"
+[ "$desktop" = weston ] || cmp -s "$work/waiting.ppm" "$work/waiting-later.ppm" ||
+  fail "the picture changes after a failed rebuild"
 report=$(view_matches waiting 8 3 -20 "$(awk 'BEGIN { printf "%.6f", 640 / 480 }')")
 [ $? -eq 1 ] || fail "a frame shows after the failed rebuild: $report"
 [ -z "$(next_box)" ] || fail "another box shows: $(next_box)"

@@ -6,8 +6,11 @@
 #   NAME.sh linux ENGINE FRAMECHECK OUTPUT-DIR
 #   NAME.sh wine ENGINE.EXE FRAMECHECK OUTPUT-DIR WINE-RUN SETCLIENTSIZE.EXE
 #
-# The working directory, OUTPUT-DIR/NAME, keeps the test's screenshots and
-# the viewer's output for a look after a failure.
+# E2E_DESKTOP says what runs on the screen: bare (nothing, the default),
+# openbox (a window manager) or weston (a Wayland desktop; the native
+# viewer then runs as a Wayland client). The working directory,
+# OUTPUT-DIR/NAME (NAME-DESKTOP on a desktop), keeps the test's screenshots
+# and the viewer's output for a look after a failure.
 set -uo pipefail
 mode=$1
 exe=$(realpath "$2")
@@ -21,15 +24,33 @@ fail() {
   exit 1
 }
 
+desktop=${E2E_DESKTOP:-bare}
+suffix=
+[ "$desktop" = bare ] || suffix=-$desktop
+if [ "$desktop" = weston ] && [ "$mode" = wine ]; then
+  # CTest counts exit code 77 as skipped.
+  echo "SKIP: Wine 8 has no Wayland driver; on a Wayland desktop it runs through XWayland, which is X11"
+  exit 77
+fi
+
 . "$(dirname "${BASH_SOURCE[0]}")/../privatescreen.sh"
 
 # Every test's screen is the same size, so the viewer's window is centred the
 # same way on each.
 start_private_screen 1280 1024
-work=$output_dir/$(basename "$0" .sh)
+work=$output_dir/$(basename "$0" .sh)$suffix
 rm -rf "$work"
 mkdir -p "$work" || fail "cannot make $work"
 trap 'stop_program; stop_private_screen' EXIT
+
+# Under LeakSanitizer, the libraries of SDL's Wayland windows leave blocks
+# that no program can free (see wayland-lsan-suppressions.txt).
+if [ "$desktop" = weston ] && [[ ${LSAN_OPTIONS:-} == *suppressions=* ]]; then
+  lsan_base=$(sed -n 's/.*suppressions=\([^:]*\).*/\1/p' <<<"$LSAN_OPTIONS")
+  cat "$lsan_base" "$(dirname "${BASH_SOURCE[0]}")/wayland-lsan-suppressions.txt" \
+    >"$work/lsan-suppressions.txt" || fail "cannot write the leak suppressions"
+  export LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=$lsan_base/suppressions=$work/lsan-suppressions.txt}
+fi
 
 # The projection's aspect ratio before any size change: the scene is first
 # built for the window's outer size.
@@ -56,18 +77,43 @@ start_viewer() {
   cd "$viewer_dir" || fail "no directory $viewer_dir"
   WINEDEBUG=-all,+msgbox start_program >viewer.out 2>viewer.err
   cd "$work" || fail "no directory $work"
-  wait_for_window '^Engine$'
+  if [ "$desktop" = weston ]; then
+    # A Wayland window has no X window, and shows once the viewer has drawn
+    # into it: the tests look at weston's output.
+    window=$weston_window
+  else
+    wait_for_window '^Engine$'
+  fi
 }
 
-# The size of the window's client area, as WIDTH and HEIGHT. With no window
-# manager, the X window is the client area on both builds.
+# The size of the window's client area, as WIDTH and HEIGHT. The viewer's X
+# window is its client area on both builds, with or without a window
+# manager. On weston, also sets client_x and client_y, the client area's
+# place on the output, once the viewer has drawn.
 client_size() {
-  eval "$(xdotool getwindowgeometry --shell "$window")" || fail "the Engine window went away"
+  if [ "$desktop" = weston ]; then
+    local deadline=$((SECONDS + 60))
+    until grab client; do
+      kill -0 "$program_pid" 2>/dev/null || fail "the viewer ended before showing a frame"
+      [ "$SECONDS" -lt "$deadline" ] || fail "no frame of the viewer on weston's output"
+      sleep 0.1
+    done
+  else
+    eval "$(xdotool getwindowgeometry --shell "$window")" || fail "the Engine window went away"
+  fi
 }
 
-# Takes a screenshot of the client area into NAME.ppm.
+# Takes a screenshot of the client area into NAME.ppm. On weston it is cut
+# out of a screenshot of the output, and sets client_x, client_y, WIDTH and
+# HEIGHT; it fails while no frame of the viewer shows there.
 grab() {
-  import -window "$window" -depth 8 "$work/$1.ppm" 2>/dev/null
+  if [ "$desktop" = weston ]; then
+    import -window "$window" -depth 8 "$work/desktop.ppm" 2>/dev/null &&
+      read -r client_x client_y WIDTH HEIGHT \
+        < <("$framecheck" client "$work/desktop.ppm" "$work/$1.ppm" 2>/dev/null)
+  else
+    import -window "$window" -depth 8 "$work/$1.ppm" 2>/dev/null
+  fi
 }
 
 # Checks NAME.ppm against the view from the eye point X Y Z with the start
@@ -77,8 +123,10 @@ view_matches() {
 }
 
 # Polls the window until it shows the view from X Y Z with the given aspect
-# ratio, for up to the given seconds; the last picture stays in NAME.ppm.
-# Fails with framecheck's last report when it never does.
+# ratio, for up to the given seconds; the last picture stays in NAME.ppm,
+# and on weston its size in view_size. Fails with framecheck's last report
+# when it never does.
+view_size=
 wait_for_view() {
   local name=$1 x=$2 y=$3 z=$4 aspect=$5 seconds=$6 report="no screenshot"
   local deadline=$((SECONDS + seconds))
@@ -90,6 +138,7 @@ wait_for_view() {
     [ "$SECONDS" -lt "$deadline" ] || fail "no view from ($x, $y, $z) within $seconds s: $report"
     sleep 0.1
   done
+  [ "$desktop" != weston ] || view_size="$WIDTH $HEIGHT"
   echo "$name: $report"
 }
 
@@ -136,16 +185,59 @@ grab_steady() {
   fail "the picture does not settle"
 }
 
-# Gives the viewer's window the keyboard, as a click would; Xvfb has no
-# window manager to do it.
+# Gives the viewer's window the keyboard: on bare Xvfb directly, as a click
+# would, since no window manager does it; openbox activates it as a task
+# bar would. Weston gives the keyboard to the window it showed last, and
+# back to the one below when a box goes; a click would leave the pointer,
+# which weston draws, over the picture.
 focus_viewer() {
-  timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the Engine window"
+  case $desktop in
+    bare) timeout 10 xdotool windowfocus --sync "$window" || fail "cannot focus the Engine window" ;;
+    openbox) timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null || fail "cannot activate the Engine window" ;;
+    weston) ;;
+  esac
+}
+
+# Drags with the given mouse button and Super held, from X Y to X Y in one
+# move, as weston's bindings to move (left) and resize (right) a window
+# take it. One move makes one new size: each size rebuilds the scene.
+# (xdotool's "super" may land on a key without the modifier; Super_L has
+# it.)
+weston_drag() {
+  xdotool mousemove "$2" "$3"
+  sleep 0.2
+  xdotool keydown Super_L mousedown "$1"
+  sleep 0.1
+  xdotool mousemove "$4" "$5"
+  sleep 0.1
+  xdotool mouseup "$1" keyup Super_L
+  park_pointer
 }
 
 # Changes the client area's size as a user dragging the frame would. Under
-# Wine a program of its own asks for it (see setclientsize.cpp).
+# Wine a program of its own asks for it (see setclientsize.cpp); with a
+# window manager, the request goes through it. On weston the window is
+# first moved to the output's top left, to have room to grow, and then
+# resized from its bottom right corner. Weston resizes from the size of
+# the last frame the viewer drew, which may be neither the size asked for
+# last nor what a picture shows after a failed rebuild: the drag starts
+# from the size of the last view seen.
 resize_viewer() {
-  if [ "$mode" = wine ]; then
+  if [ "$desktop" = weston ]; then
+    client_size
+    local width height
+    read -r width height <<<"${view_size:-$WIDTH $HEIGHT}"
+    local x=$((client_x + width / 2)) y=$((client_y + height / 2))
+    weston_drag 1 "$x" "$y" $((x + 40 - client_x)) $((y + 60 - client_y))
+    local deadline=$((SECONDS + 10))
+    until grab moved && [ "$client_x $client_y" = "40 60" ]; do
+      [ "$SECONDS" -lt "$deadline" ] || fail "cannot move the Engine window to (40, 60)"
+      sleep 0.1
+    done
+    x=$((client_x + width - 20))
+    y=$((client_y + height - 20))
+    weston_drag 3 "$x" "$y" $((x + $1 - width)) $((y + $2 - height))
+  elif [ "$mode" = wine ]; then
     "$wine_run" "$set_client_size" "$1" "$2" || fail "cannot resize the window"
   else
     xdotool windowsize "$window" "$1" "$2" || fail "cannot resize the window"
@@ -187,11 +279,28 @@ quit_with_escape() {
 
 # Prints "ID TITLE" for each top-level window on the screen that is mapped,
 # other than the viewer's. SDL's message boxes have no class, which
-# xdotool's search passes over, so xwininfo lists them.
+# xdotool's search passes over, so xwininfo lists them; openbox puts every
+# window in a frame of its own, and lists the windows it manages on the
+# root window. On Wayland SDL's boxes are zenity's, the viewer's children:
+# there ID is zenity's process and TITLE the title it was given.
 other_windows() {
   local id title
-  xwininfo -root -children 2>/dev/null |
-    sed -n 's/^ *\(0x[0-9a-f]*\) "\(.*\)": .*/\1 \2/p' |
+  if [ "$desktop" = weston ]; then
+    for id in $(pgrep -P "$program_pid" -x zenity); do
+      title=$(tr '\0' '\n' <"/proc/$id/cmdline" 2>/dev/null | sed -n '/^--title$/{n;p;q}')
+      echo "$id $title"
+    done
+    return
+  fi
+  if [ "$desktop" = openbox ]; then
+    xprop -root -notype _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' |
+      while read -r id; do
+        xwininfo -id "$id" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\) "\(.*\)"$/\1 \2/p'
+      done
+  else
+    xwininfo -root -children 2>/dev/null |
+      sed -n 's/^ *\(0x[0-9a-f]*\) "\(.*\)": .*/\1 \2/p'
+  fi |
     while read -r id title; do
       [ "$((id))" -eq "$window" ] && continue
       xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id $title"
@@ -227,11 +336,18 @@ answer_box() {
   echo "box: $title"
   box_titles+=("$title")
   answered_boxes+=("$id $title")
-  for _ in 1 2 3; do
-    timeout 10 xdotool windowfocus --sync "$id" >/dev/null 2>&1
+  # Weston gives a new window the keyboard, once it shows: zenity may not
+  # have shown it yet, so Return is pressed more often there.
+  local tries=3 tenths=100
+  [ "$desktop" != weston ] || { tries=30; tenths=10; }
+  for _ in $(seq 1 "$tries"); do
+    case $desktop in
+      bare) timeout 10 xdotool windowfocus --sync "$id" >/dev/null 2>&1 ;;
+      openbox) timeout 10 xdotool windowactivate --sync "$id" >/dev/null 2>&1 ;;
+    esac
     xdotool key Return
     # Answered once it has gone, another box shows or the viewer has ended.
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "$tenths"); do
       other_windows | grep -qxF "$id $title" || return 0
       [ -z "$(next_box)" ] || return 0
       kill -0 "$program_pid" 2>/dev/null || return 0
