@@ -8,24 +8,18 @@
 # Registers a GoogleTest program's tests with CTest, each test found when the
 # tests run (so that building never needs Wine).
 #
-# DISPLAY says what the suite needs of an X display:
-#   none  nothing: the tests run with DISPLAY unset, so that nothing in them
-#         (Vulkan's layers included) talks to a display other tests use;
+# DISPLAY says what the suite needs of an X display. Every test program
+# runs on a private screen of its own (tests/CMakeLists.txt), so no two
+# tests share one and none reaches the caller's:
+#   none  nothing: the tests run with DISPLAY unset and get no screen, so
+#         that nothing in them (Vulkan's layers included) talks to one;
 #   x11   windows on a display (label "display");
-#   keys  the display to itself: key presses, focus or the screen's pixels
-#         (label "keys"); such suites run one at a time.
+#   keys  key presses, focus or the screen's pixels (label "keys").
 # WINE_DISPLAY is the need of the Windows build's tests under Wine, when it
 # differs: Wine's windows and its Direct3D live on the X display.
 #
-# ENGINE_DISPLAY_LAUNCHER, when set, is a command put in front of every test
-# (and test listing) of the suites that need a display, for instance one that
-# gives each a private X server; under Wine it comes before wine-run.sh.
-#
 # TIMEOUT is in seconds (the test preset's applies otherwise); COST starts
 # long suites first.
-set(ENGINE_DISPLAY_LAUNCHER "" CACHE STRING
-  "Command run in front of each test that needs an X display")
-
 function(engine_add_test_suite target)
   cmake_parse_arguments(PARSE_ARGV 1 suite ""
     "DISPLAY;WINE_DISPLAY;WORKING_DIRECTORY;TIMEOUT;COST" "")
@@ -47,22 +41,13 @@ function(engine_add_test_suite target)
   elseif(display STREQUAL "x11")
     list(APPEND properties LABELS display)
   else()
-    list(APPEND properties LABELS keys RESOURCE_LOCK x11_keyboard)
+    list(APPEND properties LABELS keys)
   endif()
   if(suite_TIMEOUT)
     list(APPEND properties TIMEOUT ${suite_TIMEOUT})
   endif()
   if(suite_COST)
     list(APPEND properties COST ${suite_COST})
-  endif()
-
-  if(ENGINE_DISPLAY_LAUNCHER AND NOT display STREQUAL "none")
-    get_target_property(emulator ${target} CROSSCOMPILING_EMULATOR)
-    if(NOT emulator)
-      set(emulator)
-    endif()
-    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
-      ${ENGINE_DISPLAY_LAUNCHER} ${emulator})
   endif()
 
   set(working_directory)
