@@ -82,7 +82,7 @@ HRESULT D3D11DxgiDevice::FindAdapter() {
 
 GpuDevice& STDMETHODCALLTYPE D3D11DxgiDevice::Gpu() { return owner.Gpu(); }
 
-HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSurface(const D3D11_TEXTURE2D_DESC& desc,
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSwapChainImage(const D3D11_TEXTURE2D_DESC& desc,
                                                          ID3D11Texture2D** texture,
                                                          std::shared_ptr<GpuImage>* image) {
   *texture = nullptr;
@@ -116,7 +116,7 @@ VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Finish() {
 HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::ReadBack(ID3D11Texture2D* source,
                                                     ID3D11Texture2D* staging,
                                                     D3D11_MAPPED_SUBRESOURCE* mapped) {
-  // Both were made by this device's CreateSurface.
+  // Both were made by this device's CreateSwapChainImage.
   D3D11Texture2D* from = AsTexture2D(source);
   D3D11Texture2D* to = AsTexture2D(staging);
   VkCommandBuffer commands = Recorder();

@@ -45,7 +45,7 @@ public:
   HRESULT STDMETHODCALLTYPE GetGPUThreadPriority(INT*) override { return E_NOTIMPL; }
 
   GpuDevice& STDMETHODCALLTYPE Gpu() override;
-  HRESULT STDMETHODCALLTYPE CreateSurface(const D3D11_TEXTURE2D_DESC& desc,
+  HRESULT STDMETHODCALLTYPE CreateSwapChainImage(const D3D11_TEXTURE2D_DESC& desc,
                                           ID3D11Texture2D** texture,
                                           std::shared_ptr<GpuImage>* image) override;
   VkCommandBuffer STDMETHODCALLTYPE Recorder() override;

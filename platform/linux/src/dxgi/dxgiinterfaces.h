@@ -34,7 +34,7 @@ struct ISwapChainDevice : public IDXGIDevice {
   // A texture as CreateTexture2D makes it, but outside the program's fault
   // points: a back buffer, or a copy to read one back. image is its Vulkan
   // image (null for a staging texture).
-  virtual HRESULT STDMETHODCALLTYPE CreateSurface(const D3D11_TEXTURE2D_DESC& desc,
+  virtual HRESULT STDMETHODCALLTYPE CreateSwapChainImage(const D3D11_TEXTURE2D_DESC& desc,
                                                   ID3D11Texture2D** texture,
                                                   std::shared_ptr<GpuImage>* image) = 0;
   // The open recording, after all of the device's work so far and outside
@@ -46,7 +46,7 @@ struct ISwapChainDevice : public IDXGIDevice {
   virtual VkResult STDMETHODCALLTYPE Submit(const GpuSubmitSync* sync) = 0;
   // Submits the device's work and waits until the GPU has run it.
   virtual VkResult STDMETHODCALLTYPE Finish() = 0;
-  // Copies source into staging (made by CreateSurface) after the device's
+  // Copies source into staging (made by CreateSwapChainImage) after the device's
   // work, waits, and maps staging for reading.
   virtual HRESULT STDMETHODCALLTYPE ReadBack(ID3D11Texture2D* source, ID3D11Texture2D* staging,
                                              D3D11_MAPPED_SUBRESOURCE* mapped) = 0;

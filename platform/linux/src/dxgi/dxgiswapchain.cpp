@@ -93,7 +93,7 @@ HRESULT DxgiSwapChain::Create(IDXGIFactory* factory, IUnknown* deviceUnknown,
   // Not through the device's CreateTexture2D: a fault aimed at the
   // program's own textures must not hit the back buffer.
   std::shared_ptr<GpuImage> image;
-  hr = device->CreateSurface(textureDesc, &made->backBuffer, &image);
+  hr = device->CreateSwapChainImage(textureDesc, &made->backBuffer, &image);
   if (SUCCEEDED(hr)) {
     hr = made->MakePresenter(std::move(image));
   }

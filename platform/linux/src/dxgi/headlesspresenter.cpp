@@ -34,7 +34,7 @@ HRESULT HeadlessPresenter::Prepare() {
   stagingDesc.BindFlags = 0;
   stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
   std::shared_ptr<GpuImage> none;
-  return device.CreateSurface(stagingDesc, &readBack, &none);
+  return device.CreateSwapChainImage(stagingDesc, &readBack, &none);
 }
 
 HRESULT HeadlessPresenter::Present(UINT syncInterval, bool* shown) {
