@@ -5,7 +5,8 @@
 # them, and .ci/run inside (or the command given, run by bash in the
 # clone). Prints the run's closing lines and passes its exit status on; the
 # whole log stays in build/check-distro-SUITE.log.
-# Needs root (or sudo) and the network to the Debian mirror. Everything it
+# The test packages are installed first; the command then runs without a
+# network. Needs root (or sudo) and the network to the Debian mirror. Everything it
 # mounts is unmounted and the chroot removed when it ends, also on failure
 # or interrupt.
 set -uo pipefail
@@ -109,14 +110,27 @@ git clone -q --no-checkout "$top" "$root/ci/engine" &&
 echo "check-distro: $(git -C "$top" log -1 --format='%h %s' "$head")"
 echo "check-distro: chroot ready after $(elapsed); running $command (log: $log)"
 
-# Nothing of the caller's session (DISPLAY, XDG_RUNTIME_DIR, ...) goes in.
-# In the background, so that a signal ends this script (and the cleanup
-# ends the run) at once rather than after the run.
-chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
-  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  bash -c "cd /ci/engine && $command" >>"$log" 2>&1 </dev/null &
-wait $!
+# Runs $2 in the clone inside the chroot, with chroot started by $1 (a
+# command and its arguments). Nothing of the caller's session (DISPLAY,
+# XDG_RUNTIME_DIR, ...) goes in. In the background, so that a signal ends
+# this script (and the cleanup ends the run) at once rather than after it.
+in_chroot() {
+  $1 chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    bash -c "cd /ci/engine && $2" >>"$log" 2>&1 </dev/null &
+  wait $!
+}
+# The packages first, over the network; then the run in a network
+# namespace of its own. X servers listen on abstract sockets, which a
+# chroot does not keep apart: a screen in here and one of the host's (or of
+# another check-distro's) with the same number would take each other's
+# clients.
+in_chroot env "bash scripts/install-deps.sh --tests"
 status=$?
+if [ "$status" -eq 0 ]; then
+  in_chroot "unshare --net" "$command"
+  status=$?
+fi
 
 echo "--- $suite: closing lines of $command ---"
 # From the reliability line on when the tests got that far.
