@@ -282,15 +282,17 @@ quit_with_escape() {
 # xdotool's search passes over, so xwininfo lists them; openbox puts every
 # window in a frame of its own, and lists the windows it manages on the
 # root window. On Wayland SDL's boxes are zenity's, the viewer's children:
-# there ID is zenity's process and TITLE the title it was given.
+# there ID is zenity's process and TITLE the title it was given. A zenity
+# without a title is no box (newer SDLs first ask zenity its version), nor
+# one that ended while it was looked at.
 other_windows() {
   local id title
   if [ "$desktop" = weston ]; then
     for id in $(pgrep -P "$program_pid" -x zenity); do
-      title=$(tr '\0' '\n' <"/proc/$id/cmdline" 2>/dev/null | sed -n '/^--title$/{n;p;q}')
-      echo "$id $title"
+      title=$( (tr '\0' '\n' <"/proc/$id/cmdline") 2>/dev/null | sed -n '/^--title$/{n;p;q}')
+      [ -n "$title" ] && echo "$id $title"
     done
-    return
+    return 0
   fi
   if [ "$desktop" = openbox ]; then
     xprop -root -notype _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' |
