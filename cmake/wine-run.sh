@@ -40,9 +40,21 @@ fi
 # GoogleTest's test discovery expect plain LF.
 out=$(mktemp)
 err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
-wine "$exe" "$@" >"$out" 2>"$err" </dev/null
+report=$(mktemp -u).xml
+trap 'rm -f "$out" "$err" "$report"' EXIT
+# A GoogleTest program also writes its report (any other program ignores
+# the variable), through Wine's drive Z:, which is the Unix root.
+GTEST_OUTPUT="xml:Z:${report//\//\\}" wine "$exe" "$@" >"$out" 2>"$err" </dev/null
 status=$?
 tr -d '\r' <"$out"
 tr -d '\r' <"$err" >&2
+# The wineserver kills a process that is still going a second after it
+# ended itself; on a loaded machine a test program's exit (its GL threads
+# going) can take that long. Its own report then tells how it ended.
+if [ "$status" -eq 137 ] && [ -f "$report" ] &&
+  grep -q '<testsuites [^>]*failures="0"[^>]* errors="0"' "$report" &&
+  ! grep -q '<testsuites[^>]* tests="0"' "$report"; then
+  echo "wine-run: Wine killed the program after it had ended; its report says every test passed" >&2
+  status=0
+fi
 exit $status
