@@ -179,6 +179,13 @@ wait_for_window() {
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing a window"
     sleep 0.1
   done
+  # What the screen shows instead, and whether its desktop still runs.
+  echo "--- top-level windows:"
+  xwininfo -root -tree 2>&1 | sed -n 's/^  \{5,9\}\(0x[0-9a-f]* ".*"\).*/\1/p' | head -n 20
+  xdotool search --name "$1" 2>/dev/null | while read -r id; do
+    xwininfo -id "$id" 2>&1 | grep -E 'Map State|geometry'
+  done
+  [ -z "${desktop_pid:-}" ] || kill -0 "$desktop_pid" 2>/dev/null || echo "--- the desktop ($desktop) has ended"
   fail "no window named $1"
 }
 
