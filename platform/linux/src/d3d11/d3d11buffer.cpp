@@ -7,8 +7,8 @@
 #include "../common/platformnew.h"
 #include "../vulkan/gpubuffer.h"
 #include "../vulkan/gpucommands.h"
-#include "d3d11devicecontext.h"
 #include "d3d11uploader.h"
+#include "deviceservices.h"
 #include "resourceusage.h"
 
 namespace {
@@ -53,7 +53,7 @@ HRESULT Validate(const D3D11_BUFFER_DESC& desc, const D3D11_SUBRESOURCE_DATA* in
 
 }  // namespace
 
-HRESULT D3D11Buffer::Create(D3D11Device* device, const D3D11_BUFFER_DESC& desc,
+HRESULT D3D11Buffer::Create(DeviceServices* device, const D3D11_BUFFER_DESC& desc,
                             const D3D11_SUBRESOURCE_DATA* initialData, D3D11Buffer** result) {
   HRESULT hr = Validate(desc, initialData);
   if (FAILED(hr) || result == nullptr) {

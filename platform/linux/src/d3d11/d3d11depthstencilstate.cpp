@@ -80,7 +80,7 @@ const D3D11_DEPTH_STENCIL_DESC& D3D11DepthStencilState::Default() {
   return desc;
 }
 
-HRESULT D3D11DepthStencilState::Validate(D3D11Device* device,
+HRESULT D3D11DepthStencilState::Validate(DeviceServices* device,
                                          const D3D11_DEPTH_STENCIL_DESC& desc) {
   const bool debug = (device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0;
   const char* const call = "ID3D11Device::CreateDepthStencilState";
@@ -115,7 +115,7 @@ GpuDepthStencilState D3D11DepthStencilState::Translate(const D3D11_DEPTH_STENCIL
   return state;
 }
 
-D3D11DepthStencilState::D3D11DepthStencilState(D3D11Device* device,
+D3D11DepthStencilState::D3D11DepthStencilState(DeviceServices* device,
                                                const D3D11_DEPTH_STENCIL_DESC& desc)
     : DeviceChild(device), desc(desc), vulkan(Translate(desc)) {}
 

@@ -1,6 +1,5 @@
 #include "d3d11depthstencilview.h"
 
-#include "d3d11devicecontext.h"
 #include "formattable.h"
 
 HRESULT D3D11DepthStencilView::Check(const D3D11_DEPTH_STENCIL_VIEW_DESC& desc) {

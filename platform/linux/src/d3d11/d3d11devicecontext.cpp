@@ -72,7 +72,7 @@ const char* const OutOfMemory = "out of memory";
 
 }  // namespace
 
-D3D11DeviceContext::D3D11DeviceContext(D3D11Device* device)
+D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
     : device(device),
       debug((device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0),
       scope(*device),
@@ -109,7 +109,7 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContext::QueryInterface(REFIID riid, void**
 }
 
 ULONG STDMETHODCALLTYPE D3D11DeviceContext::AddRef() {
-  device->AddRef();
+  device->Device()->AddRef();
   return ++references;
 }
 
@@ -119,14 +119,14 @@ ULONG STDMETHODCALLTYPE D3D11DeviceContext::Release() {
   }
   const ULONG left = --references;
   // May destroy the device and with it this context: nothing after it.
-  device->Release();
+  device->Device()->Release();
   return left;
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::GetDevice(ID3D11Device** result) {
   if (result != nullptr) {
-    device->AddRef();
-    *result = device;
+    device->Device()->AddRef();
+    *result = device->Device();
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "../vulkan/gpupipelines.h"
 #include "boundstate.h"
-#include "d3d11device.h"
+#include "deviceservices.h"
 #include "renderingscope.h"
 
 class D3D11Buffer;
@@ -38,7 +38,7 @@ struct GpuSubmitSync;
 // and each one also holds the device, as in Direct3D.
 class D3D11DeviceContext final : public ID3D11DeviceContext {
 public:
-  explicit D3D11DeviceContext(D3D11Device* device);
+  explicit D3D11DeviceContext(DeviceServices* device);
   ~D3D11DeviceContext();
   D3D11DeviceContext(const D3D11DeviceContext&) = delete;
   D3D11DeviceContext& operator=(const D3D11DeviceContext&) = delete;
@@ -144,7 +144,7 @@ private:
   VkResult Finish();
   void Refused(const char* call, const char* rule) const;
 
-  D3D11Device* device;
+  DeviceServices* device;
   std::atomic<ULONG> references{0};
   const bool debug;
 

@@ -4,13 +4,14 @@
 
 #include "../vulkan/gpucommands.h"
 #include "../vulkan/gpudevice.h"
-#include "d3d11device.h"
 #include "d3d11devicecontext.h"
 #include "d3d11texture2d.h"
+#include "deviceservices.h"
 #include "resourcecast.h"
 
-D3D11DxgiDevice::D3D11DxgiDevice(D3D11Device& owner, IVulkanAdapter* adapter)
-    : owner(owner), adapter(adapter) {
+D3D11DxgiDevice::D3D11DxgiDevice(DeviceServices& owner, D3D11DeviceContext& context,
+                                 IVulkanAdapter* adapter)
+    : owner(owner), context(context), adapter(adapter) {
   if (adapter != nullptr) {
     adapter->AddRef();
   }
@@ -23,12 +24,12 @@ D3D11DxgiDevice::~D3D11DxgiDevice() {
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::QueryInterface(REFIID riid, void** object) {
-  return owner.QueryInterface(riid, object);
+  return owner.Device()->QueryInterface(riid, object);
 }
 
-ULONG STDMETHODCALLTYPE D3D11DxgiDevice::AddRef() { return owner.AddRef(); }
+ULONG STDMETHODCALLTYPE D3D11DxgiDevice::AddRef() { return owner.Device()->AddRef(); }
 
-ULONG STDMETHODCALLTYPE D3D11DxgiDevice::Release() { return owner.Release(); }
+ULONG STDMETHODCALLTYPE D3D11DxgiDevice::Release() { return owner.Device()->Release(); }
 
 HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::GetParent(REFIID riid, void** parent) {
   if (parent == nullptr) {
@@ -95,18 +96,18 @@ HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSurface(const D3D11_TEXTURE2D_D
   return S_OK;
 }
 
-VkCommandBuffer STDMETHODCALLTYPE D3D11DxgiDevice::Recorder() { return owner.Context().Recorder(); }
+VkCommandBuffer STDMETHODCALLTYPE D3D11DxgiDevice::Recorder() { return context.Recorder(); }
 
 void STDMETHODCALLTYPE D3D11DxgiDevice::Keep(std::shared_ptr<void> object) {
   owner.Commands().Keep(std::move(object));
 }
 
 VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Submit(const GpuSubmitSync* sync) {
-  return owner.Context().Submit(sync);
+  return context.Submit(sync);
 }
 
 VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Finish() {
-  VkResult result = owner.Context().Submit(nullptr);
+  VkResult result = context.Submit(nullptr);
   if (result == VK_SUCCESS) {
     result = owner.Commands().Finish();
   }

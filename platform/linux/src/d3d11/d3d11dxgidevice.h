@@ -2,7 +2,8 @@
 
 #include "../dxgi/dxgiinterfaces.h"
 
-class D3D11Device;
+class D3D11DeviceContext;
+class DeviceServices;
 
 // The DXGI side of a Direct3D device, as QueryInterface(IDXGIDevice) finds
 // it: part of the device, whose references it counts and whose identity it
@@ -12,7 +13,7 @@ class D3D11DxgiDevice final : public ISwapChainDevice {
 public:
   // adapter may be null: it is then found from the device's physical device
   // when first asked for.
-  D3D11DxgiDevice(D3D11Device& owner, IVulkanAdapter* adapter);
+  D3D11DxgiDevice(DeviceServices& owner, D3D11DeviceContext& context, IVulkanAdapter* adapter);
   ~D3D11DxgiDevice();
   D3D11DxgiDevice(const D3D11DxgiDevice&) = delete;
   D3D11DxgiDevice& operator=(const D3D11DxgiDevice&) = delete;
@@ -58,6 +59,7 @@ public:
 private:
   HRESULT FindAdapter();
 
-  D3D11Device& owner;
+  DeviceServices& owner;
+  D3D11DeviceContext& context;
   IVulkanAdapter* adapter;
 };

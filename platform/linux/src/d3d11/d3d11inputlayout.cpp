@@ -4,11 +4,11 @@
 
 #include "../vulkan/spirvmodule.h"
 #include "debugreport.h"
-#include "d3d11devicecontext.h"
+#include "deviceservices.h"
 #include "formattable.h"
 #include "shaderprogram.h"
 
-HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* descs,
+HRESULT D3D11InputLayout::Create(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* descs,
                                  UINT count, const void* bytecode, SIZE_T length,
                                  D3D11InputLayout** result) {
   try {
@@ -21,7 +21,7 @@ HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_
   }
 }
 
-HRESULT D3D11InputLayout::Make(D3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* descs,
+HRESULT D3D11InputLayout::Make(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* descs,
                                UINT count, const void* bytecode, SIZE_T length,
                                D3D11InputLayout** result) {
   const bool debug = (device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0;

@@ -10,8 +10,8 @@
 #include "../vulkan/gpucommands.h"
 #include "../vulkan/gpudevice.h"
 #include "../vulkan/gpuimage.h"
-#include "d3d11devicecontext.h"
 #include "d3d11uploader.h"
+#include "deviceservices.h"
 #include "formattable.h"
 #include "resourceusage.h"
 
@@ -84,7 +84,7 @@ HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initi
 
 }  // namespace
 
-HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& requested,
+HRESULT D3D11Texture2D::Create(DeviceServices* device, const D3D11_TEXTURE2D_DESC& requested,
                                const D3D11_SUBRESOURCE_DATA* initialData, D3D11Texture2D** result) {
   D3D11_TEXTURE2D_DESC desc = requested;
   const FormatInfo* format = nullptr;

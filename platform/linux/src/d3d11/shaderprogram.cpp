@@ -1,7 +1,7 @@
 #include "shaderprogram.h"
 
 #include "../vulkan/gpupipelines.h"
-#include "d3d11device.h"
+#include "deviceservices.h"
 
 HRESULT ShaderProgram::Parse(const void* bytecode, SIZE_T length, SpirvModule::Stage stage,
                              SpirvModule* module) {
@@ -19,7 +19,7 @@ HRESULT ShaderProgram::Parse(const void* bytecode, SIZE_T length, SpirvModule::S
   return S_OK;
 }
 
-HRESULT ShaderProgram::Create(D3D11Device* device, const void* bytecode, SIZE_T length,
+HRESULT ShaderProgram::Create(DeviceServices* device, const void* bytecode, SIZE_T length,
                               SpirvModule::Stage stage, std::uint32_t uniformBase,
                               ShaderProgram* program) {
   SpirvModule module;

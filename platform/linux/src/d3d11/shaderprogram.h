@@ -7,7 +7,7 @@
 
 #include "../vulkan/spirvmodule.h"
 
-class D3D11Device;
+class DeviceServices;
 class GpuShader;
 
 // What vertex and pixel shaders share: SPIR-V of one stage, checked, with
@@ -22,7 +22,7 @@ public:
 
   // Parses, then builds the program with constant buffers from uniformBase
   // on. A null program only checks the code and answers S_FALSE.
-  static HRESULT Create(D3D11Device* device, const void* bytecode, SIZE_T length,
+  static HRESULT Create(DeviceServices* device, const void* bytecode, SIZE_T length,
                         SpirvModule::Stage stage, std::uint32_t uniformBase,
                         ShaderProgram* program);
 

@@ -4,7 +4,7 @@
 
 #include <d3d11.h>
 
-class D3D11Device;
+class DeviceServices;
 class D3D11Texture2D;
 class GpuImageView;
 
@@ -64,5 +64,5 @@ HRESULT DescribeTextureView(const D3D11_TEXTURE2D_DESC& textureDesc, const Desc*
 }
 
 // The Vulkan view of range of texture.
-HRESULT CreateTextureView(D3D11Device* device, D3D11Texture2D& texture,
+HRESULT CreateTextureView(DeviceServices* device, D3D11Texture2D& texture,
                           const TextureViewRange& range, std::shared_ptr<GpuImageView>* view);

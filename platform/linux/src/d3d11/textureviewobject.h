@@ -16,7 +16,7 @@ template <typename Interface, typename Derived, typename Desc>
 class TextureViewObject : public DeviceChild<Interface> {
 public:
   // A null view only checks and answers S_FALSE.
-  static HRESULT Create(D3D11Device* device, ID3D11Resource* resource, const Desc* requested,
+  static HRESULT Create(DeviceServices* device, ID3D11Resource* resource, const Desc* requested,
                         Derived** result) {
     D3D11Texture2D* texture = ViewedTexture(resource, Derived::BindFlag);
     if (texture == nullptr) {
