@@ -1,8 +1,9 @@
 #include "d3d11device.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "../common/comref.h"
+#include "../common/debugreport.h"
 #include "../common/faultpoints.h"
 #include "../common/platformcall.h"
 #include "../common/platformnew.h"
@@ -49,18 +50,37 @@ HRESULT FindOrMakeState(DeviceServices* device, std::vector<State*>& states, con
 
 // The shape every Create* shares, as one platform call: the result nulled,
 // the fault point, then make, which validates and, given no place for the
-// result, only validates (S_FALSE).
+// result, only validates (S_FALSE). make says which rule a description
+// breaks; running out of memory or Vulkan failing is said here.
 template <typename Made, typename Interface, typename Make>
-HRESULT CreateChild(const char* operation, Interface** result, Make&& make) {
+HRESULT CreateChild(const DeviceServices& device, const char* operation, Interface** result,
+                    Make&& make) {
   if (result != nullptr) *result = nullptr;
-  return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
-    HRESULT hr = FaultPoints::Check(operation);
-    if (FAILED(hr)) return hr;
+  const HRESULT hr = Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+    HRESULT checked = FaultPoints::Check(operation);
+    if (FAILED(checked)) return checked;
     Made* made = nullptr;
-    hr = make(result != nullptr ? &made : nullptr);
-    if (hr == S_OK && result != nullptr) *result = made;
-    return hr;
+    checked = make(result != nullptr ? &made : nullptr);
+    if (checked == S_OK && result != nullptr) *result = made;
+    return checked;
   });
+  if (hr == E_OUTOFMEMORY) {
+    DebugReport::Refused(device.Debug(), operation, "out of memory");
+  } else if (hr == E_FAIL) {
+    DebugReport::Refused(device.Debug(), operation, "the Vulkan device failed");
+  }
+  return hr;
+}
+
+// Says why on a debug device, and answers hr.
+HRESULT Refuse(const DeviceServices& device, const char* call, HRESULT hr, const char* rule) {
+  DebugReport::Refused(device.Debug(), call, rule);
+  return hr;
+}
+
+// A call outside what the platform does.
+HRESULT NotDone(const DeviceServices& device, const char* call) {
+  return Refuse(device, call, E_NOTIMPL, "not done here");
 }
 
 }  // namespace
@@ -121,27 +141,28 @@ void STDMETHODCALLTYPE D3D11Device::GetImmediateContext(ID3D11DeviceContext** re
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc,
                                                     const D3D11_SUBRESOURCE_DATA* initialData,
                                                     ID3D11Buffer** buffer) {
-  return CreateChild<D3D11Buffer>("ID3D11Device::CreateBuffer", buffer, [&](D3D11Buffer** made) {
+  const char* const call = "ID3D11Device::CreateBuffer";
+  return CreateChild<D3D11Buffer>(*services, call, buffer, [&](D3D11Buffer** made) {
     return desc != nullptr ? D3D11Buffer::Create(services.get(), *desc, initialData, made)
-                           : E_INVALIDARG;
+                           : Refuse(*services, call, E_INVALIDARG, "pDesc is null");
   });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc,
                                                        const D3D11_SUBRESOURCE_DATA* initialData,
                                                        ID3D11Texture2D** texture) {
-  return CreateChild<D3D11Texture2D>(
-      "ID3D11Device::CreateTexture2D", texture, [&](D3D11Texture2D** made) {
-        return desc != nullptr ? D3D11Texture2D::Create(services.get(), *desc, initialData, made)
-                               : E_INVALIDARG;
-      });
+  const char* const call = "ID3D11Device::CreateTexture2D";
+  return CreateChild<D3D11Texture2D>(*services, call, texture, [&](D3D11Texture2D** made) {
+    return desc != nullptr ? D3D11Texture2D::Create(services.get(), *desc, initialData, made)
+                           : Refuse(*services, call, E_INVALIDARG, "pDesc is null");
+  });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateRenderTargetView(
     ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
     ID3D11RenderTargetView** view) {
   return CreateChild<D3D11RenderTargetView>(
-      "ID3D11Device::CreateRenderTargetView", view, [&](D3D11RenderTargetView** made) {
+      *services, "ID3D11Device::CreateRenderTargetView", view, [&](D3D11RenderTargetView** made) {
         return D3D11RenderTargetView::Create(services.get(), resource, desc, made);
       });
 }
@@ -150,7 +171,7 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CreateDepthStencilView(
     ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
     ID3D11DepthStencilView** view) {
   return CreateChild<D3D11DepthStencilView>(
-      "ID3D11Device::CreateDepthStencilView", view, [&](D3D11DepthStencilView** made) {
+      *services, "ID3D11Device::CreateDepthStencilView", view, [&](D3D11DepthStencilView** made) {
         return D3D11DepthStencilView::Create(services.get(), resource, desc, made);
       });
 }
@@ -160,7 +181,7 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CreateInputLayout(const D3D11_INPUT_ELEME
                                                          SIZE_T bytecodeLength,
                                                          ID3D11InputLayout** layout) {
   return CreateChild<D3D11InputLayout>(
-      "ID3D11Device::CreateInputLayout", layout, [&](D3D11InputLayout** made) {
+      *services, "ID3D11Device::CreateInputLayout", layout, [&](D3D11InputLayout** made) {
         return D3D11InputLayout::Create(services.get(), elements, numElements, bytecode,
                                         bytecodeLength, made);
       });
@@ -170,47 +191,74 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CreateVertexShader(const void* bytecode,
                                                           SIZE_T bytecodeLength,
                                                           ID3D11ClassLinkage* classLinkage,
                                                           ID3D11VertexShader** shader) {
-  return CreateChild<D3D11VertexShader>(
-      "ID3D11Device::CreateVertexShader", shader, [&](D3D11VertexShader** made) {
-        return classLinkage == nullptr
-                   ? D3D11VertexShader::Create(services.get(), bytecode, bytecodeLength, made)
-                   : E_NOTIMPL;
-      });
+  const char* const call = "ID3D11Device::CreateVertexShader";
+  return CreateChild<D3D11VertexShader>(*services, call, shader, [&](D3D11VertexShader** made) {
+    return classLinkage == nullptr
+               ? D3D11VertexShader::Create(services.get(), bytecode, bytecodeLength, made)
+               : Refuse(*services, call, E_NOTIMPL, "class linkage is not done here");
+  });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreatePixelShader(const void* bytecode,
                                                          SIZE_T bytecodeLength,
                                                          ID3D11ClassLinkage* classLinkage,
                                                          ID3D11PixelShader** shader) {
-  return CreateChild<D3D11PixelShader>(
-      "ID3D11Device::CreatePixelShader", shader, [&](D3D11PixelShader** made) {
-        return classLinkage == nullptr
-                   ? D3D11PixelShader::Create(services.get(), bytecode, bytecodeLength, made)
-                   : E_NOTIMPL;
-      });
+  const char* const call = "ID3D11Device::CreatePixelShader";
+  return CreateChild<D3D11PixelShader>(*services, call, shader, [&](D3D11PixelShader** made) {
+    return classLinkage == nullptr
+               ? D3D11PixelShader::Create(services.get(), bytecode, bytecodeLength, made)
+               : Refuse(*services, call, E_NOTIMPL, "class linkage is not done here");
+  });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc,
                                                                ID3D11DepthStencilState** state) {
+  const char* const call = "ID3D11Device::CreateDepthStencilState";
   return CreateChild<D3D11DepthStencilState>(
-      "ID3D11Device::CreateDepthStencilState", state, [&](D3D11DepthStencilState** made) {
+      *services, call, state, [&](D3D11DepthStencilState** made) {
         return desc != nullptr
                    ? FindOrMakeState(services.get(), services->DepthStencilStates(), *desc, made)
-                   : E_INVALIDARG;
+                   : Refuse(*services, call, E_INVALIDARG, "pDepthStencilDesc is null");
       });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,
                                                              ID3D11RasterizerState** state) {
+  const char* const call = "ID3D11Device::CreateRasterizerState";
   return CreateChild<D3D11RasterizerState>(
-      "ID3D11Device::CreateRasterizerState", state, [&](D3D11RasterizerState** made) {
+      *services, call, state, [&](D3D11RasterizerState** made) {
         return desc != nullptr
                    ? FindOrMakeState(services.get(), services->RasterizerStates(), *desc, made)
-                   : E_INVALIDARG;
+                   : Refuse(*services, call, E_INVALIDARG, "pRasterizerDesc is null");
       });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateDeferredContext(UINT, ID3D11DeviceContext** result) {
   if (result != nullptr) *result = nullptr;
-  return E_NOTIMPL;
+  return Refuse(*services, "ID3D11Device::CreateDeferredContext", E_NOTIMPL,
+                "deferred contexts are not done here");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::CheckFormatSupport(DXGI_FORMAT, UINT*) {
+  return NotDone(*services, "ID3D11Device::CheckFormatSupport");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::CheckMultisampleQualityLevels(DXGI_FORMAT, UINT, UINT*) {
+  return NotDone(*services, "ID3D11Device::CheckMultisampleQualityLevels");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::GetPrivateData(REFGUID, UINT*, void*) {
+  return NotDone(*services, "ID3D11Device::GetPrivateData");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::SetPrivateData(REFGUID, UINT, const void*) {
+  return NotDone(*services, "ID3D11Device::SetPrivateData");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::SetPrivateDataInterface(REFGUID, const IUnknown*) {
+  return NotDone(*services, "ID3D11Device::SetPrivateDataInterface");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::SetExceptionMode(UINT) {
+  return NotDone(*services, "ID3D11Device::SetExceptionMode");
 }

@@ -51,22 +51,16 @@ public:
   HRESULT STDMETHODCALLTYPE CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,
                                                   ID3D11RasterizerState** state) override;
   HRESULT STDMETHODCALLTYPE CreateDeferredContext(UINT, ID3D11DeviceContext** context) override;
-  HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT, UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CheckMultisampleQualityLevels(DXGI_FORMAT, UINT, UINT*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override {
-    return E_NOTIMPL;
-  }
+  HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT, UINT*) override;
+  HRESULT STDMETHODCALLTYPE CheckMultisampleQualityLevels(DXGI_FORMAT, UINT, UINT*) override;
+  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override;
+  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override;
+  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override;
   D3D_FEATURE_LEVEL STDMETHODCALLTYPE GetFeatureLevel() override { return featureLevel; }
   UINT STDMETHODCALLTYPE GetCreationFlags() override;
   HRESULT STDMETHODCALLTYPE GetDeviceRemovedReason() override { return S_OK; }
   void STDMETHODCALLTYPE GetImmediateContext(ID3D11DeviceContext** context) override;
-  HRESULT STDMETHODCALLTYPE SetExceptionMode(UINT) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetExceptionMode(UINT) override;
 
 private:
   D3D11Device() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../common/debugreport.h"
 #include "../common/faultpoints.h"
 #include "../common/liveobjects.h"
 #include "../vulkan/gpubuffer.h"
@@ -20,7 +21,6 @@
 #include "d3d11rendertargetview.h"
 #include "d3d11texture2d.h"
 #include "d3d11vertexshader.h"
-#include "debugreport.h"
 #include "devicerecord.h"
 #include "formattable.h"
 #include "pipelinekey.h"

@@ -22,30 +22,22 @@ public:
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
 
-  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override;
+  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override;
+  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override;
   HRESULT STDMETHODCALLTYPE GetParent(REFIID riid, void** parent) override;
 
   HRESULT STDMETHODCALLTYPE GetAdapter(IDXGIAdapter** adapter) override;
   HRESULT STDMETHODCALLTYPE CreateSurface(const DXGI_SURFACE_DESC*, UINT, DXGI_USAGE,
                                           const DXGI_SHARED_RESOURCE*,
-                                          IDXGISurface** surface) override {
-    if (surface != nullptr) *surface = nullptr;
-    return E_NOTIMPL;
-  }
+                                          IDXGISurface** surface) override;
   HRESULT STDMETHODCALLTYPE QueryResourceResidency(IUnknown* const*, DXGI_RESIDENCY*,
-                                                   UINT) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetGPUThreadPriority(INT) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetGPUThreadPriority(INT*) override { return E_NOTIMPL; }
+                                                   UINT) override;
+  HRESULT STDMETHODCALLTYPE SetGPUThreadPriority(INT) override;
+  HRESULT STDMETHODCALLTYPE GetGPUThreadPriority(INT*) override;
 
   GpuDevice& STDMETHODCALLTYPE Gpu() override;
+  bool STDMETHODCALLTYPE Debug() override;
   HRESULT STDMETHODCALLTYPE CreateSurface(const D3D11_TEXTURE2D_DESC& desc,
                                           ID3D11Texture2D** texture,
                                           std::shared_ptr<GpuImage>* image) override;
@@ -58,6 +50,8 @@ public:
 
 private:
   HRESULT FindAdapter();
+  // Says why on a debug device, and answers hr.
+  HRESULT Refuse(const char* call, HRESULT hr, const char* rule) const;
 
   DeviceServices& owner;
   D3D11DeviceContext& context;

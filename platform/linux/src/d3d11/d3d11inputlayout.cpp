@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "../common/debugreport.h"
 #include "../vulkan/spirvmodule.h"
-#include "debugreport.h"
 #include "deviceservices.h"
 #include "formattable.h"
 #include "shaderprogram.h"
@@ -14,9 +14,8 @@ HRESULT D3D11InputLayout::Create(DeviceServices* device, const D3D11_INPUT_ELEME
   try {
     return Make(device, descs, count, bytecode, length, result);
   } catch (...) {
-    // Out of memory for the elements or the program's reading.
-    const bool debug = (device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0;
-    DebugReport::Refused(debug, "ID3D11Device::CreateInputLayout", "out of memory");
+    // Out of memory for the elements or the program's reading, which the
+    // device reports.
     return E_OUTOFMEMORY;
   }
 }
@@ -87,7 +86,9 @@ HRESULT D3D11InputLayout::Make(DeviceServices* device, const D3D11_INPUT_ELEMENT
 
   // Every input the program reads must come from an element.
   SpirvModule module;
-  HRESULT hr = ShaderProgram::Parse(bytecode, length, SpirvModule::Stage::Vertex, &module);
+  const char* unused = nullptr;
+  HRESULT hr =
+      ShaderProgram::Parse(bytecode, length, SpirvModule::Stage::Vertex, &module, &unused);
   if (FAILED(hr)) {
     return refuse(E_INVALIDARG, "the shader bytecode is not a vertex program");
   }
@@ -112,7 +113,7 @@ HRESULT D3D11InputLayout::Make(DeviceServices* device, const D3D11_INPUT_ELEMENT
   }
   D3D11InputLayout* layout = new (std::nothrow) D3D11InputLayout(device);
   if (layout == nullptr) {
-    return refuse(E_OUTOFMEMORY, "out of memory");
+    return E_OUTOFMEMORY;
   }
   layout->elements = std::move(elements);
   *result = layout;

@@ -35,9 +35,9 @@ VkResult DeviceServices::Create(ID3D11Device* device, UINT flags, const GpuDevic
     const VkDeviceSize size =
         std::min<VkDeviceSize>(D3D11_REQ_CONSTANT_BUFFER_ELEMENT_COUNT * 16,
                                made->gpu->Properties().limits.maxUniformBufferRange);
-    status = GpuBuffer::Create(*made->gpu, size,
-                               VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT,
-                               true, &made->zeroBuffer);
+    status = GpuBuffer::Create(
+        *made->gpu, size, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT,
+        true, &made->zeroBuffer);
     if (status == VK_SUCCESS) {
       std::memset(made->zeroBuffer->Mapped(), 0, size);
     }

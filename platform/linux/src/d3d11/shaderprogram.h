@@ -16,12 +16,13 @@ class GpuShader;
 class ShaderProgram {
 public:
   // Checks that code is a program of stage this platform can run; fills
-  // module.
+  // module. A refusal names the broken rule in *rule.
   static HRESULT Parse(const void* bytecode, SIZE_T length, SpirvModule::Stage stage,
-                       SpirvModule* module);
+                       SpirvModule* module, const char** rule);
 
   // Parses, then builds the program with constant buffers from uniformBase
-  // on. A null program only checks the code and answers S_FALSE.
+  // on. A null program only checks the code and answers S_FALSE. A debug
+  // device says why it refuses the code.
   static HRESULT Create(DeviceServices* device, const void* bytecode, SIZE_T length,
                         SpirvModule::Stage stage, std::uint32_t uniformBase,
                         ShaderProgram* program);

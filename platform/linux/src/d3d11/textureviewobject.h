@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "../common/debugreport.h"
 #include "../common/platformnew.h"
 #include "d3d11texture2d.h"
 #include "devicechild.h"
@@ -20,14 +21,20 @@ public:
                         Derived** result) {
     D3D11Texture2D* texture = ViewedTexture(resource, Derived::BindFlag);
     if (texture == nullptr) {
+      DebugReport::Refused(device->Debug(), Derived::Call,
+                           "pResource is not a 2-D texture bound as this view's kind");
       return E_INVALIDARG;
     }
     Desc desc;
     TextureViewRange range;
+    const char* rule = nullptr;
     HRESULT hr = DescribeTextureView(texture->Desc(), requested, Derived::Single, Derived::Array,
-                                     &desc, &range);
+                                     &desc, &range, &rule);
     if (SUCCEEDED(hr)) {
-      hr = Derived::Check(desc);
+      hr = Derived::Check(desc, &rule);
+    }
+    if (FAILED(hr)) {
+      DebugReport::Refused(device->Debug(), Derived::Call, rule);
     }
     if (FAILED(hr) || result == nullptr) {
       return FAILED(hr) ? hr : S_FALSE;

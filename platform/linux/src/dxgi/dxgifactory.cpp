@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "../common/platformcall.h"
+#include "../common/debugreport.h"
 #include "../common/faultpoints.h"
+#include "../common/platformcall.h"
 #include "../common/platformnew.h"
 #include "../vulkan/gpudevice.h"
 #include "../window/nativewindow.h"
@@ -78,6 +79,10 @@ HRESULT STDMETHODCALLTYPE DxgiFactory::CreateSwapChain(IUnknown* device,
     HRESULT hr = FaultPoints::Check("IDXGIFactory::CreateSwapChain");
     if (FAILED(hr)) return hr;
     if (device == nullptr || desc == nullptr || swapChain == nullptr) {
+      DebugReport::Refused(DxgiSwapChain::DebugDevice(device), "IDXGIFactory::CreateSwapChain",
+                           device == nullptr ? "pDevice is null"
+                           : desc == nullptr ? "pDesc is null"
+                                             : "ppSwapChain is null");
       return DXGI_ERROR_INVALID_CALL;
     }
     DxgiSwapChain* made = nullptr;
