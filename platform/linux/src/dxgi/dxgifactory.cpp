@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "../common/debugreport.h"
 #include "../common/faultpoints.h"
 #include "../common/platformcall.h"
 #include "../common/platformnew.h"
@@ -78,18 +77,6 @@ HRESULT STDMETHODCALLTYPE DxgiFactory::CreateSwapChain(IUnknown* device,
     }
     HRESULT hr = FaultPoints::Check("IDXGIFactory::CreateSwapChain");
     if (FAILED(hr)) return hr;
-    if (device == nullptr || desc == nullptr || swapChain == nullptr) {
-      DebugReport::Refused(DxgiSwapChain::DebugDevice(device), "IDXGIFactory::CreateSwapChain",
-                           device == nullptr ? "pDevice is null"
-                           : desc == nullptr ? "pDesc is null"
-                                             : "ppSwapChain is null");
-      return DXGI_ERROR_INVALID_CALL;
-    }
-    DxgiSwapChain* made = nullptr;
-    hr = DxgiSwapChain::Create(this, device, *desc, &made);
-    if (SUCCEEDED(hr)) {
-      *swapChain = made;
-    }
-    return hr;
+    return DxgiSwapChain::Create(this, device, desc, swapChain);
   });
 }

@@ -67,9 +67,8 @@ HRESULT Validate(const DXGI_SWAP_CHAIN_DESC& desc, const char** rule) {
   return S_OK;
 }
 
-}  // namespace
-
-bool DxgiSwapChain::DebugDevice(IUnknown* device) {
+// Whether device is a debug device of this platform.
+bool DebugDevice(IUnknown* device) {
   ISwapChainDevice* found = nullptr;
   if (device == nullptr || FAILED(device->QueryInterface(__uuidof(ISwapChainDevice),
                                                           reinterpret_cast<void**>(&found)))) {
@@ -80,10 +79,20 @@ bool DxgiSwapChain::DebugDevice(IUnknown* device) {
   return debug;
 }
 
+}  // namespace
+
 HRESULT DxgiSwapChain::Create(IDXGIFactory* factory, IUnknown* deviceUnknown,
-                              const DXGI_SWAP_CHAIN_DESC& asked, DxgiSwapChain** result) {
+                              const DXGI_SWAP_CHAIN_DESC* asked, IDXGISwapChain** result) {
+  const char* const call = "IDXGIFactory::CreateSwapChain";
+  if (deviceUnknown == nullptr || asked == nullptr || result == nullptr) {
+    DebugReport::Refused(DebugDevice(deviceUnknown), call,
+                         deviceUnknown == nullptr ? "pDevice is null"
+                         : asked == nullptr       ? "pDesc is null"
+                                                  : "ppSwapChain is null");
+    return DXGI_ERROR_INVALID_CALL;
+  }
   *result = nullptr;
-  // Only a device of this platform can be presented for (and only it could
+  // Only a device of this platform can be presented for (and only it can
   // say it is a debug one).
   ISwapChainDevice* found = nullptr;
   if (FAILED(deviceUnknown->QueryInterface(__uuidof(ISwapChainDevice),
@@ -92,9 +101,8 @@ HRESULT DxgiSwapChain::Create(IDXGIFactory* factory, IUnknown* deviceUnknown,
   }
   ComRef<ISwapChainDevice> device(found);
   const bool debug = device->Debug();
-  const char* const call = "IDXGIFactory::CreateSwapChain";
 
-  DXGI_SWAP_CHAIN_DESC desc = asked;
+  DXGI_SWAP_CHAIN_DESC desc = *asked;
   UINT clientWidth = 0, clientHeight = 0;
   if (desc.OutputWindow == nullptr ||
       !NativeWindow::ClientSize(desc.OutputWindow, clientWidth, clientHeight)) {

@@ -17,11 +17,10 @@
 // display seam. Holds its device, its factory and its back buffer.
 class DxgiSwapChain : public DxgiObject<IDXGISwapChain> {
 public:
-  // A debug device's swap chain says why it refuses a call.
-  static HRESULT Create(IDXGIFactory* factory, IUnknown* device, const DXGI_SWAP_CHAIN_DESC& desc,
-                        DxgiSwapChain** swapChain);
-  // Whether device is a debug device of this platform.
-  static bool DebugDevice(IUnknown* device);
+  // IDXGIFactory::CreateSwapChain's work, after its fault point. A debug
+  // device's swap chain says why it refuses a call.
+  static HRESULT Create(IDXGIFactory* factory, IUnknown* device, const DXGI_SWAP_CHAIN_DESC* desc,
+                        IDXGISwapChain** swapChain);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   HRESULT STDMETHODCALLTYPE GetParent(REFIID riid, void** parent) override {
