@@ -82,7 +82,7 @@ const D3D11_DEPTH_STENCIL_DESC& D3D11DepthStencilState::Default() {
 
 HRESULT D3D11DepthStencilState::Validate(DeviceServices* device,
                                          const D3D11_DEPTH_STENCIL_DESC& desc) {
-  const bool debug = (device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0;
+  const bool debug = device->Debug();
   const char* const call = "ID3D11Device::CreateDepthStencilState";
   if (desc.DepthWriteMask != D3D11_DEPTH_WRITE_MASK_ZERO &&
       desc.DepthWriteMask != D3D11_DEPTH_WRITE_MASK_ALL) {

@@ -19,10 +19,7 @@ class D3D11InputLayout;
 class D3D11PixelShader;
 class D3D11RasterizerState;
 class D3D11RenderTargetView;
-class D3D11Texture2D;
 class D3D11VertexShader;
-class GpuBuffer;
-class GpuImage;
 class GpuImageView;
 struct GpuSubmitSync;
 
@@ -116,12 +113,6 @@ public:
   }
   UINT STDMETHODCALLTYPE GetContextFlags() override { return 0; }
   HRESULT STDMETHODCALLTYPE FinishCommandList(BOOL, ID3D11CommandList** list) override;
-
-  // Device-side work that has to go through the command stream.
-  VkResult UploadBuffer(const std::shared_ptr<GpuBuffer>& buffer, const void* data,
-                        VkDeviceSize size);
-  VkResult UploadImage(D3D11Texture2D& texture, const D3D11_SUBRESOURCE_DATA* data);
-  VkResult ZeroImage(const std::shared_ptr<GpuImage>& image);
 
   // Ends any rendering and submits what is recorded; a swap chain passes
   // the semaphores of its image. The image must be in the layout it needs

@@ -23,7 +23,7 @@ HRESULT D3D11InputLayout::Create(DeviceServices* device, const D3D11_INPUT_ELEME
 HRESULT D3D11InputLayout::Make(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* descs,
                                UINT count, const void* bytecode, SIZE_T length,
                                D3D11InputLayout** result) {
-  const bool debug = (device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0;
+  const bool debug = device->Debug();
   auto refuse = [debug](HRESULT hr, const char* rule) {
     DebugReport::Refused(debug, "ID3D11Device::CreateInputLayout", rule);
     return hr;

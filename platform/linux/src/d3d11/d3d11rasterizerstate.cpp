@@ -10,7 +10,7 @@ const D3D11_RASTERIZER_DESC& D3D11RasterizerState::Default() {
 }
 
 HRESULT D3D11RasterizerState::Validate(DeviceServices* device, const D3D11_RASTERIZER_DESC& desc) {
-  const bool debug = (device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0;
+  const bool debug = device->Debug();
   const char* const call = "ID3D11Device::CreateRasterizerState";
   if (desc.FillMode != D3D11_FILL_SOLID && desc.FillMode != D3D11_FILL_WIREFRAME) {
     DebugReport::Refused(debug, call, "FillMode is not a D3D11_FILL_MODE");
