@@ -14,8 +14,10 @@
 
 #include <d3d11.h>
 #include <d3dx11async.h>
+#include <dxgi.h>
 #include <gtest/gtest.h>
 #include <platformtest/faultseam.h>
+#include <platformtest/headlessseam.h>
 #include <platformtest/validationseam.h>
 
 #include "failingnew.h"
@@ -626,6 +628,53 @@ std::string CapturedStderr(const std::function<void()>& run) {
   return text;
 }
 
+// What the DXGI cases present with: a headless window and a factory, and on
+// first use a swap chain for the window on the scene's device.
+struct Presentation {
+  explicit Presentation(Scene& scene) : scene(scene) {
+    platformtest::UseHeadlessWindows(1024, 768);
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"RefusalTest";
+    RegisterClassExW(&wc);
+    window = CreateWindowExW(0, L"RefusalTest", L"Refusal test", WS_POPUP, 0, 0, Size, Size,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&factory));
+  }
+  ~Presentation() {
+    Drop(swapChain);
+    Drop(factory);
+    if (window != nullptr) DestroyWindow(window);
+  }
+  Presentation(const Presentation&) = delete;
+  Presentation& operator=(const Presentation&) = delete;
+
+  DXGI_SWAP_CHAIN_DESC Desc() const {
+    DXGI_SWAP_CHAIN_DESC desc = {};
+    desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    desc.BufferCount = 1;
+    desc.OutputWindow = window;
+    desc.Windowed = TRUE;
+    return desc;
+  }
+  IDXGISwapChain* SwapChain() {
+    DXGI_SWAP_CHAIN_DESC desc = Desc();
+    if (swapChain == nullptr && factory != nullptr) {
+      EXPECT_EQ(S_OK, factory->CreateSwapChain(scene.device, &desc, &swapChain));
+    }
+    return swapChain;
+  }
+
+  Scene& scene;
+  HWND window = nullptr;
+  IDXGIFactory* factory = nullptr;
+  IDXGISwapChain* swapChain = nullptr;
+};
+
 struct RefusalCase {
   const char* name;
   std::function<void(Scene&)> call;
@@ -636,8 +685,9 @@ void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class RefusalTest : public PlatformTest, public ::testing::WithParamInterface<RefusalCase> {};
 
-// A debug device writes one line naming the call and the broken rule; a
-// device without the flag does the same calls in silence.
+// A debug device writes one line naming the call and the broken rule, for
+// the device's, the context's and DXGI's calls alike; a device without the
+// flag does the same calls in silence.
 TEST_P(RefusalTest, ADebugDeviceSaysWhyInOneLine) {
   for (const UINT flags : {UINT(D3D11_CREATE_DEVICE_DEBUG), 0u}) {
     SCOPED_TRACE(flags != 0 ? "debug device" : "release device");
@@ -735,6 +785,133 @@ const RefusalCase RefusalCases[] = {
        EXPECT_EQ(E_INVALIDARG, s.device->CreateInputLayout(twice, 2, nullptr, 0, &layout));
      },
      "D3D11 ERROR: ID3D11Device::CreateInputLayout: two elements have the same semantic"},
+    {"BufferOfNoBytes",
+     [](Scene& s) {
+       D3D11_BUFFER_DESC desc = {0, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+       ID3D11Buffer* buffer = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateBuffer(&desc, nullptr, &buffer));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateBuffer: ByteWidth is 0"},
+    {"ImmutableBufferWithoutContents",
+     [](Scene& s) {
+       D3D11_BUFFER_DESC desc = {16, D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+       ID3D11Buffer* buffer = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateBuffer(&desc, nullptr, &buffer));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateBuffer: a D3D11_USAGE_IMMUTABLE resource has no "
+     "pInitialData"},
+    {"TextureOfNoWidth",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = {};
+       s.target->GetDesc(&desc);
+       desc.Width = 0;
+       ID3D11Texture2D* texture = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateTexture2D(&desc, nullptr, &texture));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateTexture2D: Width or Height is 0"},
+    {"RenderTargetViewOfADepthTexture",
+     [](Scene& s) {
+       ID3D11RenderTargetView* view = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateRenderTargetView(s.depth, nullptr, &view));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateRenderTargetView: pResource is not"},
+    {"DepthStencilViewOfAnotherFormat",
+     [](Scene& s) {
+       D3D11_DEPTH_STENCIL_VIEW_DESC desc = {};
+       desc.Format = DXGI_FORMAT_D32_FLOAT;
+       desc.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
+       ID3D11DepthStencilView* view = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateDepthStencilView(s.depth, &desc, &view));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateDepthStencilView: Format is not the texture's"},
+    {"VertexShaderOfNoCode",
+     [](Scene& s) {
+       ID3D11VertexShader* shader = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateVertexShader(nullptr, 0, nullptr, &shader));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateVertexShader: pShaderBytecode is null"},
+    {"PixelShaderOfNoProgram",
+     [](Scene& s) {
+       const UINT32 words[] = {1, 2, 3, 4, 5, 6};
+       ID3D11PixelShader* shader = nullptr;
+       EXPECT_EQ(E_INVALIDARG,
+                 s.device->CreatePixelShader(words, sizeof words, nullptr, &shader));
+     },
+     "D3D11 ERROR: ID3D11Device::CreatePixelShader: the bytecode is not a SPIR-V program"},
+    {"RasterizerStateOfNoDescription",
+     [](Scene& s) {
+       ID3D11RasterizerState* state = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateRasterizerState(nullptr, &state));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateRasterizerState: pRasterizerDesc is null"},
+    {"DeferredContext",
+     [](Scene& s) {
+       ID3D11DeviceContext* deferred = nullptr;
+       EXPECT_EQ(E_NOTIMPL, s.device->CreateDeferredContext(0, &deferred));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateDeferredContext: deferred contexts are not done here"},
+    {"AdapterToNowhere",
+     [](Scene& s) {
+       IDXGIDevice* dxgi = nullptr;
+       ASSERT_EQ(S_OK, s.device->QueryInterface(__uuidof(IDXGIDevice),
+                                                reinterpret_cast<void**>(&dxgi)));
+       EXPECT_EQ(DXGI_ERROR_INVALID_CALL, dxgi->GetAdapter(nullptr));
+       Drop(dxgi);
+     },
+     "DXGI ERROR: IDXGIDevice::GetAdapter: ppAdapter is null"},
+    {"SwapChainOfNoDescription",
+     [](Scene& s) {
+       Presentation shown(s);
+       IDXGISwapChain* swapChain = nullptr;
+       EXPECT_EQ(DXGI_ERROR_INVALID_CALL,
+                 shown.factory->CreateSwapChain(s.device, nullptr, &swapChain));
+     },
+     "DXGI ERROR: IDXGIFactory::CreateSwapChain: pDesc is null"},
+    {"SwapChainOfNoBuffers",
+     [](Scene& s) {
+       Presentation shown(s);
+       DXGI_SWAP_CHAIN_DESC desc = shown.Desc();
+       desc.BufferCount = 0;
+       IDXGISwapChain* swapChain = nullptr;
+       EXPECT_EQ(DXGI_ERROR_INVALID_CALL,
+                 shown.factory->CreateSwapChain(s.device, &desc, &swapChain));
+     },
+     "DXGI ERROR: IDXGIFactory::CreateSwapChain: BufferCount is 0"},
+    {"SwapChainForNoWindow",
+     [](Scene& s) {
+       Presentation shown(s);
+       DXGI_SWAP_CHAIN_DESC desc = shown.Desc();
+       desc.OutputWindow = nullptr;
+       IDXGISwapChain* swapChain = nullptr;
+       EXPECT_EQ(DXGI_ERROR_INVALID_CALL,
+                 shown.factory->CreateSwapChain(s.device, &desc, &swapChain));
+     },
+     "DXGI ERROR: IDXGIFactory::CreateSwapChain: OutputWindow is no window"},
+    {"PresentAfterTooManyBlanks",
+     [](Scene& s) {
+       Presentation shown(s);
+       ASSERT_NE(nullptr, shown.SwapChain());
+       EXPECT_EQ(DXGI_ERROR_INVALID_CALL, shown.SwapChain()->Present(5, 0));
+     },
+     "DXGI ERROR: IDXGISwapChain::Present: SyncInterval is more than 4"},
+    {"BufferBeyondTheFirst",
+     [](Scene& s) {
+       Presentation shown(s);
+       ASSERT_NE(nullptr, shown.SwapChain());
+       ID3D11Texture2D* buffer = nullptr;
+       EXPECT_EQ(DXGI_ERROR_INVALID_CALL,
+                 shown.SwapChain()->GetBuffer(1, __uuidof(ID3D11Texture2D),
+                                              reinterpret_cast<void**>(&buffer)));
+     },
+     "DXGI ERROR: IDXGISwapChain::GetBuffer: Buffer is not 0"},
+    {"ResizeBuffers",
+     [](Scene& s) {
+       Presentation shown(s);
+       ASSERT_NE(nullptr, shown.SwapChain());
+       EXPECT_EQ(E_NOTIMPL,
+                 shown.SwapChain()->ResizeBuffers(1, Size * 2, Size * 2, DXGI_FORMAT_UNKNOWN, 0));
+     },
+     "DXGI ERROR: IDXGISwapChain::ResizeBuffers: not done here"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Platform, RefusalTest, ::testing::ValuesIn(RefusalCases),

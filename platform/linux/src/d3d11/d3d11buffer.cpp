@@ -3,59 +3,78 @@
 #include <cstring>
 
 #include "../common/comref.h"
+#include "../common/debugreport.h"
 #include "../common/faultpoints.h"
 #include "../common/platformnew.h"
 #include "../vulkan/gpubuffer.h"
 #include "../vulkan/gpucommands.h"
-#include "d3d11devicecontext.h"
 #include "d3d11uploader.h"
+#include "deviceservices.h"
 #include "resourceusage.h"
 
 namespace {
 
-HRESULT Validate(const D3D11_BUFFER_DESC& desc, const D3D11_SUBRESOURCE_DATA* initialData) {
+// E_INVALIDARG (or E_NOTIMPL) with the rule desc breaks in *rule.
+HRESULT Validate(const D3D11_BUFFER_DESC& desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                 const char** rule) {
   if (desc.ByteWidth == 0) {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG, "ByteWidth is 0");
   }
   if (initialData != nullptr && initialData->pSysMem == nullptr) {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG, "pInitialData has a null pSysMem");
   }
   const UINT known = D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_INDEX_BUFFER |
                      D3D11_BIND_CONSTANT_BUFFER | D3D11_BIND_SHADER_RESOURCE |
                      D3D11_BIND_STREAM_OUTPUT | D3D11_BIND_RENDER_TARGET |
                      D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_UNORDERED_ACCESS;
   if ((desc.BindFlags & ~known) != 0 || (desc.BindFlags & D3D11_BIND_DEPTH_STENCIL)) {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "BindFlags has a flag that does not bind a buffer");
   }
-  if (!ValidUsage(desc.Usage, desc.CPUAccessFlags, desc.BindFlags, initialData != nullptr)) {
-    return E_INVALIDARG;
+  if (const char* usage = BrokenUsageRule(desc.Usage, desc.CPUAccessFlags, desc.BindFlags,
+                                          initialData != nullptr)) {
+    return DebugReport::Broken(rule, E_INVALIDARG, usage);
   }
   if (desc.BindFlags & D3D11_BIND_CONSTANT_BUFFER) {
     // A constant buffer is bound as nothing else, in whole 16-byte registers.
-    if (desc.BindFlags != D3D11_BIND_CONSTANT_BUFFER || desc.ByteWidth % 16 != 0 ||
+    if (desc.BindFlags != D3D11_BIND_CONSTANT_BUFFER) {
+      return DebugReport::Broken(rule, E_INVALIDARG,
+                                 "D3D11_BIND_CONSTANT_BUFFER is combined with other BindFlags");
+    }
+    if (desc.ByteWidth % 16 != 0 ||
         desc.ByteWidth > D3D11_REQ_CONSTANT_BUFFER_ELEMENT_COUNT * 16) {
-      return E_INVALIDARG;
+      return DebugReport::Broken(rule, E_INVALIDARG,
+                                 "a constant buffer's ByteWidth is not a multiple of 16 up to "
+                                 "65536");
     }
   }
   if (desc.Usage == D3D11_USAGE_DYNAMIC &&
       (desc.BindFlags &
        (D3D11_BIND_STREAM_OUTPUT | D3D11_BIND_UNORDERED_ACCESS | D3D11_BIND_RENDER_TARGET))) {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "a dynamic buffer binds as stream output, unordered access or "
+                               "render target");
   }
   // Valid in Direct3D but beyond what this platform does.
   if (desc.MiscFlags != 0 ||
       (desc.BindFlags &
        (D3D11_BIND_STREAM_OUTPUT | D3D11_BIND_RENDER_TARGET | D3D11_BIND_UNORDERED_ACCESS))) {
-    return E_NOTIMPL;
+    return DebugReport::Broken(rule, E_NOTIMPL,
+                               "MiscFlags, or binding as stream output, render target or "
+                               "unordered access, is not done here");
   }
   return S_OK;
 }
 
 }  // namespace
 
-HRESULT D3D11Buffer::Create(D3D11Device* device, const D3D11_BUFFER_DESC& desc,
+HRESULT D3D11Buffer::Create(DeviceServices* device, const D3D11_BUFFER_DESC& desc,
                             const D3D11_SUBRESOURCE_DATA* initialData, D3D11Buffer** result) {
-  HRESULT hr = Validate(desc, initialData);
+  const char* rule = nullptr;
+  HRESULT hr = Validate(desc, initialData, &rule);
+  if (FAILED(hr)) {
+    DebugReport::Refused(device->Debug(), "ID3D11Device::CreateBuffer", rule);
+  }
   if (FAILED(hr) || result == nullptr) {
     return FAILED(hr) ? hr : S_FALSE;
   }

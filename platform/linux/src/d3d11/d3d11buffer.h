@@ -14,7 +14,7 @@ class GpuBuffer;
 // every discard-map; staging ones own host memory the CPU maps directly.
 class D3D11Buffer : public DeviceChild<ID3D11Buffer> {
 public:
-  static HRESULT Create(D3D11Device* device, const D3D11_BUFFER_DESC& desc,
+  static HRESULT Create(DeviceServices* device, const D3D11_BUFFER_DESC& desc,
                         const D3D11_SUBRESOURCE_DATA* initialData, D3D11Buffer** buffer);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;

@@ -1,6 +1,6 @@
 #include "d3d11depthstencilstate.h"
 
-#include "debugreport.h"
+#include "../common/debugreport.h"
 
 namespace {
 
@@ -80,9 +80,9 @@ const D3D11_DEPTH_STENCIL_DESC& D3D11DepthStencilState::Default() {
   return desc;
 }
 
-HRESULT D3D11DepthStencilState::Validate(D3D11Device* device,
+HRESULT D3D11DepthStencilState::Validate(DeviceServices* device,
                                          const D3D11_DEPTH_STENCIL_DESC& desc) {
-  const bool debug = (device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0;
+  const bool debug = device->Debug();
   const char* const call = "ID3D11Device::CreateDepthStencilState";
   if (desc.DepthWriteMask != D3D11_DEPTH_WRITE_MASK_ZERO &&
       desc.DepthWriteMask != D3D11_DEPTH_WRITE_MASK_ALL) {
@@ -115,7 +115,7 @@ GpuDepthStencilState D3D11DepthStencilState::Translate(const D3D11_DEPTH_STENCIL
   return state;
 }
 
-D3D11DepthStencilState::D3D11DepthStencilState(D3D11Device* device,
+D3D11DepthStencilState::D3D11DepthStencilState(DeviceServices* device,
                                                const D3D11_DEPTH_STENCIL_DESC& desc)
     : DeviceChild(device), desc(desc), vulkan(Translate(desc)) {}
 

@@ -12,11 +12,11 @@ public:
   static const D3D11_DEPTH_STENCIL_DESC& Default();
   // E_INVALIDARG for a description with a value outside its enumeration; a
   // debug device says which.
-  static HRESULT Validate(D3D11Device* device, const D3D11_DEPTH_STENCIL_DESC& desc);
+  static HRESULT Validate(DeviceServices* device, const D3D11_DEPTH_STENCIL_DESC& desc);
   // desc's part of a pipeline; desc is valid.
   static GpuDepthStencilState Translate(const D3D11_DEPTH_STENCIL_DESC& desc);
 
-  D3D11DepthStencilState(D3D11Device* device, const D3D11_DEPTH_STENCIL_DESC& desc);
+  D3D11DepthStencilState(DeviceServices* device, const D3D11_DEPTH_STENCIL_DESC& desc);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   void STDMETHODCALLTYPE GetDesc(D3D11_DEPTH_STENCIL_DESC* desc) override;

@@ -1,15 +1,15 @@
 #include "d3d11depthstencilview.h"
 
-#include "d3d11devicecontext.h"
 #include "formattable.h"
 
-HRESULT D3D11DepthStencilView::Check(const D3D11_DEPTH_STENCIL_VIEW_DESC& desc) {
+HRESULT D3D11DepthStencilView::Check(const D3D11_DEPTH_STENCIL_VIEW_DESC& desc,
+                                     const char** rule) {
   if ((desc.Flags & ~UINT(D3D11_DSV_READ_ONLY_DEPTH | D3D11_DSV_READ_ONLY_STENCIL)) != 0) {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG, "Flags has an unknown flag");
   }
   // Read-only depth-stencil views are valid Direct3D, but not done here.
   if (desc.Flags != 0) {
-    return E_NOTIMPL;
+    return DebugReport::Broken(rule, E_NOTIMPL, "read-only depth-stencil views are not done here");
   }
   return S_OK;
 }

@@ -1,17 +1,13 @@
 #include "d3d11device.h"
 
-#include <algorithm>
-#include <cstring>
+#include <vector>
 
 #include "../common/comref.h"
+#include "../common/debugreport.h"
 #include "../common/faultpoints.h"
 #include "../common/platformcall.h"
 #include "../common/platformnew.h"
-#include "../vulkan/gpubuffer.h"
-#include "../vulkan/gpucommands.h"
 #include "../vulkan/gpudevice.h"
-#include "../vulkan/gpupipelines.h"
-#include "../vulkan/gpuuploadring.h"
 #include "d3d11buffer.h"
 #include "d3d11depthstencilstate.h"
 #include "d3d11depthstencilview.h"
@@ -22,16 +18,16 @@
 #include "d3d11rasterizerstate.h"
 #include "d3d11rendertargetview.h"
 #include "d3d11texture2d.h"
-#include "d3d11uploader.h"
 #include "d3d11vertexshader.h"
 #include "devicerecord.h"
+#include "deviceservices.h"
 
 namespace {
 
 // Direct3D hands back the object it already has for an equal description,
 // so an application that makes the same state every frame makes one.
 template <typename State, typename Desc>
-HRESULT FindOrMakeState(D3D11Device* device, std::vector<State*>& states, const Desc& desc,
+HRESULT FindOrMakeState(DeviceServices* device, std::vector<State*>& states, const Desc& desc,
                         State** state) {
   HRESULT hr = State::Validate(device, desc);
   if (FAILED(hr)) return hr;
@@ -54,18 +50,37 @@ HRESULT FindOrMakeState(D3D11Device* device, std::vector<State*>& states, const 
 
 // The shape every Create* shares, as one platform call: the result nulled,
 // the fault point, then make, which validates and, given no place for the
-// result, only validates (S_FALSE).
+// result, only validates (S_FALSE). make says which rule a description
+// breaks; running out of memory or Vulkan failing is said here.
 template <typename Made, typename Interface, typename Make>
-HRESULT CreateChild(const char* operation, Interface** result, Make&& make) {
+HRESULT CreateChild(const DeviceServices& device, const char* operation, Interface** result,
+                    Make&& make) {
   if (result != nullptr) *result = nullptr;
-  return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
-    HRESULT hr = FaultPoints::Check(operation);
-    if (FAILED(hr)) return hr;
+  const HRESULT hr = Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+    HRESULT checked = FaultPoints::Check(operation);
+    if (FAILED(checked)) return checked;
     Made* made = nullptr;
-    hr = make(result != nullptr ? &made : nullptr);
-    if (hr == S_OK && result != nullptr) *result = made;
-    return hr;
+    checked = make(result != nullptr ? &made : nullptr);
+    if (checked == S_OK && result != nullptr) *result = made;
+    return checked;
   });
+  if (hr == E_OUTOFMEMORY) {
+    DebugReport::Refused(device.Debug(), operation, "out of memory");
+  } else if (hr == E_FAIL) {
+    DebugReport::Refused(device.Debug(), operation, "the Vulkan device failed");
+  }
+  return hr;
+}
+
+// Says why on a debug device, and answers hr.
+HRESULT Refuse(const DeviceServices& device, const char* call, HRESULT hr, const char* rule) {
+  DebugReport::Refused(device.Debug(), call, rule);
+  return hr;
+}
+
+// A call outside what the platform does.
+HRESULT NotDone(const DeviceServices& device, const char* call) {
+  return Refuse(device, call, E_NOTIMPL, "not done here");
 }
 
 }  // namespace
@@ -75,34 +90,11 @@ HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, IVulkanAdapter*
   *result = nullptr;
   ComRef<D3D11Device> device(new (OrNull) D3D11Device());
   if (!device) return E_OUTOFMEMORY;
-  device->creationFlags = flags;
   device->featureLevel = level;
   GpuDeviceOptions options;
   options.validation = (flags & D3D11_CREATE_DEVICE_DEBUG) != 0;
   options.deviceUuid = adapter != nullptr ? adapter->DeviceUuid() : nullptr;
-  VkResult made = GpuDevice::Create(options, &device->gpu);
-  if (made == VK_SUCCESS) {
-    made = GpuCommands::Create(*device->gpu, &device->commands);
-  }
-  if (made == VK_SUCCESS) {
-    device->ring.reset(new (OrNull) GpuUploadRing(*device->gpu, *device->commands));
-    if (device->ring != nullptr) {
-      device->uploader.reset(new (OrNull) D3D11Uploader(*device->commands, *device->ring));
-    }
-    made = device->uploader != nullptr ? GpuPipelines::Create(*device->gpu, &device->pipelines)
-                                       : VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
-  if (made == VK_SUCCESS) {
-    const VkDeviceSize size =
-        std::min<VkDeviceSize>(D3D11_REQ_CONSTANT_BUFFER_ELEMENT_COUNT * 16,
-                               device->gpu->Properties().limits.maxUniformBufferRange);
-    made = GpuBuffer::Create(*device->gpu, size,
-                             VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT,
-                             true, &device->zeroBuffer);
-    if (made == VK_SUCCESS) {
-      std::memset(device->zeroBuffer->Mapped(), 0, size);
-    }
-  }
+  const VkResult made = DeviceServices::Create(device.Get(), flags, options, &device->services);
   if (made != VK_SUCCESS) {
     // No Vulkan device that can do the work: the hardware is not there.
     return made == VK_ERROR_INCOMPATIBLE_DRIVER || made == VK_ERROR_INITIALIZATION_FAILED ||
@@ -110,9 +102,10 @@ HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, IVulkanAdapter*
                ? DXGI_ERROR_UNSUPPORTED
                : FromVulkan(made);
   }
-  device->context = new (OrNull) D3D11DeviceContext(device.Get());
-  device->dxgi.reset(new (OrNull) D3D11DxgiDevice(*device, adapter));
-  if (device->context == nullptr || device->dxgi == nullptr) return E_OUTOFMEMORY;
+  device->context = new (OrNull) D3D11DeviceContext(device->services.get());
+  if (device->context == nullptr) return E_OUTOFMEMORY;
+  device->dxgi.reset(new (OrNull) D3D11DxgiDevice(*device->services, *device->context, adapter));
+  if (device->dxgi == nullptr) return E_OUTOFMEMORY;
   *result = device.Detach();
   return S_OK;
 }
@@ -122,13 +115,10 @@ D3D11Device::~D3D11Device() {
   // The context first: it waits for the GPU and drops what it kept alive.
   delete context;
   dxgi.reset();
-  zeroBuffer.reset();
-  pipelines.reset();
-  uploader.reset();
-  ring.reset();
-  commands.reset();
-  gpu.reset();
+  services.reset();
 }
+
+UINT STDMETHODCALLTYPE D3D11Device::GetCreationFlags() { return services->GetCreationFlags(); }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::QueryInterface(REFIID riid, void** object) {
   if (object != nullptr && dxgi != nullptr &&
@@ -151,27 +141,29 @@ void STDMETHODCALLTYPE D3D11Device::GetImmediateContext(ID3D11DeviceContext** re
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc,
                                                     const D3D11_SUBRESOURCE_DATA* initialData,
                                                     ID3D11Buffer** buffer) {
-  return CreateChild<D3D11Buffer>("ID3D11Device::CreateBuffer", buffer, [&](D3D11Buffer** made) {
-    return desc != nullptr ? D3D11Buffer::Create(this, *desc, initialData, made) : E_INVALIDARG;
+  const char* const call = "ID3D11Device::CreateBuffer";
+  return CreateChild<D3D11Buffer>(*services, call, buffer, [&](D3D11Buffer** made) {
+    return desc != nullptr ? D3D11Buffer::Create(services.get(), *desc, initialData, made)
+                           : Refuse(*services, call, E_INVALIDARG, "pDesc is null");
   });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc,
                                                        const D3D11_SUBRESOURCE_DATA* initialData,
                                                        ID3D11Texture2D** texture) {
-  return CreateChild<D3D11Texture2D>(
-      "ID3D11Device::CreateTexture2D", texture, [&](D3D11Texture2D** made) {
-        return desc != nullptr ? D3D11Texture2D::Create(this, *desc, initialData, made)
-                               : E_INVALIDARG;
-      });
+  const char* const call = "ID3D11Device::CreateTexture2D";
+  return CreateChild<D3D11Texture2D>(*services, call, texture, [&](D3D11Texture2D** made) {
+    return desc != nullptr ? D3D11Texture2D::Create(services.get(), *desc, initialData, made)
+                           : Refuse(*services, call, E_INVALIDARG, "pDesc is null");
+  });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateRenderTargetView(
     ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
     ID3D11RenderTargetView** view) {
   return CreateChild<D3D11RenderTargetView>(
-      "ID3D11Device::CreateRenderTargetView", view, [&](D3D11RenderTargetView** made) {
-        return D3D11RenderTargetView::Create(this, resource, desc, made);
+      *services, "ID3D11Device::CreateRenderTargetView", view, [&](D3D11RenderTargetView** made) {
+        return D3D11RenderTargetView::Create(services.get(), resource, desc, made);
       });
 }
 
@@ -179,8 +171,8 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CreateDepthStencilView(
     ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
     ID3D11DepthStencilView** view) {
   return CreateChild<D3D11DepthStencilView>(
-      "ID3D11Device::CreateDepthStencilView", view, [&](D3D11DepthStencilView** made) {
-        return D3D11DepthStencilView::Create(this, resource, desc, made);
+      *services, "ID3D11Device::CreateDepthStencilView", view, [&](D3D11DepthStencilView** made) {
+        return D3D11DepthStencilView::Create(services.get(), resource, desc, made);
       });
 }
 
@@ -189,9 +181,9 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CreateInputLayout(const D3D11_INPUT_ELEME
                                                          SIZE_T bytecodeLength,
                                                          ID3D11InputLayout** layout) {
   return CreateChild<D3D11InputLayout>(
-      "ID3D11Device::CreateInputLayout", layout, [&](D3D11InputLayout** made) {
-        return D3D11InputLayout::Create(this, elements, numElements, bytecode, bytecodeLength,
-                                        made);
+      *services, "ID3D11Device::CreateInputLayout", layout, [&](D3D11InputLayout** made) {
+        return D3D11InputLayout::Create(services.get(), elements, numElements, bytecode,
+                                        bytecodeLength, made);
       });
 }
 
@@ -199,55 +191,74 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CreateVertexShader(const void* bytecode,
                                                           SIZE_T bytecodeLength,
                                                           ID3D11ClassLinkage* classLinkage,
                                                           ID3D11VertexShader** shader) {
-  return CreateChild<D3D11VertexShader>(
-      "ID3D11Device::CreateVertexShader", shader, [&](D3D11VertexShader** made) {
-        return classLinkage == nullptr
-                   ? D3D11VertexShader::Create(this, bytecode, bytecodeLength, made)
-                   : E_NOTIMPL;
-      });
+  const char* const call = "ID3D11Device::CreateVertexShader";
+  return CreateChild<D3D11VertexShader>(*services, call, shader, [&](D3D11VertexShader** made) {
+    return classLinkage == nullptr
+               ? D3D11VertexShader::Create(services.get(), bytecode, bytecodeLength, made)
+               : Refuse(*services, call, E_NOTIMPL, "class linkage is not done here");
+  });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreatePixelShader(const void* bytecode,
                                                          SIZE_T bytecodeLength,
                                                          ID3D11ClassLinkage* classLinkage,
                                                          ID3D11PixelShader** shader) {
-  return CreateChild<D3D11PixelShader>(
-      "ID3D11Device::CreatePixelShader", shader, [&](D3D11PixelShader** made) {
-        return classLinkage == nullptr
-                   ? D3D11PixelShader::Create(this, bytecode, bytecodeLength, made)
-                   : E_NOTIMPL;
-      });
+  const char* const call = "ID3D11Device::CreatePixelShader";
+  return CreateChild<D3D11PixelShader>(*services, call, shader, [&](D3D11PixelShader** made) {
+    return classLinkage == nullptr
+               ? D3D11PixelShader::Create(services.get(), bytecode, bytecodeLength, made)
+               : Refuse(*services, call, E_NOTIMPL, "class linkage is not done here");
+  });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc,
                                                                ID3D11DepthStencilState** state) {
+  const char* const call = "ID3D11Device::CreateDepthStencilState";
   return CreateChild<D3D11DepthStencilState>(
-      "ID3D11Device::CreateDepthStencilState", state, [&](D3D11DepthStencilState** made) {
-        return desc != nullptr ? FindOrMakeState(this, depthStencilStates, *desc, made)
-                               : E_INVALIDARG;
+      *services, call, state, [&](D3D11DepthStencilState** made) {
+        return desc != nullptr
+                   ? FindOrMakeState(services.get(), services->DepthStencilStates(), *desc, made)
+                   : Refuse(*services, call, E_INVALIDARG, "pDepthStencilDesc is null");
       });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,
                                                              ID3D11RasterizerState** state) {
+  const char* const call = "ID3D11Device::CreateRasterizerState";
   return CreateChild<D3D11RasterizerState>(
-      "ID3D11Device::CreateRasterizerState", state, [&](D3D11RasterizerState** made) {
-        return desc != nullptr ? FindOrMakeState(this, rasterizerStates, *desc, made)
-                               : E_INVALIDARG;
+      *services, call, state, [&](D3D11RasterizerState** made) {
+        return desc != nullptr
+                   ? FindOrMakeState(services.get(), services->RasterizerStates(), *desc, made)
+                   : Refuse(*services, call, E_INVALIDARG, "pRasterizerDesc is null");
       });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateDeferredContext(UINT, ID3D11DeviceContext** result) {
   if (result != nullptr) *result = nullptr;
-  return E_NOTIMPL;
+  return Refuse(*services, "ID3D11Device::CreateDeferredContext", E_NOTIMPL,
+                "deferred contexts are not done here");
 }
 
-void D3D11Device::Forget(D3D11DepthStencilState* state) {
-  depthStencilStates.erase(std::remove(depthStencilStates.begin(), depthStencilStates.end(), state),
-                           depthStencilStates.end());
+HRESULT STDMETHODCALLTYPE D3D11Device::CheckFormatSupport(DXGI_FORMAT, UINT*) {
+  return NotDone(*services, "ID3D11Device::CheckFormatSupport");
 }
 
-void D3D11Device::Forget(D3D11RasterizerState* state) {
-  rasterizerStates.erase(std::remove(rasterizerStates.begin(), rasterizerStates.end(), state),
-                         rasterizerStates.end());
+HRESULT STDMETHODCALLTYPE D3D11Device::CheckMultisampleQualityLevels(DXGI_FORMAT, UINT, UINT*) {
+  return NotDone(*services, "ID3D11Device::CheckMultisampleQualityLevels");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::GetPrivateData(REFGUID, UINT*, void*) {
+  return NotDone(*services, "ID3D11Device::GetPrivateData");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::SetPrivateData(REFGUID, UINT, const void*) {
+  return NotDone(*services, "ID3D11Device::SetPrivateData");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::SetPrivateDataInterface(REFGUID, const IUnknown*) {
+  return NotDone(*services, "ID3D11Device::SetPrivateDataInterface");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::SetExceptionMode(UINT) {
+  return NotDone(*services, "ID3D11Device::SetExceptionMode");
 }

@@ -1,30 +1,21 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 #include <d3d11.h>
 
 #include "../common/comobject.h"
 #include "../vulkan/gpuresult.h"
 
-class GpuBuffer;
-class GpuCommands;
-class GpuDevice;
-class GpuPipelines;
-class GpuUploadRing;
 class D3D11DeviceContext;
-class D3D11DepthStencilState;
-class D3D11RasterizerState;
 class D3D11DxgiDevice;
-class D3D11Uploader;
+class DeviceServices;
 struct IVulkanAdapter;
 
-// The Direct3D device over one Vulkan device. Owns the backend (command
-// stream, upload ring, pipeline cache), the uploader of new resources' first
-// contents, the immediate context and its DXGI side (IDXGIDevice); every
-// object it makes holds a reference to it.
+// The Direct3D device over one Vulkan device. Owns its services (the
+// backend, the uploader, the shared states: see DeviceServices), the
+// immediate context and its DXGI side (IDXGIDevice); every object it makes
+// holds a reference to it, and reaches it through the services.
 class D3D11Device : public ComObject<ID3D11Device> {
 public:
   // The device runs on adapter's physical device (null: the first usable).
@@ -60,50 +51,23 @@ public:
   HRESULT STDMETHODCALLTYPE CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,
                                                   ID3D11RasterizerState** state) override;
   HRESULT STDMETHODCALLTYPE CreateDeferredContext(UINT, ID3D11DeviceContext** context) override;
-  HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT, UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CheckMultisampleQualityLevels(DXGI_FORMAT, UINT, UINT*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override {
-    return E_NOTIMPL;
-  }
+  HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT, UINT*) override;
+  HRESULT STDMETHODCALLTYPE CheckMultisampleQualityLevels(DXGI_FORMAT, UINT, UINT*) override;
+  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override;
+  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override;
+  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override;
   D3D_FEATURE_LEVEL STDMETHODCALLTYPE GetFeatureLevel() override { return featureLevel; }
-  UINT STDMETHODCALLTYPE GetCreationFlags() override { return creationFlags; }
+  UINT STDMETHODCALLTYPE GetCreationFlags() override;
   HRESULT STDMETHODCALLTYPE GetDeviceRemovedReason() override { return S_OK; }
   void STDMETHODCALLTYPE GetImmediateContext(ID3D11DeviceContext** context) override;
-  HRESULT STDMETHODCALLTYPE SetExceptionMode(UINT) override { return E_NOTIMPL; }
-
-  GpuDevice& Gpu() const { return *gpu; }
-  GpuCommands& Commands() const { return *commands; }
-  GpuUploadRing& Ring() const { return *ring; }
-  GpuPipelines& Pipelines() const { return *pipelines; }
-  D3D11Uploader& Uploader() const { return *uploader; }
-  // Zeros, read where Direct3D reads an unbound buffer.
-  GpuBuffer& ZeroBuffer() const { return *zeroBuffer; }
-  D3D11DeviceContext& Context() const { return *context; }
-
-  // State objects with equal descriptions are one object, as in Direct3D.
-  void Forget(D3D11DepthStencilState* state);
-  void Forget(D3D11RasterizerState* state);
+  HRESULT STDMETHODCALLTYPE SetExceptionMode(UINT) override;
 
 private:
   D3D11Device() = default;
   ~D3D11Device() override;
 
-  UINT creationFlags = 0;
   D3D_FEATURE_LEVEL featureLevel = D3D_FEATURE_LEVEL_11_0;
-  std::unique_ptr<GpuDevice> gpu;
-  std::unique_ptr<GpuCommands> commands;
-  std::unique_ptr<GpuUploadRing> ring;
-  std::unique_ptr<GpuPipelines> pipelines;
-  std::unique_ptr<D3D11Uploader> uploader;
-  std::shared_ptr<GpuBuffer> zeroBuffer;
+  std::unique_ptr<DeviceServices> services;
   D3D11DeviceContext* context = nullptr;
   std::unique_ptr<D3D11DxgiDevice> dxgi;
-  std::vector<D3D11DepthStencilState*> depthStencilStates;
-  std::vector<D3D11RasterizerState*> rasterizerStates;
 };

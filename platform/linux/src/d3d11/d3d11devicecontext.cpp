@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../common/debugreport.h"
 #include "../common/faultpoints.h"
 #include "../common/liveobjects.h"
 #include "../vulkan/gpubuffer.h"
@@ -10,7 +11,6 @@
 #include "../vulkan/gpudevice.h"
 #include "../vulkan/gpuimage.h"
 #include "../vulkan/gpupipelines.h"
-#include "../vulkan/gpuuploadring.h"
 #include "d3d11buffer.h"
 #include "d3d11depthstencilstate.h"
 #include "d3d11depthstencilview.h"
@@ -20,7 +20,6 @@
 #include "d3d11rendertargetview.h"
 #include "d3d11texture2d.h"
 #include "d3d11vertexshader.h"
-#include "debugreport.h"
 #include "devicerecord.h"
 #include "formattable.h"
 #include "pipelinekey.h"
@@ -50,29 +49,11 @@ bool UseBuffer(D3D11Buffer& buffer) {
   return true;
 }
 
-template <typename T>
-bool KeepAlive(GpuCommands& commands, const std::shared_ptr<T>& object) {
-  try {
-    commands.Keep(object);
-  } catch (...) {
-    return false;
-  }
-  return true;
-}
-
-VkResult Allocate(GpuUploadRing& ring, VkDeviceSize size, GpuUploadRing::Allocation* allocation) {
-  try {
-    return ring.Allocate(size, allocation);
-  } catch (...) {
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
-}
-
 const char* const OutOfMemory = "out of memory";
 
 }  // namespace
 
-D3D11DeviceContext::D3D11DeviceContext(D3D11Device* device)
+D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
     : device(device),
       debug((device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0),
       scope(*device),
@@ -109,7 +90,7 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContext::QueryInterface(REFIID riid, void**
 }
 
 ULONG STDMETHODCALLTYPE D3D11DeviceContext::AddRef() {
-  device->AddRef();
+  device->Device()->AddRef();
   return ++references;
 }
 
@@ -119,14 +100,14 @@ ULONG STDMETHODCALLTYPE D3D11DeviceContext::Release() {
   }
   const ULONG left = --references;
   // May destroy the device and with it this context: nothing after it.
-  device->Release();
+  device->Device()->Release();
   return left;
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::GetDevice(ID3D11Device** result) {
   if (result != nullptr) {
-    device->AddRef();
-    *result = device;
+    device->Device()->AddRef();
+    *result = device->Device();
   }
 }
 
@@ -782,96 +763,4 @@ VkResult D3D11DeviceContext::Finish() {
   } catch (...) {
     return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
-}
-
-VkResult D3D11DeviceContext::UploadBuffer(const std::shared_ptr<GpuBuffer>& buffer,
-                                          const void* data, VkDeviceSize size) {
-  GpuUploadRing::Allocation staging;
-  VkResult result = Allocate(device->Ring(), size, &staging);
-  if (result != VK_SUCCESS) {
-    return result;
-  }
-  if (data != nullptr) {
-    std::memcpy(staging.data, data, size);
-  } else {
-    std::memset(staging.data, 0, size);
-  }
-  VkCommandBuffer commands = Recorder();
-  if (commands == VK_NULL_HANDLE) {
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
-  if (!KeepAlive(device->Commands(), buffer)) {
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
-  VkBufferCopy region{staging.offset, 0, size};
-  vkCmdCopyBuffer(commands, staging.buffer, buffer->Handle(), 1, &region);
-  MemoryBarrier(commands);
-  return VK_SUCCESS;
-}
-
-VkResult D3D11DeviceContext::UploadImage(D3D11Texture2D& texture,
-                                         const D3D11_SUBRESOURCE_DATA* data) {
-  const D3D11_TEXTURE2D_DESC& desc = texture.Desc();
-  const UINT bytes = texture.Format().bytes;
-  VkCommandBuffer commands = Recorder();
-  if (commands == VK_NULL_HANDLE) {
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
-  std::shared_ptr<GpuImage> image = texture.Image();
-  if (!KeepAlive(device->Commands(), image)) {
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
-  image->Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-  for (UINT layer = 0; layer < desc.ArraySize; ++layer) {
-    for (UINT mip = 0; mip < desc.MipLevels; ++mip) {
-      const D3D11_SUBRESOURCE_DATA& source = data[mip + layer * desc.MipLevels];
-      const UINT width = D3D11Texture2D::MipSize(desc.Width, mip);
-      const UINT height = D3D11Texture2D::MipSize(desc.Height, mip);
-      const UINT row = width * bytes;
-      if (source.pSysMem == nullptr) {
-        continue;
-      }
-      GpuUploadRing::Allocation staging;
-      VkResult result = Allocate(device->Ring(), VkDeviceSize(row) * height, &staging);
-      if (result != VK_SUCCESS) {
-        return result;
-      }
-      const UINT pitch = source.SysMemPitch != 0 ? source.SysMemPitch : row;
-      for (UINT y = 0; y < height; ++y) {
-        std::memcpy(staging.data + VkDeviceSize(y) * row,
-                    static_cast<const std::uint8_t*>(source.pSysMem) + VkDeviceSize(y) * pitch,
-                    row);
-      }
-      VkBufferImageCopy region{};
-      region.bufferOffset = staging.offset;
-      region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, mip, layer, 1};
-      region.imageExtent = {width, height, 1};
-      vkCmdCopyBufferToImage(commands, staging.buffer, image->Handle(),
-                             VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-    }
-  }
-  return VK_SUCCESS;
-}
-
-VkResult D3D11DeviceContext::ZeroImage(const std::shared_ptr<GpuImage>& image) {
-  VkCommandBuffer commands = Recorder();
-  if (commands == VK_NULL_HANDLE) {
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
-  if (!KeepAlive(device->Commands(), image)) {
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
-  image->Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
-  const GpuImageDesc& desc = image->Desc();
-  VkImageSubresourceRange range{desc.aspects, 0, desc.mipLevels, 0, desc.arrayLayers};
-  if (desc.aspects & VK_IMAGE_ASPECT_COLOR_BIT) {
-    VkClearColorValue zero{};
-    vkCmdClearColorImage(commands, image->Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1,
-                         &range);
-  } else {
-    VkClearDepthStencilValue zero{};
-    vkCmdClearDepthStencilImage(commands, image->Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                                &zero, 1, &range);
-  }
-  return VK_SUCCESS;
 }

@@ -9,7 +9,7 @@
 
 #include "../vulkan/gpupipelines.h"
 #include "boundstate.h"
-#include "d3d11device.h"
+#include "deviceservices.h"
 #include "renderingscope.h"
 
 class D3D11Buffer;
@@ -19,10 +19,7 @@ class D3D11InputLayout;
 class D3D11PixelShader;
 class D3D11RasterizerState;
 class D3D11RenderTargetView;
-class D3D11Texture2D;
 class D3D11VertexShader;
-class GpuBuffer;
-class GpuImage;
 class GpuImageView;
 struct GpuSubmitSync;
 
@@ -38,7 +35,7 @@ struct GpuSubmitSync;
 // and each one also holds the device, as in Direct3D.
 class D3D11DeviceContext final : public ID3D11DeviceContext {
 public:
-  explicit D3D11DeviceContext(D3D11Device* device);
+  explicit D3D11DeviceContext(DeviceServices* device);
   ~D3D11DeviceContext();
   D3D11DeviceContext(const D3D11DeviceContext&) = delete;
   D3D11DeviceContext& operator=(const D3D11DeviceContext&) = delete;
@@ -117,12 +114,6 @@ public:
   UINT STDMETHODCALLTYPE GetContextFlags() override { return 0; }
   HRESULT STDMETHODCALLTYPE FinishCommandList(BOOL, ID3D11CommandList** list) override;
 
-  // Device-side work that has to go through the command stream.
-  VkResult UploadBuffer(const std::shared_ptr<GpuBuffer>& buffer, const void* data,
-                        VkDeviceSize size);
-  VkResult UploadImage(D3D11Texture2D& texture, const D3D11_SUBRESOURCE_DATA* data);
-  VkResult ZeroImage(const std::shared_ptr<GpuImage>& image);
-
   // Ends any rendering and submits what is recorded; a swap chain passes
   // the semaphores of its image. The image must be in the layout it needs
   // (see GpuImage::Transition on Recorder()) before this is called.
@@ -144,7 +135,7 @@ private:
   VkResult Finish();
   void Refused(const char* call, const char* rule) const;
 
-  D3D11Device* device;
+  DeviceServices* device;
   std::atomic<ULONG> references{0};
   const bool debug;
 

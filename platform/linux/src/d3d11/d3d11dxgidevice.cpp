@@ -2,15 +2,17 @@
 
 #include <cstring>
 
+#include "../common/debugreport.h"
 #include "../vulkan/gpucommands.h"
 #include "../vulkan/gpudevice.h"
-#include "d3d11device.h"
 #include "d3d11devicecontext.h"
 #include "d3d11texture2d.h"
+#include "deviceservices.h"
 #include "resourcecast.h"
 
-D3D11DxgiDevice::D3D11DxgiDevice(D3D11Device& owner, IVulkanAdapter* adapter)
-    : owner(owner), adapter(adapter) {
+D3D11DxgiDevice::D3D11DxgiDevice(DeviceServices& owner, D3D11DeviceContext& context,
+                                 IVulkanAdapter* adapter)
+    : owner(owner), context(context), adapter(adapter) {
   if (adapter != nullptr) {
     adapter->AddRef();
   }
@@ -23,16 +25,53 @@ D3D11DxgiDevice::~D3D11DxgiDevice() {
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::QueryInterface(REFIID riid, void** object) {
-  return owner.QueryInterface(riid, object);
+  return owner.Device()->QueryInterface(riid, object);
 }
 
-ULONG STDMETHODCALLTYPE D3D11DxgiDevice::AddRef() { return owner.AddRef(); }
+ULONG STDMETHODCALLTYPE D3D11DxgiDevice::AddRef() { return owner.Device()->AddRef(); }
 
-ULONG STDMETHODCALLTYPE D3D11DxgiDevice::Release() { return owner.Release(); }
+ULONG STDMETHODCALLTYPE D3D11DxgiDevice::Release() { return owner.Device()->Release(); }
+
+HRESULT D3D11DxgiDevice::Refuse(const char* call, HRESULT hr, const char* rule) const {
+  DebugReport::Refused(owner.Debug(), call, rule);
+  return hr;
+}
+
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::SetPrivateData(REFGUID, UINT, const void*) {
+  return Refuse("IDXGIDevice::SetPrivateData", E_NOTIMPL, "not done here");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::SetPrivateDataInterface(REFGUID, const IUnknown*) {
+  return Refuse("IDXGIDevice::SetPrivateDataInterface", E_NOTIMPL, "not done here");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::GetPrivateData(REFGUID, UINT*, void*) {
+  return Refuse("IDXGIDevice::GetPrivateData", E_NOTIMPL, "not done here");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSurface(const DXGI_SURFACE_DESC*, UINT,
+                                                         DXGI_USAGE, const DXGI_SHARED_RESOURCE*,
+                                                         IDXGISurface** surface) {
+  if (surface != nullptr) *surface = nullptr;
+  return Refuse("IDXGIDevice::CreateSurface", E_NOTIMPL, "not done here");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::QueryResourceResidency(IUnknown* const*,
+                                                                  DXGI_RESIDENCY*, UINT) {
+  return Refuse("IDXGIDevice::QueryResourceResidency", E_NOTIMPL, "not done here");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::SetGPUThreadPriority(INT) {
+  return Refuse("IDXGIDevice::SetGPUThreadPriority", E_NOTIMPL, "not done here");
+}
+
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::GetGPUThreadPriority(INT*) {
+  return Refuse("IDXGIDevice::GetGPUThreadPriority", E_NOTIMPL, "not done here");
+}
 
 HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::GetParent(REFIID riid, void** parent) {
   if (parent == nullptr) {
-    return E_INVALIDARG;
+    return Refuse("IDXGIDevice::GetParent", E_INVALIDARG, "ppParent is null");
   }
   *parent = nullptr;
   IDXGIAdapter* found = nullptr;
@@ -44,13 +83,14 @@ HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::GetParent(REFIID riid, void** parent)
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::GetAdapter(IDXGIAdapter** result) {
+  const char* const call = "IDXGIDevice::GetAdapter";
   if (result == nullptr) {
-    return DXGI_ERROR_INVALID_CALL;
+    return Refuse(call, DXGI_ERROR_INVALID_CALL, "ppAdapter is null");
   }
   *result = nullptr;
   if (adapter == nullptr) {
     HRESULT hr = FindAdapter();
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return Refuse(call, hr, "no adapter of the device's physical device is found");
   }
   adapter->AddRef();
   *result = adapter;
@@ -82,6 +122,8 @@ HRESULT D3D11DxgiDevice::FindAdapter() {
 
 GpuDevice& STDMETHODCALLTYPE D3D11DxgiDevice::Gpu() { return owner.Gpu(); }
 
+bool STDMETHODCALLTYPE D3D11DxgiDevice::Debug() { return owner.Debug(); }
+
 HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSwapChainImage(const D3D11_TEXTURE2D_DESC& desc,
                                                          ID3D11Texture2D** texture,
                                                          std::shared_ptr<GpuImage>* image) {
@@ -95,18 +137,18 @@ HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSwapChainImage(const D3D11_TEXT
   return S_OK;
 }
 
-VkCommandBuffer STDMETHODCALLTYPE D3D11DxgiDevice::Recorder() { return owner.Context().Recorder(); }
+VkCommandBuffer STDMETHODCALLTYPE D3D11DxgiDevice::Recorder() { return context.Recorder(); }
 
 void STDMETHODCALLTYPE D3D11DxgiDevice::Keep(std::shared_ptr<void> object) {
   owner.Commands().Keep(std::move(object));
 }
 
 VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Submit(const GpuSubmitSync* sync) {
-  return owner.Context().Submit(sync);
+  return context.Submit(sync);
 }
 
 VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Finish() {
-  VkResult result = owner.Context().Submit(nullptr);
+  VkResult result = context.Submit(nullptr);
   if (result == VK_SUCCESS) {
     result = owner.Commands().Finish();
   }

@@ -2,29 +2,28 @@
 
 #include <new>
 
+#include "../common/debugreport.h"
 #include "../vulkan/spirvmodule.h"
-#include "debugreport.h"
-#include "d3d11devicecontext.h"
+#include "deviceservices.h"
 #include "formattable.h"
 #include "shaderprogram.h"
 
-HRESULT D3D11InputLayout::Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* descs,
+HRESULT D3D11InputLayout::Create(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* descs,
                                  UINT count, const void* bytecode, SIZE_T length,
                                  D3D11InputLayout** result) {
   try {
     return Make(device, descs, count, bytecode, length, result);
   } catch (...) {
-    // Out of memory for the elements or the program's reading.
-    const bool debug = (device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0;
-    DebugReport::Refused(debug, "ID3D11Device::CreateInputLayout", "out of memory");
+    // Out of memory for the elements or the program's reading, which the
+    // device reports.
     return E_OUTOFMEMORY;
   }
 }
 
-HRESULT D3D11InputLayout::Make(D3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* descs,
+HRESULT D3D11InputLayout::Make(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* descs,
                                UINT count, const void* bytecode, SIZE_T length,
                                D3D11InputLayout** result) {
-  const bool debug = (device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0;
+  const bool debug = device->Debug();
   auto refuse = [debug](HRESULT hr, const char* rule) {
     DebugReport::Refused(debug, "ID3D11Device::CreateInputLayout", rule);
     return hr;
@@ -87,7 +86,9 @@ HRESULT D3D11InputLayout::Make(D3D11Device* device, const D3D11_INPUT_ELEMENT_DE
 
   // Every input the program reads must come from an element.
   SpirvModule module;
-  HRESULT hr = ShaderProgram::Parse(bytecode, length, SpirvModule::Stage::Vertex, &module);
+  const char* unused = nullptr;
+  HRESULT hr =
+      ShaderProgram::Parse(bytecode, length, SpirvModule::Stage::Vertex, &module, &unused);
   if (FAILED(hr)) {
     return refuse(E_INVALIDARG, "the shader bytecode is not a vertex program");
   }
@@ -112,7 +113,7 @@ HRESULT D3D11InputLayout::Make(D3D11Device* device, const D3D11_INPUT_ELEMENT_DE
   }
   D3D11InputLayout* layout = new (std::nothrow) D3D11InputLayout(device);
   if (layout == nullptr) {
-    return refuse(E_OUTOFMEMORY, "out of memory");
+    return E_OUTOFMEMORY;
   }
   layout->elements = std::move(elements);
   *result = layout;

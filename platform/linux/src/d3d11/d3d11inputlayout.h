@@ -19,8 +19,9 @@ public:
     bool perInstance;
   };
 
-  static HRESULT Create(D3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* elements, UINT count,
-                        const void* bytecode, SIZE_T length, D3D11InputLayout** layout);
+  static HRESULT Create(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* elements,
+                        UINT count, const void* bytecode, SIZE_T length,
+                        D3D11InputLayout** layout);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
 
@@ -29,8 +30,8 @@ public:
   const Element* Find(const std::string& name, UINT index) const;
 
 private:
-  static HRESULT Make(D3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* elements, UINT count,
-                      const void* bytecode, SIZE_T length, D3D11InputLayout** layout);
+  static HRESULT Make(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* elements,
+                      UINT count, const void* bytecode, SIZE_T length, D3D11InputLayout** layout);
   using DeviceChild::DeviceChild;
   ~D3D11InputLayout() override;
 

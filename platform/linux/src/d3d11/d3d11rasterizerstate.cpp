@@ -1,7 +1,7 @@
 #include "d3d11rasterizerstate.h"
 
+#include "../common/debugreport.h"
 #include "../vulkan/gpudevice.h"
-#include "debugreport.h"
 
 const D3D11_RASTERIZER_DESC& D3D11RasterizerState::Default() {
   static const D3D11_RASTERIZER_DESC desc = {
@@ -9,8 +9,8 @@ const D3D11_RASTERIZER_DESC& D3D11RasterizerState::Default() {
   return desc;
 }
 
-HRESULT D3D11RasterizerState::Validate(D3D11Device* device, const D3D11_RASTERIZER_DESC& desc) {
-  const bool debug = (device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0;
+HRESULT D3D11RasterizerState::Validate(DeviceServices* device, const D3D11_RASTERIZER_DESC& desc) {
+  const bool debug = device->Debug();
   const char* const call = "ID3D11Device::CreateRasterizerState";
   if (desc.FillMode != D3D11_FILL_SOLID && desc.FillMode != D3D11_FILL_WIREFRAME) {
     DebugReport::Refused(debug, call, "FillMode is not a D3D11_FILL_MODE");
@@ -23,7 +23,7 @@ HRESULT D3D11RasterizerState::Validate(D3D11Device* device, const D3D11_RASTERIZ
   return S_OK;
 }
 
-D3D11RasterizerState::Features D3D11RasterizerState::FeaturesOf(const D3D11Device& device) {
+D3D11RasterizerState::Features D3D11RasterizerState::FeaturesOf(const DeviceServices& device) {
   Features features;
   features.nonSolidFill = device.Gpu().FillModeNonSolidSupported();
   features.depthClamp = device.Gpu().DepthClampSupported();
@@ -56,7 +56,8 @@ GpuRasterState D3D11RasterizerState::Translate(const D3D11_RASTERIZER_DESC& desc
   return state;
 }
 
-D3D11RasterizerState::D3D11RasterizerState(D3D11Device* device, const D3D11_RASTERIZER_DESC& desc)
+D3D11RasterizerState::D3D11RasterizerState(DeviceServices* device,
+                                           const D3D11_RASTERIZER_DESC& desc)
     : DeviceChild(device), desc(desc), vulkan(Translate(desc, FeaturesOf(*device))) {}
 
 D3D11RasterizerState::~D3D11RasterizerState() { Owner()->Forget(this); }

@@ -19,12 +19,12 @@ public:
   static const D3D11_RASTERIZER_DESC& Default();
   // E_INVALIDARG for a value outside its enumeration; a debug device says
   // which.
-  static HRESULT Validate(D3D11Device* device, const D3D11_RASTERIZER_DESC& desc);
+  static HRESULT Validate(DeviceServices* device, const D3D11_RASTERIZER_DESC& desc);
   // desc's part of a pipeline on a device with features; desc is valid.
   static GpuRasterState Translate(const D3D11_RASTERIZER_DESC& desc, const Features& features);
-  static Features FeaturesOf(const D3D11Device& device);
+  static Features FeaturesOf(const DeviceServices& device);
 
-  D3D11RasterizerState(D3D11Device* device, const D3D11_RASTERIZER_DESC& desc);
+  D3D11RasterizerState(DeviceServices* device, const D3D11_RASTERIZER_DESC& desc);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   void STDMETHODCALLTYPE GetDesc(D3D11_RASTERIZER_DESC* desc) override;

@@ -12,7 +12,8 @@ public:
   static constexpr UINT BindFlag = D3D11_BIND_RENDER_TARGET;
   static constexpr D3D11_RTV_DIMENSION Single = D3D11_RTV_DIMENSION_TEXTURE2D;
   static constexpr D3D11_RTV_DIMENSION Array = D3D11_RTV_DIMENSION_TEXTURE2DARRAY;
-  static HRESULT Check(const D3D11_RENDER_TARGET_VIEW_DESC&) { return S_OK; }
+  static constexpr const char* Call = "ID3D11Device::CreateRenderTargetView";
+  static HRESULT Check(const D3D11_RENDER_TARGET_VIEW_DESC&, const char**) { return S_OK; }
 
 private:
   ~D3D11RenderTargetView() override;

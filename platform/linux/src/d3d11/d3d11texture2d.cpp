@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "../common/comref.h"
+#include "../common/debugreport.h"
 #include "../common/platformnew.h"
 #include "../vulkan/gpubuffer.h"
 #include "../vulkan/gpucommands.h"
 #include "../vulkan/gpudevice.h"
 #include "../vulkan/gpuimage.h"
-#include "d3d11devicecontext.h"
 #include "d3d11uploader.h"
+#include "deviceservices.h"
 #include "formattable.h"
 #include "resourceusage.h"
 
@@ -27,54 +28,67 @@ UINT FullMipChain(UINT width, UINT height) {
   return levels;
 }
 
+// E_INVALIDARG (or E_NOTIMPL) with the rule desc breaks in *rule; fills in
+// a full mip chain for MipLevels 0.
 HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initialData,
-                 const FormatInfo** format) {
+                 const FormatInfo** format, const char** rule) {
   if (desc.Width == 0 || desc.Height == 0 || desc.Width > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION ||
-      desc.Height > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION || desc.ArraySize == 0 ||
-      desc.ArraySize > D3D11_REQ_TEXTURE2D_ARRAY_AXIS_DIMENSION) {
-    return E_INVALIDARG;
+      desc.Height > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION) {
+    return DebugReport::Broken(rule, E_INVALIDARG, "Width or Height is 0 or more than 16384");
+  }
+  if (desc.ArraySize == 0 || desc.ArraySize > D3D11_REQ_TEXTURE2D_ARRAY_AXIS_DIMENSION) {
+    return DebugReport::Broken(rule, E_INVALIDARG, "ArraySize is 0 or more than 2048");
   }
   const UINT fullChain = FullMipChain(desc.Width, desc.Height);
   if (desc.MipLevels > fullChain) {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG, "MipLevels is more than the full mip chain");
   }
   if (desc.SampleDesc.Count == 0 || (desc.SampleDesc.Count == 1 && desc.SampleDesc.Quality != 0)) {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG, "SampleDesc is no sample pattern");
   }
   if (desc.Format == DXGI_FORMAT_UNKNOWN || desc.Format > DXGI_FORMAT_BC7_UNORM_SRGB) {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG, "Format is not a texture format");
   }
-  if (!ValidUsage(desc.Usage, desc.CPUAccessFlags, desc.BindFlags, initialData != nullptr)) {
-    return E_INVALIDARG;
+  if (const char* usage = BrokenUsageRule(desc.Usage, desc.CPUAccessFlags, desc.BindFlags,
+                                          initialData != nullptr)) {
+    return DebugReport::Broken(rule, E_INVALIDARG, usage);
   }
   if (desc.BindFlags & (D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_INDEX_BUFFER |
                         D3D11_BIND_CONSTANT_BUFFER | D3D11_BIND_STREAM_OUTPUT)) {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG, "BindFlags binds the texture as a buffer");
   }
   if (initialData != nullptr && initialData->pSysMem == nullptr) {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG, "pInitialData has a null pSysMem");
   }
   *format = LookupFormat(desc.Format);
   if (*format == nullptr) {
-    return E_NOTIMPL;
+    return DebugReport::Broken(rule, E_NOTIMPL, "Format is not done here");
   }
   const bool depth = (*format)->depth;
-  if ((desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) && !depth) return E_INVALIDARG;
+  if ((desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) && !depth) {
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "D3D11_BIND_DEPTH_STENCIL with a format that is not a depth one");
+  }
   if ((desc.BindFlags & D3D11_BIND_RENDER_TARGET) && (depth || !(*format)->colorTarget)) {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "D3D11_BIND_RENDER_TARGET with a format that is no colour target");
   }
   if (desc.Usage != D3D11_USAGE_STAGING && depth && !(desc.BindFlags & D3D11_BIND_DEPTH_STENCIL)) {
     // A depth format only makes sense as a depth-stencil target.
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "a depth format without D3D11_BIND_DEPTH_STENCIL");
   }
   if ((desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) && (desc.BindFlags & D3D11_BIND_RENDER_TARGET)) {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "D3D11_BIND_DEPTH_STENCIL with D3D11_BIND_RENDER_TARGET");
   }
   // Valid in Direct3D but beyond what this platform does.
   if (desc.SampleDesc.Count != 1 || desc.Usage == D3D11_USAGE_DYNAMIC || desc.MiscFlags != 0 ||
       (desc.BindFlags & D3D11_BIND_UNORDERED_ACCESS) || (depth && initialData != nullptr) ||
       (!depth && !(*format)->colorTarget)) {
-    return E_NOTIMPL;
+    return DebugReport::Broken(rule, E_NOTIMPL,
+                               "multisampling, D3D11_USAGE_DYNAMIC, MiscFlags, unordered access, "
+                               "depth contents or this format is not done here");
   }
   if (desc.MipLevels == 0) {
     desc.MipLevels = fullChain;
@@ -84,11 +98,15 @@ HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initi
 
 }  // namespace
 
-HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& requested,
+HRESULT D3D11Texture2D::Create(DeviceServices* device, const D3D11_TEXTURE2D_DESC& requested,
                                const D3D11_SUBRESOURCE_DATA* initialData, D3D11Texture2D** result) {
   D3D11_TEXTURE2D_DESC desc = requested;
   const FormatInfo* format = nullptr;
-  HRESULT hr = Validate(desc, initialData, &format);
+  const char* rule = nullptr;
+  HRESULT hr = Validate(desc, initialData, &format, &rule);
+  if (FAILED(hr)) {
+    DebugReport::Refused(device->Debug(), "ID3D11Device::CreateTexture2D", rule);
+  }
   if (FAILED(hr) || result == nullptr) {
     return FAILED(hr) ? hr : S_FALSE;
   }
@@ -167,6 +185,8 @@ HRESULT D3D11Texture2D::Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& 
       needed |= VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT;
     }
     if (!gpu.SupportsOptimal(imageFormat, needed)) {
+      DebugReport::Refused(device->Debug(), "ID3D11Device::CreateTexture2D",
+                           "the Vulkan device cannot use Format as BindFlags ask");
       return E_NOTIMPL;
     }
     made = GpuImage::Create(gpu, imageDesc, &texture->image);

@@ -16,7 +16,7 @@ struct FormatInfo;
 // another, which CopyResource fills from (or empties into) an image.
 class D3D11Texture2D : public DeviceChild<ID3D11Texture2D> {
 public:
-  static HRESULT Create(D3D11Device* device, const D3D11_TEXTURE2D_DESC& desc,
+  static HRESULT Create(DeviceServices* device, const D3D11_TEXTURE2D_DESC& desc,
                         const D3D11_SUBRESOURCE_DATA* initialData, D3D11Texture2D** texture);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;

@@ -4,7 +4,7 @@
 
 #include "../common/comobject.h"
 
-class D3D11Device;
+class DeviceServices;
 
 // What every object a device makes shares: while the program holds it, it
 // holds a reference to its device, as in Direct3D; bound to the context and
@@ -14,7 +14,7 @@ class D3D11Device;
 template <typename Interface>
 class DeviceChild : public ComObject<Interface> {
 public:
-  explicit DeviceChild(D3D11Device* device);
+  explicit DeviceChild(DeviceServices* device);
 
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
@@ -27,27 +27,27 @@ public:
     return E_NOTIMPL;
   }
 
-  D3D11Device* Owner() const { return owner; }
+  DeviceServices* Owner() const { return owner; }
 
 protected:
   ~DeviceChild() override = default;
 
 private:
-  D3D11Device* owner;
+  DeviceServices* owner;
 };
 
-#include "d3d11device.h"
+#include "deviceservices.h"
 
 template <typename Interface>
-DeviceChild<Interface>::DeviceChild(D3D11Device* device) : owner(device) {
-  owner->AddRef();
+DeviceChild<Interface>::DeviceChild(DeviceServices* device) : owner(device) {
+  owner->Device()->AddRef();
 }
 
 template <typename Interface>
 ULONG STDMETHODCALLTYPE DeviceChild<Interface>::AddRef() {
   const ULONG count = this->TakeReference();
   if (count == 1) {
-    owner->AddRef();
+    owner->Device()->AddRef();
     this->AddRefPrivate();
   }
   return count;
@@ -55,13 +55,13 @@ ULONG STDMETHODCALLTYPE DeviceChild<Interface>::AddRef() {
 
 template <typename Interface>
 ULONG STDMETHODCALLTYPE DeviceChild<Interface>::Release() {
-  D3D11Device* device = owner;
+  DeviceServices* device = owner;
   const ULONG left = this->DropReference();
   if (left == 0) {
     // May delete this; the device goes last, as it may take the context and
     // its bindings with it.
     this->ReleasePrivate();
-    device->Release();
+    device->Device()->Release();
   }
   return left;
 }
@@ -71,6 +71,6 @@ void STDMETHODCALLTYPE DeviceChild<Interface>::GetDevice(ID3D11Device** result) 
   if (result == nullptr) {
     return;
   }
-  owner->AddRef();
-  *result = owner;
+  owner->Device()->AddRef();
+  *result = owner->Device();
 }

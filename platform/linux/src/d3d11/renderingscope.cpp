@@ -5,9 +5,9 @@
 #include "../vulkan/gpucommands.h"
 #include "../vulkan/gpudevice.h"
 #include "../vulkan/gpuimage.h"
-#include "d3d11device.h"
+#include "deviceservices.h"
 
-VkCommandBuffer RenderingScope::Recording(D3D11Device& device) {
+VkCommandBuffer RenderingScope::Recording(DeviceServices& device) {
   try {
     return device.Commands().Current();
   } catch (...) {

@@ -5,7 +5,7 @@
 #include <d3d11.h>
 #include <vulkan/vulkan.h>
 
-class D3D11Device;
+class DeviceServices;
 class GpuImage;
 class GpuImageView;
 
@@ -17,7 +17,7 @@ class RenderingScope {
 public:
   static constexpr UINT MaxColors = D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT;
 
-  explicit RenderingScope(D3D11Device& device) : device(device) {}
+  explicit RenderingScope(DeviceServices& device) : device(device) {}
   RenderingScope(const RenderingScope&) = delete;
   RenderingScope& operator=(const RenderingScope&) = delete;
 
@@ -41,7 +41,7 @@ public:
 
   // The device's open recording, begun if there is none; null when Vulkan
   // or memory fails. Throws nothing.
-  static VkCommandBuffer Recording(D3D11Device& device);
+  static VkCommandBuffer Recording(DeviceServices& device);
 
   // Keeps view alive until the open recording has run, once per recording;
   // false when there is no memory for it (the view must then not be used).
@@ -61,7 +61,7 @@ private:
   static void Prepare(VkCommandBuffer commands, GpuImage& image, VkImageLayout layout,
                       bool* ordered);
 
-  D3D11Device& device;
+  DeviceServices& device;
   // No clear is pending while a rendering is open.
   bool open = false;
   std::shared_ptr<GpuImageView> colors[MaxColors];

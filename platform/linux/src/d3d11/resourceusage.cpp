@@ -1,14 +1,24 @@
 #include "resourceusage.h"
 
-bool ValidUsage(D3D11_USAGE usage, UINT cpuAccess, UINT bindFlags, bool hasInitialData) {
+const char* BrokenUsageRule(D3D11_USAGE usage, UINT cpuAccess, UINT bindFlags,
+                            bool hasInitialData) {
   if ((cpuAccess & ~(D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE)) != 0) {
-    return false;
+    return "CPUAccessFlags has an unknown flag";
   }
   switch (usage) {
-    case D3D11_USAGE_DEFAULT: return cpuAccess == 0;
-    case D3D11_USAGE_IMMUTABLE: return cpuAccess == 0 && hasInitialData;
-    case D3D11_USAGE_DYNAMIC: return cpuAccess == D3D11_CPU_ACCESS_WRITE;
-    case D3D11_USAGE_STAGING: return bindFlags == 0 && cpuAccess != 0;
-    default: return false;
+    case D3D11_USAGE_DEFAULT:
+      return cpuAccess == 0 ? nullptr : "a D3D11_USAGE_DEFAULT resource has CPUAccessFlags";
+    case D3D11_USAGE_IMMUTABLE:
+      if (cpuAccess != 0) return "a D3D11_USAGE_IMMUTABLE resource has CPUAccessFlags";
+      return hasInitialData ? nullptr : "a D3D11_USAGE_IMMUTABLE resource has no pInitialData";
+    case D3D11_USAGE_DYNAMIC:
+      return cpuAccess == D3D11_CPU_ACCESS_WRITE
+                 ? nullptr
+                 : "a D3D11_USAGE_DYNAMIC resource's CPUAccessFlags is not "
+                   "D3D11_CPU_ACCESS_WRITE";
+    case D3D11_USAGE_STAGING:
+      if (bindFlags != 0) return "a D3D11_USAGE_STAGING resource has BindFlags";
+      return cpuAccess != 0 ? nullptr : "a D3D11_USAGE_STAGING resource has no CPUAccessFlags";
+    default: return "Usage is not a D3D11_USAGE";
   }
 }

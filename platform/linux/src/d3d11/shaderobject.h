@@ -15,7 +15,7 @@ template <typename Interface, typename Derived, SpirvModule::Stage Stage,
 class ShaderObject : public DeviceChild<Interface> {
 public:
   // A null shader only checks the code and answers S_FALSE.
-  static HRESULT Create(D3D11Device* device, const void* bytecode, SIZE_T length,
+  static HRESULT Create(DeviceServices* device, const void* bytecode, SIZE_T length,
                         Derived** shader) {
     ShaderProgram program;
     HRESULT hr = ShaderProgram::Create(device, bytecode, length, Stage, UniformBase,

@@ -7,7 +7,7 @@
 
 #include "../vulkan/spirvmodule.h"
 
-class D3D11Device;
+class DeviceServices;
 class GpuShader;
 
 // What vertex and pixel shaders share: SPIR-V of one stage, checked, with
@@ -16,13 +16,14 @@ class GpuShader;
 class ShaderProgram {
 public:
   // Checks that code is a program of stage this platform can run; fills
-  // module.
+  // module. A refusal names the broken rule in *rule.
   static HRESULT Parse(const void* bytecode, SIZE_T length, SpirvModule::Stage stage,
-                       SpirvModule* module);
+                       SpirvModule* module, const char** rule);
 
   // Parses, then builds the program with constant buffers from uniformBase
-  // on. A null program only checks the code and answers S_FALSE.
-  static HRESULT Create(D3D11Device* device, const void* bytecode, SIZE_T length,
+  // on. A null program only checks the code and answers S_FALSE. A debug
+  // device says why it refuses the code.
+  static HRESULT Create(DeviceServices* device, const void* bytecode, SIZE_T length,
                         SpirvModule::Stage stage, std::uint32_t uniformBase,
                         ShaderProgram* program);
 

@@ -1,8 +1,8 @@
 #include "textureview.h"
 
 #include "../vulkan/gpuimage.h"
-#include "d3d11device.h"
 #include "d3d11texture2d.h"
+#include "deviceservices.h"
 #include "resourcecast.h"
 
 D3D11Texture2D* ViewedTexture(ID3D11Resource* resource, UINT bindFlag) {
@@ -16,7 +16,7 @@ D3D11Texture2D* ViewedTexture(ID3D11Resource* resource, UINT bindFlag) {
   return texture;
 }
 
-HRESULT CreateTextureView(D3D11Device* device, D3D11Texture2D& texture,
+HRESULT CreateTextureView(DeviceServices* device, D3D11Texture2D& texture,
                           const TextureViewRange& range, std::shared_ptr<GpuImageView>* view) {
   VkResult made = GpuImageView::Create(device->Gpu(), texture.Image(), texture.ImageFormat(),
                                        range.mip, range.firstLayer, range.layers, view);

@@ -4,7 +4,9 @@
 
 #include <d3d11.h>
 
-class D3D11Device;
+#include "../common/debugreport.h"
+
+class DeviceServices;
 class D3D11Texture2D;
 class GpuImageView;
 
@@ -20,12 +22,13 @@ struct TextureViewRange {
 D3D11Texture2D* ViewedTexture(ID3D11Resource* resource, UINT bindFlag);
 
 // Fills desc from requested (or, when null, a view of the whole texture),
-// then finds the range it names. E_INVALIDARG for an unknown dimension, a
-// format other than the texture's, or a range outside the texture.
+// then finds the range it names. E_INVALIDARG, with the rule in *rule, for
+// an unknown dimension, a format other than the texture's, or a range
+// outside the texture.
 template <typename Desc, typename Dimension>
 HRESULT DescribeTextureView(const D3D11_TEXTURE2D_DESC& textureDesc, const Desc* requested,
                             Dimension single, Dimension array, Desc* desc,
-                            TextureViewRange* range) {
+                            TextureViewRange* range, const char** rule) {
   *desc = Desc{};
   if (requested == nullptr) {
     desc->Format = textureDesc.Format;
@@ -52,17 +55,22 @@ HRESULT DescribeTextureView(const D3D11_TEXTURE2D_DESC& textureDesc, const Desc*
       range->layers = textureDesc.ArraySize - range->firstLayer;
     }
   } else {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "ViewDimension is neither a 2-D texture nor a 2-D texture array");
   }
   // Views reinterpret nothing here: the view's format is the texture's.
-  if (desc->Format != textureDesc.Format || range->mip >= textureDesc.MipLevels ||
-      range->layers == 0 || range->firstLayer >= textureDesc.ArraySize ||
+  if (desc->Format != textureDesc.Format) {
+    return DebugReport::Broken(rule, E_INVALIDARG, "Format is not the texture's");
+  }
+  if (range->mip >= textureDesc.MipLevels || range->layers == 0 ||
+      range->firstLayer >= textureDesc.ArraySize ||
       range->layers > textureDesc.ArraySize - range->firstLayer) {
-    return E_INVALIDARG;
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "the mip slice or array slices are outside the texture");
   }
   return S_OK;
 }
 
 // The Vulkan view of range of texture.
-HRESULT CreateTextureView(D3D11Device* device, D3D11Texture2D& texture,
+HRESULT CreateTextureView(DeviceServices* device, D3D11Texture2D& texture,
                           const TextureViewRange& range, std::shared_ptr<GpuImageView>* view);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "../common/debugreport.h"
 #include "../common/platformnew.h"
 #include "d3d11texture2d.h"
 #include "devicechild.h"
@@ -16,18 +17,24 @@ template <typename Interface, typename Derived, typename Desc>
 class TextureViewObject : public DeviceChild<Interface> {
 public:
   // A null view only checks and answers S_FALSE.
-  static HRESULT Create(D3D11Device* device, ID3D11Resource* resource, const Desc* requested,
+  static HRESULT Create(DeviceServices* device, ID3D11Resource* resource, const Desc* requested,
                         Derived** result) {
     D3D11Texture2D* texture = ViewedTexture(resource, Derived::BindFlag);
     if (texture == nullptr) {
+      DebugReport::Refused(device->Debug(), Derived::Call,
+                           "pResource is not a 2-D texture bound as this view's kind");
       return E_INVALIDARG;
     }
     Desc desc;
     TextureViewRange range;
+    const char* rule = nullptr;
     HRESULT hr = DescribeTextureView(texture->Desc(), requested, Derived::Single, Derived::Array,
-                                     &desc, &range);
+                                     &desc, &range, &rule);
     if (SUCCEEDED(hr)) {
-      hr = Derived::Check(desc);
+      hr = Derived::Check(desc, &rule);
+    }
+    if (FAILED(hr)) {
+      DebugReport::Refused(device->Debug(), Derived::Call, rule);
     }
     if (FAILED(hr) || result == nullptr) {
       return FAILED(hr) ? hr : S_FALSE;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "../common/platformcall.h"
 #include "../common/faultpoints.h"
+#include "../common/platformcall.h"
 #include "../common/platformnew.h"
 #include "../vulkan/gpudevice.h"
 #include "../window/nativewindow.h"
@@ -77,14 +77,6 @@ HRESULT STDMETHODCALLTYPE DxgiFactory::CreateSwapChain(IUnknown* device,
     }
     HRESULT hr = FaultPoints::Check("IDXGIFactory::CreateSwapChain");
     if (FAILED(hr)) return hr;
-    if (device == nullptr || desc == nullptr || swapChain == nullptr) {
-      return DXGI_ERROR_INVALID_CALL;
-    }
-    DxgiSwapChain* made = nullptr;
-    hr = DxgiSwapChain::Create(this, device, *desc, &made);
-    if (SUCCEEDED(hr)) {
-      *swapChain = made;
-    }
-    return hr;
+    return DxgiSwapChain::Create(this, device, desc, swapChain);
   });
 }

@@ -31,6 +31,8 @@ ENGINE_DECLARE_UUID(ISwapChainDevice, 0x57682bf2, 0x2ac7, 0x4fba, 0xa4, 0x21, 0x
 // side of the device, which shares the device's references.
 struct ISwapChainDevice : public IDXGIDevice {
   virtual GpuDevice& STDMETHODCALLTYPE Gpu() = 0;
+  // Made with D3D11_CREATE_DEVICE_DEBUG: DXGI says why it refuses a call.
+  virtual bool STDMETHODCALLTYPE Debug() = 0;
   // A texture as CreateTexture2D makes it, but outside the program's fault
   // points: a back buffer, or a copy to read one back. image is its Vulkan
   // image (null for a staging texture).

@@ -17,8 +17,10 @@
 // display seam. Holds its device, its factory and its back buffer.
 class DxgiSwapChain : public DxgiObject<IDXGISwapChain> {
 public:
-  static HRESULT Create(IDXGIFactory* factory, IUnknown* device, const DXGI_SWAP_CHAIN_DESC& desc,
-                        DxgiSwapChain** swapChain);
+  // IDXGIFactory::CreateSwapChain's work, after its fault point. A debug
+  // device's swap chain says why it refuses a call.
+  static HRESULT Create(IDXGIFactory* factory, IUnknown* device, const DXGI_SWAP_CHAIN_DESC* desc,
+                        IDXGISwapChain** swapChain);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   HRESULT STDMETHODCALLTYPE GetParent(REFIID riid, void** parent) override {
@@ -31,17 +33,10 @@ public:
   HRESULT STDMETHODCALLTYPE SetFullscreenState(BOOL fullscreen, IDXGIOutput* target) override;
   HRESULT STDMETHODCALLTYPE GetFullscreenState(BOOL* fullscreen, IDXGIOutput** target) override;
   HRESULT STDMETHODCALLTYPE GetDesc(DXGI_SWAP_CHAIN_DESC* desc) override;
-  HRESULT STDMETHODCALLTYPE ResizeBuffers(UINT, UINT, UINT, DXGI_FORMAT, UINT) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE ResizeTarget(const DXGI_MODE_DESC*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetContainingOutput(IDXGIOutput** output) override {
-    if (output != nullptr) *output = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetFrameStatistics(DXGI_FRAME_STATISTICS*) override {
-    return E_NOTIMPL;
-  }
+  HRESULT STDMETHODCALLTYPE ResizeBuffers(UINT, UINT, UINT, DXGI_FORMAT, UINT) override;
+  HRESULT STDMETHODCALLTYPE ResizeTarget(const DXGI_MODE_DESC*) override;
+  HRESULT STDMETHODCALLTYPE GetContainingOutput(IDXGIOutput** output) override;
+  HRESULT STDMETHODCALLTYPE GetFrameStatistics(DXGI_FRAME_STATISTICS*) override;
   HRESULT STDMETHODCALLTYPE GetLastPresentCount(UINT* count) override;
 
 private:
@@ -49,6 +44,8 @@ private:
   ~DxgiSwapChain() override;
 
   HRESULT Show(UINT syncInterval, UINT flags);
+  // Says why on a debug device, and answers hr.
+  HRESULT Refuse(const char* call, HRESULT hr, const char* rule) const;
   // The window's SDL window is about to go: presenting to it stops.
   void WindowDestroying();
   // The presenter of the window's SDL window, or the headless one.

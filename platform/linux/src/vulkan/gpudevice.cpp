@@ -397,9 +397,3 @@ bool GpuDevice::SupportsOptimal(VkFormat format, VkFormatFeatureFlags features) 
   vkGetPhysicalDeviceFormatProperties(physicalDevice, format, &formatProperties);
   return (formatProperties.optimalTilingFeatures & features) == features;
 }
-
-bool GpuDevice::SupportsBuffer(VkFormat format, VkFormatFeatureFlags features) const {
-  VkFormatProperties formatProperties{};
-  vkGetPhysicalDeviceFormatProperties(physicalDevice, format, &formatProperties);
-  return (formatProperties.bufferFeatures & features) == features;
-}

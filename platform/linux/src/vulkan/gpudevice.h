@@ -63,7 +63,6 @@ public:
                     VkMemoryPropertyFlags preferred, VkDeviceMemory* memory,
                     VkMemoryPropertyFlags* properties) const;
   bool SupportsOptimal(VkFormat format, VkFormatFeatureFlags features) const;
-  bool SupportsBuffer(VkFormat format, VkFormatFeatureFlags features) const;
   // D24_UNORM_S8_UINT where the device renders to it, else D32_SFLOAT_S8_UINT.
   VkFormat DepthStencilFormat() const { return depthStencilFormat; }
   // Makes devices created from now on take the fallback even where 24-bit

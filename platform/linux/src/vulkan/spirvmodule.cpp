@@ -26,7 +26,6 @@ const std::uint32_t DecorationUserSemantic = 5635;
 const std::uint32_t StorageUniformConstant = 0;
 const std::uint32_t StorageInput = 1;
 const std::uint32_t StorageUniform = 2;
-const std::uint32_t StorageOutput = 3;
 const std::uint32_t StorageStorageBuffer = 12;
 const std::uint32_t ModelVertex = 0;
 const std::uint32_t ModelFragment = 4;
@@ -60,7 +59,6 @@ std::string ReadString(const std::vector<std::uint32_t>& words, std::size_t firs
 struct Decorations {
   std::string semantic;
   std::uint32_t location = ~0u;
-  std::size_t locationWord = 0;
   bool builtIn = false;
   std::uint32_t binding = 0;
   std::size_t bindingWord = 0;
@@ -111,7 +109,6 @@ bool SpirvModule::Parse(const void* code, std::size_t bytes) {
       const std::uint32_t decoration = words[at + 2];
       if (decoration == DecorationLocation && count >= 4) {
         target.location = words[at + 3];
-        target.locationWord = at + 3;
       } else if (decoration == DecorationBuiltIn) {
         target.builtIn = true;
       } else if (decoration == DecorationBinding && count >= 4) {
@@ -143,7 +140,7 @@ bool SpirvModule::Parse(const void* code, std::size_t bytes) {
 
   for (const Declared& variable : variables) {
     const Decorations& decorated = decorations[variable.id];
-    if (variable.storage == StorageInput || variable.storage == StorageOutput) {
+    if (variable.storage == StorageInput) {
       bool listed = false;
       for (std::uint32_t id : interface) {
         listed = listed || id == variable.id;
@@ -156,9 +153,8 @@ bool SpirvModule::Parse(const void* code, std::size_t bytes) {
       found.semantic = decorated.semantic;
       if (!decorated.builtIn) {
         found.location = decorated.location;
-        found.locationWord = decorated.locationWord;
       }
-      (variable.storage == StorageInput ? inputs : outputs).push_back(found);
+      inputs.push_back(found);
     } else if (variable.storage == StorageUniform) {
       const Decorations& type = decorations[pointees[variable.type]];
       if (type.bufferBlock) {
@@ -184,14 +180,6 @@ void SpirvModule::ShiftBindings(std::uint32_t shift) {
     if (buffer.setWord != 0) {
       words[buffer.setWord] = 0;
     }
-  }
-}
-
-void SpirvModule::SetInputLocation(std::size_t input, std::uint32_t location) {
-  Variable& variable = inputs[input];
-  if (variable.locationWord != 0) {
-    variable.location = location;
-    words[variable.locationWord] = location;
   }
 }
 

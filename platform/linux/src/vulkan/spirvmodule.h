@@ -7,7 +7,7 @@
 // What the backend needs to know about a SPIR-V program, read from its words:
 // the stage, the entry point, the inputs with their HLSL semantics and
 // locations, and the uniform buffers with their bindings. It can renumber
-// the uniform-buffer bindings and the input locations of its own copy.
+// the uniform-buffer bindings of its own copy.
 class SpirvModule {
 public:
   enum class Stage { Unknown, Vertex, Fragment, Other };
@@ -16,7 +16,6 @@ public:
     std::uint32_t id = 0;
     std::string semantic;          // as written, "" when none
     std::uint32_t location = ~0u;  // ~0u when none (built-ins)
-    std::size_t locationWord = 0;  // where the Location literal sits
   };
 
   struct UniformBuffer {
@@ -32,14 +31,12 @@ public:
   Stage GetStage() const { return stage; }
   const std::string& EntryPoint() const { return entryPoint; }
   const std::vector<Variable>& Inputs() const { return inputs; }
-  const std::vector<Variable>& Outputs() const { return outputs; }
   const std::vector<UniformBuffer>& UniformBuffers() const { return uniformBuffers; }
   // Resources other than uniform buffers (textures, samplers, storage).
   bool HasOtherResources() const { return otherResources; }
 
   // Moves every uniform buffer to descriptor set 0, binding + shift.
   void ShiftBindings(std::uint32_t shift);
-  void SetInputLocation(std::size_t input, std::uint32_t location);
 
   const std::vector<std::uint32_t>& Words() const { return words; }
   // The words without the HLSL decorations (semantics, user types), which
@@ -51,7 +48,6 @@ private:
   Stage stage = Stage::Unknown;
   std::string entryPoint;
   std::vector<Variable> inputs;
-  std::vector<Variable> outputs;
   std::vector<UniformBuffer> uniformBuffers;
   bool otherResources = false;
 };

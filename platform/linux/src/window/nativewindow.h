@@ -21,6 +21,4 @@ public:
   // what presents to it can let go first. owner names the watch for Unwatch.
   static void Watch(HWND window, const void* owner, std::function<void()> destroying);
   static void Unwatch(const void* owner);
-  // For the window layer: window is being destroyed.
-  static void Destroying(HWND window);
 };

@@ -6,8 +6,8 @@
 #include <X11/Xlib.h>
 
 #include "messagequeue.h"
-#include "nativewindow.h"
 #include "stockobjects.h"
+#include "windowwatches.h"
 #include "../common/widestring.h"
 
 namespace {
@@ -26,7 +26,7 @@ WindowObject::WindowObject(const std::wstring& className, const std::wstring& ti
 }
 
 WindowObject::~WindowObject() {
-  NativeWindow::Destroying(Handle());
+  WindowWatches::Destroying(Handle());
   if (native != nullptr) {
     SDL_DestroyWindow(native);
   }

@@ -26,7 +26,6 @@ public:
 
   const std::wstring& ClassName() const { return className; }
   const std::wstring& Title() const { return title; }
-  WNDPROC Procedure() const { return procedure; }
   SDL_Window* Native() const { return native; }
 
   LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam);

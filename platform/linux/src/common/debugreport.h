@@ -1,0 +1,21 @@
+#pragma once
+
+#include <windows.h>
+
+// The one line a debug device writes for each call it refuses or draw it
+// drops, naming the call and the rule it broke, as the debug layers of
+// Direct3D and DXGI do; a device made without D3D11_CREATE_DEVICE_DEBUG
+// stays silent. DXGI's calls say so when their device is a debug one.
+class DebugReport {
+public:
+  // "D3D11 ERROR: <call>: <rule>" on stderr when debugDevice, or "DXGI
+  // ERROR: ..." for a call of an IDXGI interface.
+  static void Refused(bool debugDevice, const char* call, const char* rule);
+
+  // For checks that leave the telling to their caller: names the broken
+  // rule in *rule and answers hr.
+  static HRESULT Broken(const char** rule, HRESULT hr, const char* text) {
+    *rule = text;
+    return hr;
+  }
+};
