@@ -41,18 +41,22 @@ screen_failed() {
   fail "$@"
 }
 
-# Starts openbox and waits until it manages the screen. On a loaded machine
-# it has been seen to end at once now and then; a second start gets
-# through.
+# Starts openbox and waits until it has finished starting: it names
+# itself on the root window early, but a window mapped while it still reads
+# its configuration and theme (slow on a cold machine) was seen never to be
+# managed, and SDL waits for the map without end. openbox runs its
+# --startup command once it is up. On a loaded machine it has been seen to
+# end at once now and then; a second start gets through.
 start_openbox() {
-  local log attempt
+  local log ready attempt
   log=$(mktemp)
+  ready=$(mktemp -u)
   for attempt in 1 2 3; do
-    openbox --sm-disable >"$log" 2>&1 &
+    openbox --sm-disable --startup "touch $ready" >"$log" 2>&1 &
     desktop_pid=$!
-    for _ in $(seq 1 200); do
-      if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-        rm -f "$log"
+    for _ in $(seq 1 300); do
+      if [ -e "$ready" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        rm -f "$log" "$ready"
         return 0
       fi
       kill -0 "$desktop_pid" 2>/dev/null || break
@@ -62,7 +66,7 @@ start_openbox() {
     wait "$desktop_pid" 2>/dev/null
     echo "openbox did not start (attempt $attempt): $(grep -v 'menu file' "$log" | tail -n 2)" >&2
   done
-  rm -f "$log"
+  rm -f "$log" "$ready"
   screen_failed "openbox did not start"
 }
 
