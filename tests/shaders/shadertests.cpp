@@ -537,4 +537,48 @@ TEST_F(ShaderDrawTest, TheColorShaderDrawsTheVertexColours) {
   CheckRect(__FILE__, __LINE__, image, Inside, ClearColor, 1);
 }
 
+D3DXMATRIX MovedRightBy(float x) {
+  D3DXMATRIX matrix = Identity();
+  matrix._41 = x;
+  return matrix;
+}
+
+D3DXMATRIX HalfWidth() {
+  D3DXMATRIX matrix = Identity();
+  matrix._11 = 0.5f;
+  return matrix;
+}
+
+// World, then view, then projection. A halving of x and a move to the right
+// land the triangle on MovedInside only in that order; swapped, it lands
+// 0.3 to the left of it or off its right edge.
+TEST_F(ShaderDrawTest, BothShadersApplyTheWorldThenTheViewThenTheProjection) {
+  struct Case {
+    const char* what;
+    D3DXMATRIX world, view, projection;
+  };
+  const Case cases[] = {
+      {"the view after the world", HalfWidth(), MovedRightBy(0.6f), Identity()},
+      {"the projection after the view", Identity(), MovedRightBy(1.2f), HalfWidth()},
+  };
+  for (const ShaderKind* kind : BothShaders) {
+    ASSERT_TRUE(Initialize(*kind));
+    ASSERT_NO_FATAL_FAILURE(BindTriangle(*kind));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind->name) + ": " + c.what);
+      Clear();
+      if (kind == &LightShader) {
+        ASSERT_TRUE(RenderLit(lightShader, context.Get(), 3, c.world, c.view, c.projection,
+                              SceneValues));
+      } else {
+        ASSERT_TRUE(colorShader.Render(context.Get(), 3, c.world, c.view, c.projection));
+      }
+      const Image image = ReadBack();
+      CheckRect(__FILE__, __LINE__, image, MovedInside, {1, 1, 1, 1}, 4);
+      CheckRect(__FILE__, __LINE__, image, Inside, ClearColor, 1);
+    }
+    Shutdown(*kind);
+  }
+}
+
 }  // namespace

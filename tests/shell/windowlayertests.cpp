@@ -441,6 +441,10 @@ TEST_F(WindowLayer, HandlesForTheClassRecordAndTheScreen) {
   EXPECT_NE(GetModuleHandleW(nullptr), nullptr);
   EXPECT_NE(LoadIconW(nullptr, IDI_WINLOGO), nullptr);
   EXPECT_NE(LoadCursorW(nullptr, IDC_ARROW), nullptr);
+  // The system's icons and cursors come without a module: the executable
+  // holds none of its own.
+  EXPECT_EQ(LoadIconW(GetModuleHandleW(nullptr), IDI_WINLOGO), nullptr);
+  EXPECT_EQ(LoadCursorW(GetModuleHandleW(nullptr), IDC_ARROW), nullptr);
   EXPECT_NE(GetStockObject(BLACK_BRUSH), nullptr);
   EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
   EXPECT_GT(GetSystemMetrics(SM_CYSCREEN), 0);

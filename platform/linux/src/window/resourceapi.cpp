@@ -24,11 +24,19 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
   return moduleName == nullptr ? reinterpret_cast<HMODULE>(&module) : nullptr;
 }
 
-HICON WINAPI LoadIconW(HINSTANCE, LPCWSTR name) {
+// The system's icons and cursors are asked for without a module; the
+// executable carries none of its own, so asking it finds nothing.
+HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name) {
+  if (instance != nullptr) {
+    return nullptr;
+  }
   return reinterpret_cast<HICON>(&icons[name == IDI_WINLOGO ? 1 : 0]);
 }
 
-HCURSOR WINAPI LoadCursorW(HINSTANCE, LPCWSTR) {
+HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR) {
+  if (instance != nullptr) {
+    return nullptr;
+  }
   return reinterpret_cast<HCURSOR>(&cursors[0]);
 }
 
