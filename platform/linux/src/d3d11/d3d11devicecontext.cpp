@@ -403,15 +403,19 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
     recordedPipeline = VK_NULL_HANDLE;
     recordedStencilRef = ~0u;
     recordedViewport = VkViewport{};
-    recordedScissor = VkRect2D{};
     std::fill(std::begin(recordedVertexBuffers), std::end(recordedVertexBuffers),
               VkBuffer(VK_NULL_HANDLE));
     recordedIndexBuffer = VK_NULL_HANDLE;
     recordedConstantCount = ~0u;
   }
+  const bool stencilReference = GpuUsesStencilReference(key.depthStencil);
   if (pipeline != recordedPipeline) {
     vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
     recordedPipeline = pipeline;
+    if (!stencilReference) {
+      // The pipeline's own reference replaces whatever was recorded.
+      recordedStencilRef = ~0u;
+    }
   }
 
   // Direct3D's clip-space y points up the target; a viewport of negative
@@ -428,16 +432,8 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
     vkCmdSetViewport(commands, 0, 1, &flipped);
     recordedViewport = flipped;
   }
-  // With the scissor test on and no rectangle set (they are outside the
-  // subset), Direct3D draws nothing.
-  const bool scissorTest =
-      state.rasterizerState != nullptr && state.rasterizerState->Desc().ScissorEnable;
-  VkRect2D scissor{{0, 0}, scissorTest ? VkExtent2D{0, 0} : scope.Area()};
-  if (std::memcmp(&scissor, &recordedScissor, sizeof(scissor)) != 0) {
-    vkCmdSetScissor(commands, 0, 1, &scissor);
-    recordedScissor = scissor;
-  }
-  if ((state.stencilRef & 0xff) != recordedStencilRef) {
+  // The scissor is the pipeline's (see GpuRasterState::scissorTest).
+  if (stencilReference && (state.stencilRef & 0xff) != recordedStencilRef) {
     recordedStencilRef = state.stencilRef & 0xff;
     vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, recordedStencilRef);
   }

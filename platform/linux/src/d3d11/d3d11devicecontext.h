@@ -164,7 +164,6 @@ private:
   std::uint64_t recordedSerial = 0;
   VkPipeline recordedPipeline = VK_NULL_HANDLE;
   VkViewport recordedViewport{};
-  VkRect2D recordedScissor{};
   UINT recordedStencilRef = ~0u;
   VkBuffer recordedVertexBuffers[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
   VkDeviceSize recordedVertexOffsets[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};

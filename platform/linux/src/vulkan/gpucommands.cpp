@@ -166,13 +166,25 @@ void GpuCommands::Recycle(Submission& unsent) {
 
 VkResult GpuCommands::Finish() {
   VkResult result = Submit();
+  bool allDone = true;
   for (Submission& submission : running) {
     VkResult waited = vkWaitForFences(device.Device(), 1, &submission.fence, VK_TRUE, UINT64_MAX);
-    if (waited != VK_SUCCESS && result == VK_SUCCESS) {
-      result = waited;
+    if (waited != VK_SUCCESS) {
+      allDone = false;
+      if (result == VK_SUCCESS) {
+        result = waited;
+      }
     }
   }
-  Poll();
+  if (!allDone) {
+    Poll();
+    return result;
+  }
+  // Every fence has signalled: no need to ask each again.
+  for (Submission& submission : running) {
+    Retire(submission);
+  }
+  running.clear();
   return result;
 }
 

@@ -110,6 +110,20 @@ VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
   return VK_SUCCESS;
 }
 
+namespace {
+
+bool ReadsReference(const VkStencilOpState& face) {
+  const bool compares = face.compareOp != VK_COMPARE_OP_ALWAYS && face.compareOp != VK_COMPARE_OP_NEVER;
+  return compares || face.failOp == VK_STENCIL_OP_REPLACE || face.passOp == VK_STENCIL_OP_REPLACE ||
+         face.depthFailOp == VK_STENCIL_OP_REPLACE;
+}
+
+}  // namespace
+
+bool GpuUsesStencilReference(const GpuDepthStencilState& state) {
+  return state.stencilTest && (ReadsReference(state.front) || ReadsReference(state.back));
+}
+
 VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
                              const GpuShader& vertex, const GpuShader* fragment,
                              VkPipelineLayout layout, VkPipeline* pipeline) {
@@ -137,10 +151,16 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   assembly.topology = key.topology;
   assembly.primitiveRestartEnable = key.primitiveRestart;
 
+  // The render area bounds a draw already: a scissor that passes all, or
+  // none for a scissor test without rectangles.
+  const VkRect2D scissor{{0, 0},
+                         key.raster.scissorTest ? VkExtent2D{0, 0}
+                                                : VkExtent2D{0x7fffffff, 0x7fffffff}};
   VkPipelineViewportStateCreateInfo viewport{};
   viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
   viewport.viewportCount = 1;
   viewport.scissorCount = 1;
+  viewport.pScissors = &scissor;
 
   VkPipelineRasterizationStateCreateInfo raster{};
   raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
@@ -182,11 +202,13 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   colorBlend.attachmentCount = key.colorCount;
   colorBlend.pAttachments = blend;
 
-  const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
+  // Each dynamic state is a command in every recording that draws: only
+  // what changes without the pipeline is.
+  const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT,
                                           VK_DYNAMIC_STATE_STENCIL_REFERENCE};
   VkPipelineDynamicStateCreateInfo dynamic{};
   dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
-  dynamic.dynamicStateCount = 3;
+  dynamic.dynamicStateCount = GpuUsesStencilReference(key.depthStencil) ? 2 : 1;
   dynamic.pDynamicStates = dynamicStates;
 
   VkPipelineRenderingCreateInfo rendering{};
