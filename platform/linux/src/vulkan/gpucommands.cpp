@@ -201,8 +201,10 @@ void GpuCommands::Poll() {
 void GpuCommands::Retire(Submission& submission) {
   vkResetFences(device.Device(), 1, &submission.fence);
   spareFences.push_back(submission.fence);
+  // Not reset here: beginning it again resets it (the pool allows that),
+  // and the driver then frees its old commands right before it records
+  // new ones, in the memory they have just left.
   for (std::uint32_t i = 0; i < submission.commandCount; ++i) {
-    vkResetCommandBuffer(submission.commands[i], 0);
     spareCommands.push_back(submission.commands[i]);
   }
   submission.kept.clear();
