@@ -321,6 +321,7 @@ const char* D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
         state.depthStencilState != nullptr ? state.depthStencilState->Vulkan()
                                            : defaultDepthStencil,
         &key);
+    stencilReference = GpuUsesStencilReference(key.depthStencil);
   }
   return vertexInputBroken != nullptr ? vertexInputBroken : topologyBroken;
 }
@@ -371,11 +372,9 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
     return false;
   }
   if (!scope.Open() || (changed & BoundState::Targets)) {
-    std::shared_ptr<GpuImageView> colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
+    const std::shared_ptr<GpuImageView>* colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
     for (UINT i = 0; i < state.renderTargetCount; ++i) {
-      if (state.renderTargets[i] != nullptr) {
-        colors[i] = state.renderTargets[i]->View();
-      }
+      colors[i] = state.renderTargets[i] != nullptr ? &state.renderTargets[i]->View() : nullptr;
     }
     D3D11DepthStencilView* depth = state.depthStencil.Get();
     if (!scope.Begin(commands, colors, state.renderTargetCount,
@@ -408,7 +407,6 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
     recordedIndexBuffer = VK_NULL_HANDLE;
     recordedConstantCount = ~0u;
   }
-  const bool stencilReference = GpuUsesStencilReference(key.depthStencil);
   if (pipeline != recordedPipeline) {
     vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
     recordedPipeline = pipeline;
@@ -493,8 +491,9 @@ bool D3D11DeviceContext::BindVertexBuffers(VkCommandBuffer commands) {
 bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
   // Constant buffers the programs read, each from its stage's slot; an
   // empty slot reads zeros.
-  VkDescriptorBufferInfo infos[2 * GpuUniformSlotsPerStage]{};
-  uint32_t bindings[2 * GpuUniformSlotsPerStage]{};
+  // Filled only as far as count: a draw reads one or two of the slots.
+  VkDescriptorBufferInfo infos[2 * GpuUniformSlotsPerStage];
+  uint32_t bindings[2 * GpuUniformSlotsPerStage];
   uint32_t count = 0;
   auto gather = [&](const SpirvModule& module, const BoundRef<D3D11Buffer>* slots,
                     uint32_t base) {
@@ -526,8 +525,9 @@ bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
        std::memcmp(infos, recordedConstants, count * sizeof(infos[0])) == 0)) {
     return true;
   }
-  VkWriteDescriptorSet writes[2 * GpuUniformSlotsPerStage]{};
+  VkWriteDescriptorSet writes[2 * GpuUniformSlotsPerStage];
   for (uint32_t i = 0; i < count; ++i) {
+    writes[i] = VkWriteDescriptorSet{};
     writes[i].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
     writes[i].dstBinding = bindings[i];
     writes[i].descriptorCount = 1;

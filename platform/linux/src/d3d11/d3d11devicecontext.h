@@ -155,6 +155,8 @@ private:
   GpuPipelineKey key;
   const char* vertexInputBroken = nullptr;
   const char* topologyBroken = nullptr;
+  // Whether the key's pipeline reads the stencil reference, kept with it.
+  bool stencilReference = false;
   GpuRasterState defaultRaster;
   GpuDepthStencilState defaultDepthStencil;
   VkPipeline pipeline = VK_NULL_HANDLE;
