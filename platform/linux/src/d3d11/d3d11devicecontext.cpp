@@ -490,16 +490,15 @@ bool D3D11DeviceContext::BindVertexBuffers(VkCommandBuffer commands) {
 
 bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
   // Constant buffers the programs read, each from its stage's slot; an
-  // empty slot reads zeros.
-  // Filled only as far as count: a draw reads one or two of the slots.
-  VkDescriptorBufferInfo infos[2 * GpuUniformSlotsPerStage];
-  uint32_t bindings[2 * GpuUniformSlotsPerStage];
-  uint32_t count = 0;
+  // empty slot reads zeros. Filled by binding, then packed in binding
+  // order as the push's template reads them.
+  VkDescriptorBufferInfo byBinding[2 * GpuUniformSlotsPerStage];
+  uint32_t bindings = 0;
   auto gather = [&](const SpirvModule& module, const BoundRef<D3D11Buffer>* slots,
                     uint32_t base) {
     for (const SpirvModule::UniformBuffer& uniform : module.UniformBuffers()) {
       D3D11Buffer* buffer = slots[uniform.binding - base].Get();
-      VkDescriptorBufferInfo& info = infos[count];
+      VkDescriptorBufferInfo& info = byBinding[uniform.binding];
       if (buffer != nullptr && (buffer->Desc().BindFlags & D3D11_BIND_CONSTANT_BUFFER)) {
         if (!UseBuffer(*buffer)) {
           return false;
@@ -508,7 +507,7 @@ bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
       } else {
         info = {device->ZeroBuffer().Handle(), 0, device->ZeroBuffer().Size()};
       }
-      bindings[count++] = uniform.binding;
+      bindings |= 1u << uniform.binding;
     }
     return true;
   };
@@ -519,25 +518,24 @@ bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
       !gather(state.pixelShader->Module(), state.pixelConstants, GpuFragmentUniformBase)) {
     return false;
   }
+  VkDescriptorBufferInfo infos[2 * GpuUniformSlotsPerStage];
+  uint32_t count = 0;
+  for (uint32_t left = bindings; left != 0; left &= left - 1) {
+    infos[count++] = byBinding[__builtin_ctz(left)];
+  }
   if (count == 0 ||
-      (count == recordedConstantCount &&
-       std::memcmp(bindings, recordedConstantBindings, count * sizeof(bindings[0])) == 0 &&
+      (count == recordedConstantCount && bindings == recordedConstantBindings &&
        std::memcmp(infos, recordedConstants, count * sizeof(infos[0])) == 0)) {
     return true;
   }
-  VkWriteDescriptorSet writes[2 * GpuUniformSlotsPerStage];
-  for (uint32_t i = 0; i < count; ++i) {
-    writes[i] = VkWriteDescriptorSet{};
-    writes[i].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    writes[i].dstBinding = bindings[i];
-    writes[i].descriptorCount = 1;
-    writes[i].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-    writes[i].pBufferInfo = &infos[i];
+  VkDescriptorUpdateTemplate update = VK_NULL_HANDLE;
+  if (device->Pipelines().UniformTemplate(bindings, &update) != VK_SUCCESS) {
+    return false;
   }
-  device->Gpu().CmdPushDescriptorSet(commands, VK_PIPELINE_BIND_POINT_GRAPHICS,
-                                     device->Pipelines().Layout(), 0, count, writes);
+  device->Gpu().CmdPushDescriptorSetWithTemplate(commands, update, device->Pipelines().Layout(),
+                                                 0, infos);
   std::memcpy(recordedConstants, infos, count * sizeof(infos[0]));
-  std::memcpy(recordedConstantBindings, bindings, count * sizeof(bindings[0]));
+  recordedConstantBindings = bindings;
   recordedConstantCount = count;
   return true;
 }

@@ -173,7 +173,7 @@ private:
   VkDeviceSize recordedIndexOffset = 0;
   VkIndexType recordedIndexType = VK_INDEX_TYPE_UINT16;
   VkDescriptorBufferInfo recordedConstants[2 * GpuUniformSlotsPerStage] = {};
-  uint32_t recordedConstantBindings[2 * GpuUniformSlotsPerStage] = {};
+  uint32_t recordedConstantBindings = 0;  // bit n: binding n
   uint32_t recordedConstantCount = ~0u;
 
   // Draws recorded since the last submission: a program that never reads

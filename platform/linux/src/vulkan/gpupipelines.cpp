@@ -63,6 +63,9 @@ GpuPipelines::~GpuPipelines() {
   for (auto& entry : pipelines) {
     vkDestroyPipeline(device.Device(), entry.second, nullptr);
   }
+  for (auto& entry : uniformTemplates) {
+    vkDestroyDescriptorUpdateTemplate(device.Device(), entry.second, nullptr);
+  }
   if (layout != VK_NULL_HANDLE) {
     vkDestroyPipelineLayout(device.Device(), layout, nullptr);
   }
@@ -84,6 +87,48 @@ std::size_t GpuPipelines::KeyHash::operator()(const GpuPipelineKey& key) const {
 
 bool GpuPipelines::KeyEqual::operator()(const GpuPipelineKey& a, const GpuPipelineKey& b) const {
   return std::memcmp(&a, &b, sizeof(GpuPipelineKey)) == 0;
+}
+
+VkResult GpuPipelines::UniformTemplate(std::uint32_t bindings,
+                                       VkDescriptorUpdateTemplate* update) {
+  auto found = uniformTemplates.find(bindings);
+  if (found != uniformTemplates.end()) {
+    *update = found->second;
+    return VK_SUCCESS;
+  }
+  VkDescriptorUpdateTemplateEntry entries[2 * GpuUniformSlotsPerStage]{};
+  std::uint32_t count = 0;
+  for (std::uint32_t binding = 0; binding < 2 * GpuUniformSlotsPerStage; ++binding) {
+    if (bindings & (1u << binding)) {
+      entries[count].dstBinding = binding;
+      entries[count].descriptorCount = 1;
+      entries[count].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+      entries[count].offset = count * sizeof(VkDescriptorBufferInfo);
+      entries[count].stride = sizeof(VkDescriptorBufferInfo);
+      ++count;
+    }
+  }
+  VkDescriptorUpdateTemplateCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_UPDATE_TEMPLATE_CREATE_INFO;
+  info.descriptorUpdateEntryCount = count;
+  info.pDescriptorUpdateEntries = entries;
+  info.templateType = VK_DESCRIPTOR_UPDATE_TEMPLATE_TYPE_PUSH_DESCRIPTORS_KHR;
+  info.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+  info.pipelineLayout = layout;
+  info.set = 0;
+  VkResult result = vkCreateDescriptorUpdateTemplate(device.Device(), &info, nullptr, update);
+  if (result != VK_SUCCESS) {
+    *update = VK_NULL_HANDLE;
+    return result;
+  }
+  try {
+    uniformTemplates.emplace(bindings, *update);
+  } catch (...) {
+    vkDestroyDescriptorUpdateTemplate(device.Device(), *update, nullptr);
+    *update = VK_NULL_HANDLE;
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
+  return VK_SUCCESS;
 }
 
 VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,

@@ -111,6 +111,11 @@ public:
   GpuPipelines& operator=(const GpuPipelines&) = delete;
 
   VkPipelineLayout Layout() const { return layout; }
+  // The template that pushes uniform buffers to the bindings set in
+  // bindings (bit n: binding n), from VkDescriptorBufferInfo in binding
+  // order; made on first use. Throws nothing: a failed allocation is
+  // VK_ERROR_OUT_OF_HOST_MEMORY.
+  VkResult UniformTemplate(std::uint32_t bindings, VkDescriptorUpdateTemplate* update);
   // The pipeline for key; vertex and fragment must be the shaders it names.
   // Throws nothing: a failed allocation is VK_ERROR_OUT_OF_HOST_MEMORY.
   VkResult Get(const GpuPipelineKey& key, const GpuShader& vertex, const GpuShader* fragment,
@@ -137,4 +142,7 @@ private:
   VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
   VkPipelineLayout layout = VK_NULL_HANDLE;
   std::unordered_map<GpuPipelineKey, VkPipeline, KeyHash, KeyEqual> pipelines;
+  // One push costs the driver a command and a copy of the data, where
+  // descriptor writes cost it a copy of each write.
+  std::unordered_map<std::uint32_t, VkDescriptorUpdateTemplate> uniformTemplates;
 };
