@@ -70,6 +70,19 @@ VkResult Allocate(GpuUploadRing& ring, VkDeviceSize size, GpuUploadRing::Allocat
 
 const char* const OutOfMemory = "out of memory";
 
+// Direct3D's clip-space y points up the target; a viewport of negative
+// height puts row 0 at the top as Direct3D does.
+VkViewport Flipped(const D3D11_VIEWPORT& viewport) {
+  VkViewport flipped{};
+  flipped.x = viewport.TopLeftX;
+  flipped.y = viewport.TopLeftY + viewport.Height;
+  flipped.width = viewport.Width;
+  flipped.height = -viewport.Height;
+  flipped.minDepth = std::min(1.0f, std::max(0.0f, viewport.MinDepth));
+  flipped.maxDepth = std::min(1.0f, std::max(0.0f, viewport.MaxDepth));
+  return flipped;
+}
+
 }  // namespace
 
 D3D11DeviceContext::D3D11DeviceContext(D3D11Device* device)
@@ -303,6 +316,17 @@ const char* D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   if (changed & BoundState::Topology) {
     topologyBroken = PipelineKey::SetTopology(state.topology, &key);
   }
+  if (changed & BoundState::Viewport) {
+    const VkViewport flipped = Flipped(state.viewport);
+    if (key.viewport.width != 0.0f && std::memcmp(&flipped, &key.viewport, sizeof(flipped)) != 0) {
+      viewportVaries = true;
+    }
+    const VkViewport built = viewportVaries ? VkViewport{} : flipped;
+    if (std::memcmp(&built, &key.viewport, sizeof(built)) != 0) {
+      key.viewport = built;
+      pipeline = VK_NULL_HANDLE;
+    }
+  }
   if (changed & BoundState::Rasterizer) {
     PipelineKey::SetRaster(
         state.rasterizerState != nullptr ? state.rasterizerState->Vulkan() : defaultRaster, &key);
@@ -410,25 +434,21 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
   if (pipeline != recordedPipeline) {
     vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
     recordedPipeline = pipeline;
+    // The pipeline's own reference and viewport replace whatever was
+    // recorded.
     if (!stencilReference) {
-      // The pipeline's own reference replaces whatever was recorded.
       recordedStencilRef = ~0u;
     }
+    if (key.viewport.width != 0.0f) {
+      recordedViewport = VkViewport{};
+    }
   }
-
-  // Direct3D's clip-space y points up the target; a viewport of negative
-  // height puts row 0 at the top as Direct3D does.
-  const D3D11_VIEWPORT& viewport = state.viewport;
-  VkViewport flipped{};
-  flipped.x = viewport.TopLeftX;
-  flipped.y = viewport.TopLeftY + viewport.Height;
-  flipped.width = viewport.Width;
-  flipped.height = -viewport.Height;
-  flipped.minDepth = std::min(1.0f, std::max(0.0f, viewport.MinDepth));
-  flipped.maxDepth = std::min(1.0f, std::max(0.0f, viewport.MaxDepth));
-  if (std::memcmp(&flipped, &recordedViewport, sizeof(flipped)) != 0) {
-    vkCmdSetViewport(commands, 0, 1, &flipped);
-    recordedViewport = flipped;
+  if (key.viewport.width == 0.0f) {
+    const VkViewport flipped = Flipped(state.viewport);
+    if (std::memcmp(&flipped, &recordedViewport, sizeof(flipped)) != 0) {
+      vkCmdSetViewport(commands, 0, 1, &flipped);
+      recordedViewport = flipped;
+    }
   }
   // The scissor is the pipeline's (see GpuRasterState::scissorTest).
   if (stencilReference && (state.stencilRef & 0xff) != recordedStencilRef) {

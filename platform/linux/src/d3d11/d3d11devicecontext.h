@@ -157,6 +157,10 @@ private:
   const char* topologyBroken = nullptr;
   // Whether the key's pipeline reads the stencil reference, kept with it.
   bool stencilReference = false;
+  // A program that keeps one viewport has it built into its pipelines,
+  // one command fewer in every recording; once a second one is drawn with
+  // it is recorded instead, so that pipelines do not multiply.
+  bool viewportVaries = false;
   GpuRasterState defaultRaster;
   GpuDepthStencilState defaultDepthStencil;
   VkPipeline pipeline = VK_NULL_HANDLE;

@@ -206,6 +206,8 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   viewport.viewportCount = 1;
   viewport.scissorCount = 1;
   viewport.pScissors = &scissor;
+  const bool dynamicViewport = key.viewport.width == 0.0f;
+  viewport.pViewports = dynamicViewport ? nullptr : &key.viewport;
 
   VkPipelineRasterizationStateCreateInfo raster{};
   raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
@@ -249,11 +251,15 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
 
   // Each dynamic state is a command in every recording that draws: only
   // what changes without the pipeline is.
-  const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT,
-                                          VK_DYNAMIC_STATE_STENCIL_REFERENCE};
+  VkDynamicState dynamicStates[2];
   VkPipelineDynamicStateCreateInfo dynamic{};
   dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
-  dynamic.dynamicStateCount = GpuUsesStencilReference(key.depthStencil) ? 2 : 1;
+  if (dynamicViewport) {
+    dynamicStates[dynamic.dynamicStateCount++] = VK_DYNAMIC_STATE_VIEWPORT;
+  }
+  if (GpuUsesStencilReference(key.depthStencil)) {
+    dynamicStates[dynamic.dynamicStateCount++] = VK_DYNAMIC_STATE_STENCIL_REFERENCE;
+  }
   dynamic.pDynamicStates = dynamicStates;
 
   VkPipelineRenderingCreateInfo rendering{};

@@ -68,8 +68,9 @@ struct GpuDepthStencilState {
 };
 
 // Everything a graphics pipeline is built from. Filled from zero and
-// compared byte for byte: no member leaves padding. The viewport is
-// dynamic, and so is the stencil reference where the stencil test reads it
+// compared byte for byte: no member leaves padding. The viewport is the
+// pipeline's unless it is all zero, when it is dynamic; the stencil
+// reference is dynamic where the stencil test reads it
 // (GpuUsesStencilReference); the scissor follows the raster state.
 struct GpuPipelineKey {
   std::uint64_t vertexShader;
@@ -86,6 +87,7 @@ struct GpuPipelineKey {
   VkFormat colorFormats[GpuMaxColorTargets];
   VkFormat depthFormat;
   VkFormat stencilFormat;
+  VkViewport viewport;
 };
 static_assert(sizeof(GpuRasterState) == 9 * 4 && sizeof(GpuDepthStencilState) == 4 * 4 + 2 * 28,
               "the key's parts have no padding");
@@ -94,7 +96,7 @@ static_assert(sizeof(GpuPipelineKey) % 8 == 0 &&
                                                 12 * GpuMaxVertexAttributes + 8 +
                                                 sizeof(GpuRasterState) +
                                                 sizeof(GpuDepthStencilState) + 4 +
-                                                4 * GpuMaxColorTargets + 8,
+                                                4 * GpuMaxColorTargets + 8 + sizeof(VkViewport),
               "the key has no padding, so its bytes compare");
 
 // Whether a pipeline of this depth-stencil state reads the stencil
