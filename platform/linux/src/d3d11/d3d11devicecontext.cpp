@@ -548,12 +548,16 @@ bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
        std::memcmp(infos, recordedConstants, count * sizeof(infos[0])) == 0)) {
     return true;
   }
-  VkDescriptorUpdateTemplate update = VK_NULL_HANDLE;
-  if (device->Pipelines().UniformTemplate(bindings, &update) != VK_SUCCESS) {
-    return false;
+  if (constantTemplate == VK_NULL_HANDLE || bindings != constantTemplateBindings) {
+    constantTemplate = VK_NULL_HANDLE;
+    if (device->Pipelines().UniformTemplate(bindings, &constantTemplate) != VK_SUCCESS) {
+      constantTemplate = VK_NULL_HANDLE;
+      return false;
+    }
+    constantTemplateBindings = bindings;
   }
-  device->Gpu().CmdPushDescriptorSetWithTemplate(commands, update, device->Pipelines().Layout(),
-                                                 0, infos);
+  device->Gpu().CmdPushDescriptorSetWithTemplate(commands, constantTemplate,
+                                                 device->Pipelines().Layout(), 0, infos);
   std::memcpy(recordedConstants, infos, count * sizeof(infos[0]));
   recordedConstantBindings = bindings;
   recordedConstantCount = count;

@@ -178,6 +178,10 @@ private:
   VkIndexType recordedIndexType = VK_INDEX_TYPE_UINT16;
   VkDescriptorBufferInfo recordedConstants[2 * GpuUniformSlotsPerStage] = {};
   uint32_t recordedConstantBindings = 0;  // bit n: binding n
+  // The template last pushed with and its bindings: a lookup only when a
+  // draw reads other bindings.
+  VkDescriptorUpdateTemplate constantTemplate = VK_NULL_HANDLE;
+  uint32_t constantTemplateBindings = 0;
   uint32_t recordedConstantCount = ~0u;
 
   // Draws recorded since the last submission: a program that never reads
