@@ -181,6 +181,43 @@ TEST_F(D3D11Test, DrawsRecordedTogetherEachUseTheStateBoundForThem) {
   EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height}), (Color{0, 0, 1, 1}));
 }
 
+// Draws that differ only in their viewport, recorded together and then one
+// per frame: each lands in its own viewport, however the pipeline carries
+// it, and a viewport met again after others is honoured too.
+TEST_F(D3D11Test, DrawsThatDifferOnlyInTheirViewportEachLandInTheirOwn) {
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  const float w = static_cast<float>(Width), h = static_cast<float>(Height);
+  const Color blue{0, 0, 1, 1};
+  struct Step {
+    D3D11_VIEWPORT viewport;
+    Color color;
+    float z;
+  };
+  const Step steps[] = {
+      {{0, 0, w / 2, h, 0, 1}, Red, 0.5f},
+      {{w / 2, 0, w / 2, h, 0, 1}, Green, 0.5f},
+      // Nearer, over the top half of the first.
+      {{0, 0, w / 2, h / 2, 0, 1}, blue, 0.25f},
+  };
+  const NdcRect whole{-1, -1, 1, 1};
+  Clear(Black);
+  for (const Step& step : steps) {
+    context->RSSetViewports(1, &step.viewport);
+    ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad(whole, step.color, step.z)));
+  }
+  Image together = ReadBack();
+  EXPECT_RECT_COLOR(together, (PixelRect{0, 0, Width / 2, Height / 2}), blue);
+  EXPECT_RECT_COLOR(together, (PixelRect{0, Height / 2, Width / 2, Height}), Red);
+  EXPECT_RECT_COLOR(together, (PixelRect{Width / 2, 0, Width, Height}), Green);
+  // The first viewport again, alone in a frame of its own.
+  Clear(Black);
+  context->RSSetViewports(1, &steps[0].viewport);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad(whole, Green, 0.5f)));
+  Image again = ReadBack();
+  EXPECT_RECT_COLOR(again, (PixelRect{0, 0, Width / 2, Height}), Green);
+  EXPECT_RECT_COLOR(again, (PixelRect{Width / 2, 0, Width, Height}), Black);
+}
+
 struct CullCase {
   const char* name;
   bool clockwise;  // as seen on screen

@@ -51,6 +51,19 @@ bool UseBuffer(D3D11Buffer& buffer) {
 
 const char* const OutOfMemory = "out of memory";
 
+// Direct3D's clip-space y points up the target; a viewport of negative
+// height puts row 0 at the top as Direct3D does.
+VkViewport Flipped(const D3D11_VIEWPORT& viewport) {
+  VkViewport flipped{};
+  flipped.x = viewport.TopLeftX;
+  flipped.y = viewport.TopLeftY + viewport.Height;
+  flipped.width = viewport.Width;
+  flipped.height = -viewport.Height;
+  flipped.minDepth = std::min(1.0f, std::max(0.0f, viewport.MinDepth));
+  flipped.maxDepth = std::min(1.0f, std::max(0.0f, viewport.MaxDepth));
+  return flipped;
+}
+
 }  // namespace
 
 D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
@@ -284,6 +297,17 @@ const char* D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   if (changed & BoundState::Topology) {
     topologyBroken = PipelineKey::SetTopology(state.topology, &key);
   }
+  if (changed & BoundState::Viewport) {
+    const VkViewport flipped = Flipped(state.viewport);
+    if (key.viewport.width != 0.0f && std::memcmp(&flipped, &key.viewport, sizeof(flipped)) != 0) {
+      viewportVaries = true;
+    }
+    const VkViewport built = viewportVaries ? VkViewport{} : flipped;
+    if (std::memcmp(&built, &key.viewport, sizeof(built)) != 0) {
+      key.viewport = built;
+      pipeline = VK_NULL_HANDLE;
+    }
+  }
   if (changed & BoundState::Rasterizer) {
     PipelineKey::SetRaster(
         state.rasterizerState != nullptr ? state.rasterizerState->Vulkan() : defaultRaster, &key);
@@ -302,6 +326,7 @@ const char* D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
         state.depthStencilState != nullptr ? state.depthStencilState->Vulkan()
                                            : defaultDepthStencil,
         &key);
+    stencilReference = GpuUsesStencilReference(key.depthStencil);
   }
   return vertexInputBroken != nullptr ? vertexInputBroken : topologyBroken;
 }
@@ -352,11 +377,9 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
     return false;
   }
   if (!scope.Open() || (changed & BoundState::Targets)) {
-    std::shared_ptr<GpuImageView> colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
+    const std::shared_ptr<GpuImageView>* colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
     for (UINT i = 0; i < state.renderTargetCount; ++i) {
-      if (state.renderTargets[i] != nullptr) {
-        colors[i] = state.renderTargets[i]->View();
-      }
+      colors[i] = state.renderTargets[i] != nullptr ? &state.renderTargets[i]->View() : nullptr;
     }
     D3D11DepthStencilView* depth = state.depthStencil.Get();
     if (!scope.Begin(commands, colors, state.renderTargetCount,
@@ -384,7 +407,6 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
     recordedPipeline = VK_NULL_HANDLE;
     recordedStencilRef = ~0u;
     recordedViewport = VkViewport{};
-    recordedScissor = VkRect2D{};
     std::fill(std::begin(recordedVertexBuffers), std::end(recordedVertexBuffers),
               VkBuffer(VK_NULL_HANDLE));
     recordedIndexBuffer = VK_NULL_HANDLE;
@@ -393,32 +415,24 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
   if (pipeline != recordedPipeline) {
     vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
     recordedPipeline = pipeline;
+    // The pipeline's own reference and viewport replace whatever was
+    // recorded.
+    if (!stencilReference) {
+      recordedStencilRef = ~0u;
+    }
+    if (key.viewport.width != 0.0f) {
+      recordedViewport = VkViewport{};
+    }
   }
-
-  // Direct3D's clip-space y points up the target; a viewport of negative
-  // height puts row 0 at the top as Direct3D does.
-  const D3D11_VIEWPORT& viewport = state.viewport;
-  VkViewport flipped{};
-  flipped.x = viewport.TopLeftX;
-  flipped.y = viewport.TopLeftY + viewport.Height;
-  flipped.width = viewport.Width;
-  flipped.height = -viewport.Height;
-  flipped.minDepth = std::min(1.0f, std::max(0.0f, viewport.MinDepth));
-  flipped.maxDepth = std::min(1.0f, std::max(0.0f, viewport.MaxDepth));
-  if (std::memcmp(&flipped, &recordedViewport, sizeof(flipped)) != 0) {
-    vkCmdSetViewport(commands, 0, 1, &flipped);
-    recordedViewport = flipped;
+  if (key.viewport.width == 0.0f) {
+    const VkViewport flipped = Flipped(state.viewport);
+    if (std::memcmp(&flipped, &recordedViewport, sizeof(flipped)) != 0) {
+      vkCmdSetViewport(commands, 0, 1, &flipped);
+      recordedViewport = flipped;
+    }
   }
-  // With the scissor test on and no rectangle set (they are outside the
-  // subset), Direct3D draws nothing.
-  const bool scissorTest =
-      state.rasterizerState != nullptr && state.rasterizerState->Desc().ScissorEnable;
-  VkRect2D scissor{{0, 0}, scissorTest ? VkExtent2D{0, 0} : scope.Area()};
-  if (std::memcmp(&scissor, &recordedScissor, sizeof(scissor)) != 0) {
-    vkCmdSetScissor(commands, 0, 1, &scissor);
-    recordedScissor = scissor;
-  }
-  if ((state.stencilRef & 0xff) != recordedStencilRef) {
+  // The scissor is the pipeline's (see GpuRasterState::scissorTest).
+  if (stencilReference && (state.stencilRef & 0xff) != recordedStencilRef) {
     recordedStencilRef = state.stencilRef & 0xff;
     vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, recordedStencilRef);
   }
@@ -477,15 +491,15 @@ bool D3D11DeviceContext::BindVertexBuffers(VkCommandBuffer commands) {
 
 bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
   // Constant buffers the programs read, each from its stage's slot; an
-  // empty slot reads zeros.
-  VkDescriptorBufferInfo infos[2 * GpuUniformSlotsPerStage]{};
-  uint32_t bindings[2 * GpuUniformSlotsPerStage]{};
-  uint32_t count = 0;
+  // empty slot reads zeros. Filled by binding, then packed in binding
+  // order as the push's template reads them.
+  VkDescriptorBufferInfo byBinding[2 * GpuUniformSlotsPerStage];
+  uint32_t bindings = 0;
   auto gather = [&](const SpirvModule& module, const BoundRef<D3D11Buffer>* slots,
                     uint32_t base) {
     for (const SpirvModule::UniformBuffer& uniform : module.UniformBuffers()) {
       D3D11Buffer* buffer = slots[uniform.binding - base].Get();
-      VkDescriptorBufferInfo& info = infos[count];
+      VkDescriptorBufferInfo& info = byBinding[uniform.binding];
       if (buffer != nullptr && (buffer->Desc().BindFlags & D3D11_BIND_CONSTANT_BUFFER)) {
         if (!UseBuffer(*buffer)) {
           return false;
@@ -494,7 +508,7 @@ bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
       } else {
         info = {device->ZeroBuffer().Handle(), 0, device->ZeroBuffer().Size()};
       }
-      bindings[count++] = uniform.binding;
+      bindings |= 1u << uniform.binding;
     }
     return true;
   };
@@ -505,24 +519,28 @@ bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
       !gather(state.pixelShader->Module(), state.pixelConstants, GpuFragmentUniformBase)) {
     return false;
   }
+  VkDescriptorBufferInfo infos[2 * GpuUniformSlotsPerStage];
+  uint32_t count = 0;
+  for (uint32_t left = bindings; left != 0; left &= left - 1) {
+    infos[count++] = byBinding[__builtin_ctz(left)];
+  }
   if (count == 0 ||
-      (count == recordedConstantCount &&
-       std::memcmp(bindings, recordedConstantBindings, count * sizeof(bindings[0])) == 0 &&
+      (count == recordedConstantCount && bindings == recordedConstantBindings &&
        std::memcmp(infos, recordedConstants, count * sizeof(infos[0])) == 0)) {
     return true;
   }
-  VkWriteDescriptorSet writes[2 * GpuUniformSlotsPerStage]{};
-  for (uint32_t i = 0; i < count; ++i) {
-    writes[i].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    writes[i].dstBinding = bindings[i];
-    writes[i].descriptorCount = 1;
-    writes[i].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-    writes[i].pBufferInfo = &infos[i];
+  if (constantTemplate == VK_NULL_HANDLE || bindings != constantTemplateBindings) {
+    constantTemplate = VK_NULL_HANDLE;
+    if (device->Pipelines().UniformTemplate(bindings, &constantTemplate) != VK_SUCCESS) {
+      constantTemplate = VK_NULL_HANDLE;
+      return false;
+    }
+    constantTemplateBindings = bindings;
   }
-  device->Gpu().CmdPushDescriptorSet(commands, VK_PIPELINE_BIND_POINT_GRAPHICS,
-                                     device->Pipelines().Layout(), 0, count, writes);
+  device->Gpu().CmdPushDescriptorSetWithTemplate(commands, constantTemplate,
+                                                 device->Pipelines().Layout(), 0, infos);
   std::memcpy(recordedConstants, infos, count * sizeof(infos[0]));
-  std::memcpy(recordedConstantBindings, bindings, count * sizeof(bindings[0]));
+  recordedConstantBindings = bindings;
   recordedConstantCount = count;
   return true;
 }

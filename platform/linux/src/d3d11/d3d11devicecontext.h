@@ -146,6 +146,12 @@ private:
   GpuPipelineKey key;
   const char* vertexInputBroken = nullptr;
   const char* topologyBroken = nullptr;
+  // Whether the key's pipeline reads the stencil reference, kept with it.
+  bool stencilReference = false;
+  // A program that keeps one viewport has it built into its pipelines,
+  // one command fewer in every recording; once a second one is drawn with
+  // it is recorded instead, so that pipelines do not multiply.
+  bool viewportVaries = false;
   GpuRasterState defaultRaster;
   GpuDepthStencilState defaultDepthStencil;
   VkPipeline pipeline = VK_NULL_HANDLE;
@@ -155,7 +161,6 @@ private:
   std::uint64_t recordedSerial = 0;
   VkPipeline recordedPipeline = VK_NULL_HANDLE;
   VkViewport recordedViewport{};
-  VkRect2D recordedScissor{};
   UINT recordedStencilRef = ~0u;
   VkBuffer recordedVertexBuffers[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
   VkDeviceSize recordedVertexOffsets[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
@@ -163,7 +168,11 @@ private:
   VkDeviceSize recordedIndexOffset = 0;
   VkIndexType recordedIndexType = VK_INDEX_TYPE_UINT16;
   VkDescriptorBufferInfo recordedConstants[2 * GpuUniformSlotsPerStage] = {};
-  uint32_t recordedConstantBindings[2 * GpuUniformSlotsPerStage] = {};
+  uint32_t recordedConstantBindings = 0;  // bit n: binding n
+  // The template last pushed with and its bindings: a lookup only when a
+  // draw reads other bindings.
+  VkDescriptorUpdateTemplate constantTemplate = VK_NULL_HANDLE;
+  uint32_t constantTemplateBindings = 0;
   uint32_t recordedConstantCount = ~0u;
 
   // Draws recorded since the last submission: a program that never reads

@@ -53,6 +53,7 @@ GpuRasterState D3D11RasterizerState::Translate(const D3D11_RASTERIZER_DESC& desc
   if (features.depthBiasClamp) {
     state.depthBiasClamp = desc.DepthBiasClamp;
   }
+  state.scissorTest = desc.ScissorEnable ? VK_TRUE : VK_FALSE;
   return state;
 }
 

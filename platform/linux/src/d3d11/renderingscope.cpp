@@ -107,14 +107,24 @@ void RenderingScope::Prepare(VkCommandBuffer commands, GpuImage& image, VkImageL
   }
 }
 
-bool RenderingScope::Begin(VkCommandBuffer commands, const std::shared_ptr<GpuImageView>* views,
+namespace {
+
+const std::shared_ptr<GpuImageView> NoView;
+
+}  // namespace
+
+bool RenderingScope::Begin(VkCommandBuffer commands,
+                           const std::shared_ptr<GpuImageView>* const* viewPointers,
                            UINT viewCount, const std::shared_ptr<GpuImageView>* depthView,
                            bool stencil) {
+  auto views = [viewPointers](UINT i) -> const std::shared_ptr<GpuImageView>& {
+    return viewPointers[i] != nullptr ? *viewPointers[i] : NoView;
+  };
   GpuImageView* const depthImage = depthView != nullptr ? depthView->get() : nullptr;
   if (open && viewCount == colorCount && depthImage == depth.get()) {
     bool same = true;
     for (UINT i = 0; i < viewCount && same; ++i) {
-      same = views[i] == colors[i];
+      same = views(i) == colors[i];
     }
     if (same) {
       return true;
@@ -125,9 +135,9 @@ bool RenderingScope::Begin(VkCommandBuffer commands, const std::shared_ptr<GpuIm
   VkExtent2D extent{~0u, ~0u};
   bool any = false;
   for (UINT i = 0; i < viewCount; ++i) {
-    if (views[i] != nullptr) {
-      extent.width = std::min(extent.width, views[i]->Width());
-      extent.height = std::min(extent.height, views[i]->Height());
+    if (views(i) != nullptr) {
+      extent.width = std::min(extent.width, views(i)->Width());
+      extent.height = std::min(extent.height, views(i)->Height());
       any = true;
     }
   }
@@ -140,7 +150,7 @@ bool RenderingScope::Begin(VkCommandBuffer commands, const std::shared_ptr<GpuIm
     return false;
   }
   for (UINT i = 0; i < viewCount; ++i) {
-    if (views[i] != nullptr && !Keep(views[i])) {
+    if (views(i) != nullptr && !Keep(views(i))) {
       return false;
     }
   }
@@ -157,7 +167,7 @@ bool RenderingScope::Begin(VkCommandBuffer commands, const std::shared_ptr<GpuIm
     bool fold = false;
     if (view->Width() == extent.width && view->Height() == extent.height) {
       for (UINT i = 0; i < viewCount; ++i) {
-        if (views[i].get() == view) {
+        if (views(i).get() == view) {
           loads[i] = &clear;
           fold = true;
         }
@@ -175,15 +185,16 @@ bool RenderingScope::Begin(VkCommandBuffer commands, const std::shared_ptr<GpuIm
   // Attachments already in their layout need only their earlier writes
   // ordered before this rendering's: one barrier for all of them.
   bool ordered = false;
-  VkRenderingAttachmentInfo colorInfo[MaxColors]{};
+  VkRenderingAttachmentInfo colorInfo[MaxColors];
   for (UINT i = 0; i < viewCount; ++i) {
+    colorInfo[i] = VkRenderingAttachmentInfo{};
     colorInfo[i].sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-    colors[i] = views[i];
-    if (views[i] == nullptr) {
+    colors[i] = views(i);
+    if (views(i) == nullptr) {
       continue;
     }
-    Prepare(commands, views[i]->Image(), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, &ordered);
-    colorInfo[i].imageView = views[i]->Handle();
+    Prepare(commands, views(i)->Image(), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, &ordered);
+    colorInfo[i].imageView = views(i)->Handle();
     colorInfo[i].imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
     colorInfo[i].loadOp =
         loads[i] != nullptr ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;

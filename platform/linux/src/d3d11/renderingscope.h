@@ -23,8 +23,9 @@ public:
 
   // Opens a rendering of these attachments on commands unless it is open
   // already; colors has colorCount entries, each may be null, as may depth.
+  // They point at the views' owners' references: nothing is copied to ask.
   // False when there is no attachment at all, or no memory to keep them.
-  bool Begin(VkCommandBuffer commands, const std::shared_ptr<GpuImageView>* colors,
+  bool Begin(VkCommandBuffer commands, const std::shared_ptr<GpuImageView>* const* colors,
              UINT colorCount, const std::shared_ptr<GpuImageView>* depth, bool stencil);
   void End();
   bool Open() const { return open; }

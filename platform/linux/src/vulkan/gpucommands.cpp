@@ -166,13 +166,25 @@ void GpuCommands::Recycle(Submission& unsent) {
 
 VkResult GpuCommands::Finish() {
   VkResult result = Submit();
+  bool allDone = true;
   for (Submission& submission : running) {
     VkResult waited = vkWaitForFences(device.Device(), 1, &submission.fence, VK_TRUE, UINT64_MAX);
-    if (waited != VK_SUCCESS && result == VK_SUCCESS) {
-      result = waited;
+    if (waited != VK_SUCCESS) {
+      allDone = false;
+      if (result == VK_SUCCESS) {
+        result = waited;
+      }
     }
   }
-  Poll();
+  if (!allDone) {
+    Poll();
+    return result;
+  }
+  // Every fence has signalled: no need to ask each again.
+  for (Submission& submission : running) {
+    Retire(submission);
+  }
+  running.clear();
   return result;
 }
 
@@ -189,8 +201,10 @@ void GpuCommands::Poll() {
 void GpuCommands::Retire(Submission& submission) {
   vkResetFences(device.Device(), 1, &submission.fence);
   spareFences.push_back(submission.fence);
+  // Not reset here: beginning it again resets it (the pool allows that),
+  // and the driver then frees its old commands right before it records
+  // new ones, in the memory they have just left.
   for (std::uint32_t i = 0; i < submission.commandCount; ++i) {
-    vkResetCommandBuffer(submission.commands[i], 0);
     spareCommands.push_back(submission.commands[i]);
   }
   submission.kept.clear();

@@ -113,8 +113,6 @@ void GpuCopyPass::Record(VkCommandBuffer commands, const GpuImageView& source,
   VkViewport viewport{0.0f, 0.0f, static_cast<float>(extent.width),
                       static_cast<float>(extent.height), 0.0f, 1.0f};
   vkCmdSetViewport(commands, 0, 1, &viewport);
-  VkRect2D scissor{{0, 0}, extent};
-  vkCmdSetScissor(commands, 0, 1, &scissor);
   VkDescriptorImageInfo image{};
   image.sampler = sampler;
   image.imageView = source.Handle();

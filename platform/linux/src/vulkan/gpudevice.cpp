@@ -333,13 +333,15 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
 
   CmdPushDescriptorSet = reinterpret_cast<PFN_vkCmdPushDescriptorSetKHR>(
       vkGetDeviceProcAddr(device, "vkCmdPushDescriptorSetKHR"));
+  CmdPushDescriptorSetWithTemplate = reinterpret_cast<PFN_vkCmdPushDescriptorSetWithTemplateKHR>(
+      vkGetDeviceProcAddr(device, "vkCmdPushDescriptorSetWithTemplateKHR"));
   const char* begin =
       needDynamicRenderingExtension ? "vkCmdBeginRenderingKHR" : "vkCmdBeginRendering";
   const char* end = needDynamicRenderingExtension ? "vkCmdEndRenderingKHR" : "vkCmdEndRendering";
   CmdBeginRendering = reinterpret_cast<PFN_vkCmdBeginRendering>(vkGetDeviceProcAddr(device, begin));
   CmdEndRendering = reinterpret_cast<PFN_vkCmdEndRendering>(vkGetDeviceProcAddr(device, end));
-  if (CmdPushDescriptorSet == nullptr || CmdBeginRendering == nullptr ||
-      CmdEndRendering == nullptr) {
+  if (CmdPushDescriptorSet == nullptr || CmdPushDescriptorSetWithTemplate == nullptr ||
+      CmdBeginRendering == nullptr || CmdEndRendering == nullptr) {
     return VK_ERROR_EXTENSION_NOT_PRESENT;
   }
 

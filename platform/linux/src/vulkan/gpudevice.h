@@ -73,6 +73,7 @@ public:
   bool DepthBiasClampSupported() const { return depthBiasClamp; }
 
   PFN_vkCmdPushDescriptorSetKHR CmdPushDescriptorSet = nullptr;
+  PFN_vkCmdPushDescriptorSetWithTemplateKHR CmdPushDescriptorSetWithTemplate = nullptr;
   PFN_vkCmdBeginRendering CmdBeginRendering = nullptr;
   PFN_vkCmdEndRendering CmdEndRendering = nullptr;
 

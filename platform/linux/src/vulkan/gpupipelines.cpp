@@ -63,6 +63,9 @@ GpuPipelines::~GpuPipelines() {
   for (auto& entry : pipelines) {
     vkDestroyPipeline(device.Device(), entry.second, nullptr);
   }
+  for (auto& entry : uniformTemplates) {
+    vkDestroyDescriptorUpdateTemplate(device.Device(), entry.second, nullptr);
+  }
   if (layout != VK_NULL_HANDLE) {
     vkDestroyPipelineLayout(device.Device(), layout, nullptr);
   }
@@ -84,6 +87,48 @@ std::size_t GpuPipelines::KeyHash::operator()(const GpuPipelineKey& key) const {
 
 bool GpuPipelines::KeyEqual::operator()(const GpuPipelineKey& a, const GpuPipelineKey& b) const {
   return std::memcmp(&a, &b, sizeof(GpuPipelineKey)) == 0;
+}
+
+VkResult GpuPipelines::UniformTemplate(std::uint32_t bindings,
+                                       VkDescriptorUpdateTemplate* update) {
+  auto found = uniformTemplates.find(bindings);
+  if (found != uniformTemplates.end()) {
+    *update = found->second;
+    return VK_SUCCESS;
+  }
+  VkDescriptorUpdateTemplateEntry entries[2 * GpuUniformSlotsPerStage]{};
+  std::uint32_t count = 0;
+  for (std::uint32_t binding = 0; binding < 2 * GpuUniformSlotsPerStage; ++binding) {
+    if (bindings & (1u << binding)) {
+      entries[count].dstBinding = binding;
+      entries[count].descriptorCount = 1;
+      entries[count].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+      entries[count].offset = count * sizeof(VkDescriptorBufferInfo);
+      entries[count].stride = sizeof(VkDescriptorBufferInfo);
+      ++count;
+    }
+  }
+  VkDescriptorUpdateTemplateCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_UPDATE_TEMPLATE_CREATE_INFO;
+  info.descriptorUpdateEntryCount = count;
+  info.pDescriptorUpdateEntries = entries;
+  info.templateType = VK_DESCRIPTOR_UPDATE_TEMPLATE_TYPE_PUSH_DESCRIPTORS_KHR;
+  info.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+  info.pipelineLayout = layout;
+  info.set = 0;
+  VkResult result = vkCreateDescriptorUpdateTemplate(device.Device(), &info, nullptr, update);
+  if (result != VK_SUCCESS) {
+    *update = VK_NULL_HANDLE;
+    return result;
+  }
+  try {
+    uniformTemplates.emplace(bindings, *update);
+  } catch (...) {
+    vkDestroyDescriptorUpdateTemplate(device.Device(), *update, nullptr);
+    *update = VK_NULL_HANDLE;
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
+  return VK_SUCCESS;
 }
 
 VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
@@ -108,6 +153,20 @@ VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
     return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
   return VK_SUCCESS;
+}
+
+namespace {
+
+bool ReadsReference(const VkStencilOpState& face) {
+  const bool compares = face.compareOp != VK_COMPARE_OP_ALWAYS && face.compareOp != VK_COMPARE_OP_NEVER;
+  return compares || face.failOp == VK_STENCIL_OP_REPLACE || face.passOp == VK_STENCIL_OP_REPLACE ||
+         face.depthFailOp == VK_STENCIL_OP_REPLACE;
+}
+
+}  // namespace
+
+bool GpuUsesStencilReference(const GpuDepthStencilState& state) {
+  return state.stencilTest && (ReadsReference(state.front) || ReadsReference(state.back));
 }
 
 VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
@@ -137,10 +196,18 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   assembly.topology = key.topology;
   assembly.primitiveRestartEnable = key.primitiveRestart;
 
+  // The render area bounds a draw already: a scissor that passes all, or
+  // none for a scissor test without rectangles.
+  const VkRect2D scissor{{0, 0},
+                         key.raster.scissorTest ? VkExtent2D{0, 0}
+                                                : VkExtent2D{0x7fffffff, 0x7fffffff}};
   VkPipelineViewportStateCreateInfo viewport{};
   viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
   viewport.viewportCount = 1;
   viewport.scissorCount = 1;
+  viewport.pScissors = &scissor;
+  const bool dynamicViewport = key.viewport.width == 0.0f;
+  viewport.pViewports = dynamicViewport ? nullptr : &key.viewport;
 
   VkPipelineRasterizationStateCreateInfo raster{};
   raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
@@ -182,11 +249,17 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   colorBlend.attachmentCount = key.colorCount;
   colorBlend.pAttachments = blend;
 
-  const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
-                                          VK_DYNAMIC_STATE_STENCIL_REFERENCE};
+  // Each dynamic state is a command in every recording that draws: only
+  // what changes without the pipeline is.
+  VkDynamicState dynamicStates[2];
   VkPipelineDynamicStateCreateInfo dynamic{};
   dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
-  dynamic.dynamicStateCount = 3;
+  if (dynamicViewport) {
+    dynamicStates[dynamic.dynamicStateCount++] = VK_DYNAMIC_STATE_VIEWPORT;
+  }
+  if (GpuUsesStencilReference(key.depthStencil)) {
+    dynamicStates[dynamic.dynamicStateCount++] = VK_DYNAMIC_STATE_STENCIL_REFERENCE;
+  }
   dynamic.pDynamicStates = dynamicStates;
 
   VkPipelineRenderingCreateInfo rendering{};

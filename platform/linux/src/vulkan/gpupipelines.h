@@ -51,6 +51,9 @@ struct GpuRasterState {
   float depthBiasConstant;
   float depthBiasClamp;
   float depthBiasSlope;
+  // Without scissor rectangles (outside the subset) a scissor test passes
+  // nothing; the scissor is then part of the pipeline, not recorded.
+  VkBool32 scissorTest;
 };
 
 // The depth and stencil tests' part, as a depth-stencil state object
@@ -65,8 +68,10 @@ struct GpuDepthStencilState {
 };
 
 // Everything a graphics pipeline is built from. Filled from zero and
-// compared byte for byte: no member leaves padding. Viewport, scissor and
-// stencil reference are dynamic.
+// compared byte for byte: no member leaves padding. The viewport is the
+// pipeline's unless it is all zero, when it is dynamic; the stencil
+// reference is dynamic where the stencil test reads it
+// (GpuUsesStencilReference); the scissor follows the raster state.
 struct GpuPipelineKey {
   std::uint64_t vertexShader;
   std::uint64_t fragmentShader;  // 0: none
@@ -82,17 +87,21 @@ struct GpuPipelineKey {
   VkFormat colorFormats[GpuMaxColorTargets];
   VkFormat depthFormat;
   VkFormat stencilFormat;
-  std::uint32_t zero;  // fills the key out to a multiple of its alignment
+  VkViewport viewport;
 };
-static_assert(sizeof(GpuRasterState) == 8 * 4 && sizeof(GpuDepthStencilState) == 4 * 4 + 2 * 28,
+static_assert(sizeof(GpuRasterState) == 9 * 4 && sizeof(GpuDepthStencilState) == 4 * 4 + 2 * 28,
               "the key's parts have no padding");
 static_assert(sizeof(GpuPipelineKey) % 8 == 0 &&
                   sizeof(GpuPipelineKey) == 16 + 4 + 16 * GpuMaxVertexAttributes + 4 +
                                                 12 * GpuMaxVertexAttributes + 8 +
                                                 sizeof(GpuRasterState) +
                                                 sizeof(GpuDepthStencilState) + 4 +
-                                                4 * GpuMaxColorTargets + 8 + 4,
+                                                4 * GpuMaxColorTargets + 8 + sizeof(VkViewport),
               "the key has no padding, so its bytes compare");
+
+// Whether a pipeline of this depth-stencil state reads the stencil
+// reference: only a stencil test that compares with it or writes it does.
+bool GpuUsesStencilReference(const GpuDepthStencilState& state);
 
 // Graphics pipelines made on first use and kept for the device's life,
 // and the one layout they share.
@@ -104,6 +113,11 @@ public:
   GpuPipelines& operator=(const GpuPipelines&) = delete;
 
   VkPipelineLayout Layout() const { return layout; }
+  // The template that pushes uniform buffers to the bindings set in
+  // bindings (bit n: binding n), from VkDescriptorBufferInfo in binding
+  // order; made on first use. Throws nothing: a failed allocation is
+  // VK_ERROR_OUT_OF_HOST_MEMORY.
+  VkResult UniformTemplate(std::uint32_t bindings, VkDescriptorUpdateTemplate* update);
   // The pipeline for key; vertex and fragment must be the shaders it names.
   // Throws nothing: a failed allocation is VK_ERROR_OUT_OF_HOST_MEMORY.
   VkResult Get(const GpuPipelineKey& key, const GpuShader& vertex, const GpuShader* fragment,
@@ -130,4 +144,7 @@ private:
   VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
   VkPipelineLayout layout = VK_NULL_HANDLE;
   std::unordered_map<GpuPipelineKey, VkPipeline, KeyHash, KeyEqual> pipelines;
+  // One push costs the driver a command and a copy of the data, where
+  // descriptor writes cost it a copy of each write.
+  std::unordered_map<std::uint32_t, VkDescriptorUpdateTemplate> uniformTemplates;
 };
