@@ -38,11 +38,9 @@ ApplicationClass::ApplicationClass()
       sceneReady(false),
       building(false),
       pendingWidth(0),
-      pendingHeight(0) {
-}
+      pendingHeight(0) {}
 
-ApplicationClass::~ApplicationClass() {
-}
+ApplicationClass::~ApplicationClass() {}
 
 bool ApplicationClass::Initialize() {
   int screenWidth = 0;
@@ -269,8 +267,9 @@ void ApplicationClass::InitializeWindows(int& screenWidth, int& screenHeight) {
     style = WS_OVERLAPPEDWINDOW;
   }
 
-  windowHandle = CreateWindowExW(WS_EX_APPWINDOW, applicationName, applicationName, style, posX, posY,
-                                 screenWidth, screenHeight, nullptr, nullptr, instanceHandle, nullptr);
+  windowHandle =
+      CreateWindowExW(WS_EX_APPWINDOW, applicationName, applicationName, style, posX, posY,
+                      screenWidth, screenHeight, nullptr, nullptr, instanceHandle, nullptr);
 
   ShowWindow(windowHandle, SW_SHOW);
   SetForegroundWindow(windowHandle);

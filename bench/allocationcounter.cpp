@@ -155,9 +155,13 @@ void Start() {
   counting = true;
 }
 
-void Stop() { counting = false; }
+void Stop() {
+  counting = false;
+}
 
-long Total() { return total; }
+long Total() {
+  return total;
+}
 
 std::vector<ModuleCount> ByModule() {
   std::vector<ModuleCount> counts;
@@ -166,8 +170,9 @@ std::vector<ModuleCount> ByModule() {
     if (count == 0) continue;
     counts.push_back({i < moduleCount ? modules[i].name : "other", count});
   }
-  std::sort(counts.begin(), counts.end(),
-            [](const ModuleCount& a, const ModuleCount& b) { return a.allocations > b.allocations; });
+  std::sort(counts.begin(), counts.end(), [](const ModuleCount& a, const ModuleCount& b) {
+    return a.allocations > b.allocations;
+  });
   return counts;
 }
 
@@ -177,12 +182,15 @@ std::vector<ModuleCount> OwnCallers() {
     if (callerAllocations[i] == 0) continue;
     counts.push_back({FunctionAt(callerAddresses[i]), callerAllocations[i]});
   }
-  std::sort(counts.begin(), counts.end(),
-            [](const ModuleCount& a, const ModuleCount& b) { return a.allocations > b.allocations; });
+  std::sort(counts.begin(), counts.end(), [](const ModuleCount& a, const ModuleCount& b) {
+    return a.allocations > b.allocations;
+  });
   return counts;
 }
 
-bool IsOwnModule(const std::string& module) { return module == "engine_bench"; }
+bool IsOwnModule(const std::string& module) {
+  return module == "engine_bench";
+}
 
 }  // namespace allocationcounter
 
@@ -223,7 +231,9 @@ int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
   return 0;
 }
 
-void free(void* pointer) { __libc_free(pointer); }
+void free(void* pointer) {
+  __libc_free(pointer);
+}
 
 }  // extern "C"
 
@@ -232,7 +242,7 @@ namespace {
 void* New(std::size_t size, std::size_t alignment) {
   Note();
   void* pointer = alignment > alignof(std::max_align_t) ? __libc_memalign(alignment, size)
-                                                         : __libc_malloc(size ? size : 1);
+                                                        : __libc_malloc(size ? size : 1);
   return pointer;
 }
 
@@ -244,10 +254,18 @@ void* NewOrThrow(std::size_t size, std::size_t alignment) {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return NewOrThrow(size, 0); }
-void* operator new[](std::size_t size) { return NewOrThrow(size, 0); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return New(size, 0); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return New(size, 0); }
+void* operator new(std::size_t size) {
+  return NewOrThrow(size, 0);
+}
+void* operator new[](std::size_t size) {
+  return NewOrThrow(size, 0);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return New(size, 0);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return New(size, 0);
+}
 void* operator new(std::size_t size, std::align_val_t alignment) {
   return NewOrThrow(size, static_cast<std::size_t>(alignment));
 }
@@ -260,15 +278,33 @@ void* operator new(std::size_t size, std::align_val_t alignment, const std::noth
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
   return New(size, static_cast<std::size_t>(alignment));
 }
-void operator delete(void* pointer) noexcept { __libc_free(pointer); }
-void operator delete[](void* pointer) noexcept { __libc_free(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { __libc_free(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { __libc_free(pointer); }
-void operator delete(void* pointer, const std::nothrow_t&) noexcept { __libc_free(pointer); }
-void operator delete[](void* pointer, const std::nothrow_t&) noexcept { __libc_free(pointer); }
-void operator delete(void* pointer, std::align_val_t) noexcept { __libc_free(pointer); }
-void operator delete[](void* pointer, std::align_val_t) noexcept { __libc_free(pointer); }
-void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept { __libc_free(pointer); }
+void operator delete(void* pointer) noexcept {
+  __libc_free(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+  __libc_free(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+  __libc_free(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+  __libc_free(pointer);
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept {
+  __libc_free(pointer);
+}
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
+  __libc_free(pointer);
+}
+void operator delete(void* pointer, std::align_val_t) noexcept {
+  __libc_free(pointer);
+}
+void operator delete[](void* pointer, std::align_val_t) noexcept {
+  __libc_free(pointer);
+}
+void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept {
+  __libc_free(pointer);
+}
 void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept {
   __libc_free(pointer);
 }

@@ -32,7 +32,9 @@ std::string Boxes() {
 
 }  // namespace
 
-BenchScene::~BenchScene() { Stop(); }
+BenchScene::~BenchScene() {
+  Stop();
+}
 
 bool BenchScene::Start(int width, int height, bool windowed, std::string* error) {
   if (!windowed) {

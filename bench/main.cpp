@@ -67,9 +67,9 @@ public:
 std::vector<std::uint32_t> Compile(const wchar_t* file, const char* entry, const char* profile) {
   ID3D10Blob* code = nullptr;
   ID3D10Blob* messages = nullptr;
-  HRESULT hr = D3DX11CompileFromFileW(file, nullptr, nullptr, entry, profile,
-                                      D3D10_SHADER_ENABLE_STRICTNESS, 0, nullptr, &code,
-                                      &messages, nullptr);
+  HRESULT hr =
+      D3DX11CompileFromFileW(file, nullptr, nullptr, entry, profile, D3D10_SHADER_ENABLE_STRICTNESS,
+                             0, nullptr, &code, &messages, nullptr);
   if (messages != nullptr) messages->Release();
   std::vector<std::uint32_t> words;
   if (SUCCEEDED(hr)) {
@@ -95,7 +95,9 @@ long StatusKb(const char* field) {
 
 // Kilobytes the program holds from malloc, all arenas together: what
 // resident memory would be without the allocator's free space.
-long HeapInUseKb() { return static_cast<long>(mallinfo2().uordblks / 1024); }
+long HeapInUseKb() {
+  return static_cast<long>(mallinfo2().uordblks / 1024);
+}
 
 // Starts VmHWM again from the current resident size.
 void ResetPeak() {
@@ -103,7 +105,9 @@ void ResetPeak() {
   clear << "5";
 }
 
-double Mib(long kb) { return kb / 1024.0; }
+double Mib(long kb) {
+  return kb / 1024.0;
+}
 
 bool Frames(BenchScene& scene, long count) {
   for (long i = 0; i < count; ++i) {
@@ -173,9 +177,10 @@ int CountWindowedAllocations(BenchScene& scene) {
         return true;
       });
   scene.Stop();
-  std::printf("\nallocations per frame in a window: viewer %.3f (target 0); driver and window "
-              "system %.2f\n",
-              counted.own, counted.others);
+  std::printf(
+      "\nallocations per frame in a window: viewer %.3f (target 0); driver and window "
+      "system %.2f\n",
+      counted.own, counted.others);
   return 0;
 }
 
@@ -250,8 +255,8 @@ int main(int argc, char** argv) {
   auto* plain = new PlainVulkan;
   if (!plain->Create(setup, &error)) return Fail("plain Vulkan: " + error);
 
-  std::printf("device: %s, %d x %d, %ld cores, validation layer %s\n",
-              plain->DeviceName().c_str(), Width, Height, sysconf(_SC_NPROCESSORS_ONLN),
+  std::printf("device: %s, %d x %d, %ld cores, validation layer %s\n", plain->DeviceName().c_str(),
+              Width, Height, sysconf(_SC_NPROCESSORS_ONLN),
               options.validation ? "allowed" : "kept out");
 
   // Both programs draw the same picture.
@@ -269,17 +274,16 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < plainPixels.size(); ++i) {
     differ += plainPixels[i] != viewerFrame.pixels[i] ? 1 : 0;
   }
-  const long sky0 = static_cast<long>(
-      std::count(plainPixels.begin(), plainPixels.end(), plainPixels[0]));
-  std::printf("same picture: %ld of %zu pixels differ (%ld are sky)\n", differ,
-              plainPixels.size(), sky0);
+  const long sky0 =
+      static_cast<long>(std::count(plainPixels.begin(), plainPixels.end(), plainPixels[0]));
+  std::printf("same picture: %ld of %zu pixels differ (%ld are sky)\n", differ, plainPixels.size(),
+              sky0);
 
   // 1. Frame cost.
   std::vector<std::string> flags(arguments.begin(), arguments.end());
-  std::vector<std::string> defaults = {"--benchmark_repetitions=15",
-                                       "--benchmark_enable_random_interleaving=true",
-                                       "--benchmark_report_aggregates_only=true",
-                                       "--benchmark_min_time=0.2"};
+  std::vector<std::string> defaults = {
+      "--benchmark_repetitions=15", "--benchmark_enable_random_interleaving=true",
+      "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.2"};
   if (options.quick) defaults.push_back("--benchmark_repetitions=5");
   std::vector<char*> benchmarkArgv = {arguments[0]};
   for (std::string& flag : defaults) benchmarkArgv.push_back(flag.data());
@@ -290,22 +294,30 @@ int main(int argc, char** argv) {
   // Each timed frame follows an untimed frame of the other program, so that
   // both meet the same machine: it is shared, and its load drifts faster
   // than repetitions can follow.
-  benchmark::RegisterBenchmark("frame/viewer", [&scene, plain](benchmark::State& state) {
-    for (auto _ : state) {
-      state.PauseTiming();
-      const bool other = plain->Frame();
-      state.ResumeTiming();
-      if (!scene.Frame() || !other) state.SkipWithError("a frame failed");
-    }
-  })->UseRealTime()->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("frame/plain_vulkan", [&scene, plain](benchmark::State& state) {
-    for (auto _ : state) {
-      state.PauseTiming();
-      const bool other = scene.Frame();
-      state.ResumeTiming();
-      if (!plain->Frame() || !other) state.SkipWithError("a frame failed");
-    }
-  })->UseRealTime()->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("frame/viewer",
+                               [&scene, plain](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   state.PauseTiming();
+                                   const bool other = plain->Frame();
+                                   state.ResumeTiming();
+                                   if (!scene.Frame() || !other)
+                                     state.SkipWithError("a frame failed");
+                                 }
+                               })
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("frame/plain_vulkan",
+                               [&scene, plain](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   state.PauseTiming();
+                                   const bool other = scene.Frame();
+                                   state.ResumeTiming();
+                                   if (!plain->Frame() || !other)
+                                     state.SkipWithError("a frame failed");
+                                 }
+                               })
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -389,7 +401,8 @@ int main(int argc, char** argv) {
   // whatever the steps, as the heap in use does.
   std::vector<long> sorted = tenths;
   std::sort(sorted.begin(), sorted.end());
-  const long pace = sorted.empty() ? 0 : (sorted[sorted.size() / 2] + sorted[(sorted.size() - 1) / 2]) / 2;
+  const long pace =
+      sorted.empty() ? 0 : (sorted[sorted.size() / 2] + sorted[(sorted.size() - 1) / 2]) / 2;
   std::string steps;
   for (std::size_t t = 0; t < tenths.size(); ++t) {
     if (tenths[t] - pace > 256 / 10) {

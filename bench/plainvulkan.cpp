@@ -158,12 +158,10 @@ bool PlainVulkan::Create(const Setup& setup, std::string* error) {
 
   VkFormatProperties formatProperties{};
   vkGetPhysicalDeviceFormatProperties(physicalDevice, depthFormat, &formatProperties);
-  if (!(formatProperties.optimalTilingFeatures &
-        VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT)) {
+  if (!(formatProperties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT)) {
     depthFormat = VK_FORMAT_D32_SFLOAT_S8_UINT;
   }
-  if (!MakeImage(colorFormat,
-                 VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+  if (!MakeImage(colorFormat, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
                  VK_IMAGE_ASPECT_COLOR_BIT, &color) ||
       !MakeImage(depthFormat,
                  VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
@@ -245,7 +243,8 @@ bool PlainVulkan::Create(const Setup& setup, std::string* error) {
 
 std::uint32_t PlainVulkan::MemoryType(std::uint32_t allowed, VkMemoryPropertyFlags wanted) const {
   for (std::uint32_t i = 0; i < memoryProperties.memoryTypeCount; ++i) {
-    if ((allowed & (1u << i)) && (memoryProperties.memoryTypes[i].propertyFlags & wanted) == wanted) {
+    if ((allowed & (1u << i)) &&
+        (memoryProperties.memoryTypes[i].propertyFlags & wanted) == wanted) {
       return i;
     }
   }
@@ -328,12 +327,12 @@ bool PlainVulkan::MakePipeline(const Setup& setup) {
   // One uniform buffer per binding the programs declare, in binding order.
   std::vector<VkDescriptorSetLayoutBinding> bindings;
   for (std::uint32_t binding : vertexBindings) {
-    bindings.push_back({binding, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT,
-                        nullptr});
+    bindings.push_back(
+        {binding, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr});
   }
   for (std::uint32_t binding : pixelBindings) {
-    bindings.push_back({binding, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1,
-                        VK_SHADER_STAGE_FRAGMENT_BIT, nullptr});
+    bindings.push_back(
+        {binding, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr});
   }
   if (bindings.size() != uniformBuffers.size()) return false;
   VkDescriptorSetLayoutCreateInfo setInfo{};
@@ -393,8 +392,8 @@ bool PlainVulkan::MakePipeline(const Setup& setup) {
   // Position then normal, three floats each: the order the program declares
   // its inputs in.
   VkVertexInputBindingDescription binding{0, setup.vertexStride, VK_VERTEX_INPUT_RATE_VERTEX};
-  VkVertexInputAttributeDescription attributes[2] = {
-      {0, 0, VK_FORMAT_R32G32B32_SFLOAT, 0}, {1, 0, VK_FORMAT_R32G32B32_SFLOAT, 12}};
+  VkVertexInputAttributeDescription attributes[2] = {{0, 0, VK_FORMAT_R32G32B32_SFLOAT, 0},
+                                                     {1, 0, VK_FORMAT_R32G32B32_SFLOAT, 12}};
   VkPipelineVertexInputStateCreateInfo vertexInput{};
   vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
   vertexInput.vertexBindingDescriptionCount = 1;
@@ -436,10 +435,20 @@ bool PlainVulkan::MakePipeline(const Setup& setup) {
   depthStencil.depthWriteEnable = VK_TRUE;
   depthStencil.depthCompareOp = VK_COMPARE_OP_LESS;
   depthStencil.stencilTestEnable = VK_TRUE;
-  depthStencil.front = {VK_STENCIL_OP_KEEP, VK_STENCIL_OP_KEEP, VK_STENCIL_OP_INCREMENT_AND_WRAP,
-                        VK_COMPARE_OP_ALWAYS, 0xff, 0xff, 0};
-  depthStencil.back = {VK_STENCIL_OP_KEEP, VK_STENCIL_OP_KEEP, VK_STENCIL_OP_DECREMENT_AND_WRAP,
-                       VK_COMPARE_OP_ALWAYS, 0xff, 0xff, 0};
+  depthStencil.front = {VK_STENCIL_OP_KEEP,
+                        VK_STENCIL_OP_KEEP,
+                        VK_STENCIL_OP_INCREMENT_AND_WRAP,
+                        VK_COMPARE_OP_ALWAYS,
+                        0xff,
+                        0xff,
+                        0};
+  depthStencil.back = {VK_STENCIL_OP_KEEP,
+                       VK_STENCIL_OP_KEEP,
+                       VK_STENCIL_OP_DECREMENT_AND_WRAP,
+                       VK_COMPARE_OP_ALWAYS,
+                       0xff,
+                       0xff,
+                       0};
   depthStencil.maxDepthBounds = 1.0f;
 
   VkPipelineColorBlendAttachmentState blend{};

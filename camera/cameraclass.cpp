@@ -5,11 +5,9 @@ CameraClass::CameraClass()
       right(1.0f, 0.0f, 0.0f),
       up(0.0f, 1.0f, 0.0f),
       look(0.0f, 0.0f, 1.0f),
-      position(0.0f, 0.0f, 0.0f) {
-}
+      position(0.0f, 0.0f, 0.0f) {}
 
-CameraClass::~CameraClass() {
-}
+CameraClass::~CameraClass() {}
 
 void CameraClass::SetPosition(const D3DXVECTOR3& position) {
   this->position = position;
@@ -115,8 +113,6 @@ void CameraClass::GetViewMatrix(D3DXMATRIX& viewMatrix) {
   float y = -D3DXVec3Dot(&up, &position);
   float z = -D3DXVec3Dot(&look, &position);
 
-  viewMatrix = D3DXMATRIX(right.x, up.x, look.x, 0.0f,
-                          right.y, up.y, look.y, 0.0f,
-                          right.z, up.z, look.z, 0.0f,
-                          x, y, z, 1.0f);
+  viewMatrix = D3DXMATRIX(right.x, up.x, look.x, 0.0f, right.y, up.y, look.y, 0.0f, right.z, up.z,
+                          look.z, 0.0f, x, y, z, 1.0f);
 }

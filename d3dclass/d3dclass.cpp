@@ -48,11 +48,9 @@ D3DClass::D3DClass()
       depthBuffer(nullptr),
       depthStencilState(nullptr),
       depthStencilView(nullptr),
-      rasterizerState(nullptr) {
-}
+      rasterizerState(nullptr) {}
 
-D3DClass::~D3DClass() {
-}
+D3DClass::~D3DClass() {}
 
 bool D3DClass::Initialize(int screenWidth, int screenHeight, bool vsync, HWND window,
                           bool fullscreen, float farPlane, float nearPlane) {
@@ -89,8 +87,8 @@ bool D3DClass::Initialize(int screenWidth, int screenHeight, bool vsync, HWND wi
     return false;
   }
 
-  result = adapterOutput->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM,
-                                             DXGI_ENUM_MODES_INTERLACED, &numModes, nullptr);
+  result = adapterOutput->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_ENUM_MODES_INTERLACED,
+                                             &numModes, nullptr);
   if (TraceFailure(result, __LINE__)) {
     ReleaseDiscovery(displayModeList, adapterOutput, adapter, factory);
     return false;
@@ -102,9 +100,8 @@ bool D3DClass::Initialize(int screenWidth, int screenHeight, bool vsync, HWND wi
     return false;
   }
 
-  result = adapterOutput->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM,
-                                             DXGI_ENUM_MODES_INTERLACED, &numModes,
-                                             displayModeList);
+  result = adapterOutput->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_ENUM_MODES_INTERLACED,
+                                             &numModes, displayModeList);
   if (TraceFailure(result, __LINE__)) {
     ReleaseDiscovery(displayModeList, adapterOutput, adapter, factory);
     return false;
@@ -165,9 +162,8 @@ bool D3DClass::Initialize(int screenWidth, int screenHeight, bool vsync, HWND wi
 
   // With an adapter given, the driver type must be left unknown.
   featureLevel = D3D_FEATURE_LEVEL_11_0;
-  result = D3D11CreateDevice(adapter, D3D_DRIVER_TYPE_UNKNOWN, nullptr,
-                             D3D11_CREATE_DEVICE_DEBUG, &featureLevel, 1, D3D11_SDK_VERSION,
-                             &device, nullptr, &deviceContext);
+  result = D3D11CreateDevice(adapter, D3D_DRIVER_TYPE_UNKNOWN, nullptr, D3D11_CREATE_DEVICE_DEBUG,
+                             &featureLevel, 1, D3D11_SDK_VERSION, &device, nullptr, &deviceContext);
   if (TraceFailure(result, __LINE__)) {
     ReleaseDiscovery(displayModeList, adapterOutput, adapter, factory);
     return false;
@@ -191,8 +187,8 @@ bool D3DClass::Initialize(int screenWidth, int screenHeight, bool vsync, HWND wi
   D3D11_RASTERIZER_DESC rasterDesc;
   D3D11_VIEWPORT viewport;
 
-  result = swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D),
-                                reinterpret_cast<void**>(&backBufferPtr));
+  result =
+      swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&backBufferPtr));
   if (TraceFailure(result, __LINE__)) {
     return false;
   }
@@ -293,8 +289,8 @@ bool D3DClass::Initialize(int screenWidth, int screenHeight, bool vsync, HWND wi
 
   D3DXMatrixIdentity(&worldMatrix);
 
-  D3DXMatrixOrthoLH(&orthoMatrix, static_cast<float>(screenWidth),
-                    static_cast<float>(screenHeight), nearPlane, farPlane);
+  D3DXMatrixOrthoLH(&orthoMatrix, static_cast<float>(screenWidth), static_cast<float>(screenHeight),
+                    nearPlane, farPlane);
 
   return true;
 }

@@ -1,10 +1,8 @@
 #include "inputclass.h"
 
-InputClass::InputClass() {
-}
+InputClass::InputClass() {}
 
-InputClass::~InputClass() {
-}
+InputClass::~InputClass() {}
 
 void InputClass::Initialize() {
   for (unsigned int i = 0; i < keyCount; i++) {

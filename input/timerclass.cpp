@@ -1,10 +1,8 @@
 #include "timerclass.h"
 
-TimerClass::TimerClass() {
-}
+TimerClass::TimerClass() {}
 
-TimerClass::~TimerClass() {
-}
+TimerClass::~TimerClass() {}
 
 bool TimerClass::Initialize() {
   LARGE_INTEGER counter;

@@ -8,23 +8,18 @@ namespace {
 
 // The origin comes once per axis so that no segment blends two colours.
 const ColorVertex Vertices[6] = {
-    {D3DXVECTOR3(0.0f, 0.0f, 0.0f), Red},
-    {D3DXVECTOR3(10.0f, 0.0f, 0.0f), Red},
-    {D3DXVECTOR3(0.0f, 0.0f, 0.0f), Green},
-    {D3DXVECTOR3(0.0f, 10.0f, 0.0f), Green},
-    {D3DXVECTOR3(0.0f, 0.0f, 0.0f), Blue},
-    {D3DXVECTOR3(0.0f, 0.0f, 10.0f), Blue},
+    {D3DXVECTOR3(0.0f, 0.0f, 0.0f), Red},   {D3DXVECTOR3(10.0f, 0.0f, 0.0f), Red},
+    {D3DXVECTOR3(0.0f, 0.0f, 0.0f), Green}, {D3DXVECTOR3(0.0f, 10.0f, 0.0f), Green},
+    {D3DXVECTOR3(0.0f, 0.0f, 0.0f), Blue},  {D3DXVECTOR3(0.0f, 0.0f, 10.0f), Blue},
 };
 
 const unsigned int Indices[6] = {0, 1, 2, 3, 4, 5};
 
 }  // namespace
 
-AxisModelClass::AxisModelClass() : vertexBuffer(nullptr), indexBuffer(nullptr) {
-}
+AxisModelClass::AxisModelClass() : vertexBuffer(nullptr), indexBuffer(nullptr) {}
 
-AxisModelClass::~AxisModelClass() {
-}
+AxisModelClass::~AxisModelClass() {}
 
 bool AxisModelClass::Initialize(ID3D11Device* device) {
   return InitializeBuffers(device);
@@ -53,5 +48,5 @@ void AxisModelClass::ShutdownBuffers() {
 
 void AxisModelClass::RenderBuffers(ID3D11DeviceContext* deviceContext) {
   RenderModelBuffers<ColorVertex>(deviceContext, vertexBuffer, indexBuffer,
-                          D3D11_PRIMITIVE_TOPOLOGY_LINELIST);
+                                  D3D11_PRIMITIVE_TOPOLOGY_LINELIST);
 }

@@ -20,11 +20,9 @@ const NormalVertex Vertices[8] = {
 
 }  // namespace
 
-CubeModelClass::CubeModelClass() : vertexBuffer(nullptr), indexBuffer(nullptr) {
-}
+CubeModelClass::CubeModelClass() : vertexBuffer(nullptr), indexBuffer(nullptr) {}
 
-CubeModelClass::~CubeModelClass() {
-}
+CubeModelClass::~CubeModelClass() {}
 
 bool CubeModelClass::Initialize(ID3D11Device* device) {
   return InitializeBuffers(device);
@@ -43,8 +41,8 @@ int CubeModelClass::GetIndexCount() {
 }
 
 bool CubeModelClass::InitializeBuffers(ID3D11Device* device) {
-  return InitializeModelBuffers(device, Vertices, BoxIndices, vertexBuffer, indexBuffer, vertexCount,
-                                indexCount, __FILE__, __LINE__);
+  return InitializeModelBuffers(device, Vertices, BoxIndices, vertexBuffer, indexBuffer,
+                                vertexCount, indexCount, __FILE__, __LINE__);
 }
 
 void CubeModelClass::ShutdownBuffers() {
@@ -53,5 +51,5 @@ void CubeModelClass::ShutdownBuffers() {
 
 void CubeModelClass::RenderBuffers(ID3D11DeviceContext* deviceContext) {
   RenderModelBuffers<NormalVertex>(deviceContext, vertexBuffer, indexBuffer,
-                          D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+                                   D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
 }

@@ -18,11 +18,9 @@ const unsigned int Indices[6] = {0, 1, 2, 0, 2, 3};
 
 }  // namespace
 
-PlaneModelClass::PlaneModelClass() : vertexBuffer(nullptr), indexBuffer(nullptr) {
-}
+PlaneModelClass::PlaneModelClass() : vertexBuffer(nullptr), indexBuffer(nullptr) {}
 
-PlaneModelClass::~PlaneModelClass() {
-}
+PlaneModelClass::~PlaneModelClass() {}
 
 bool PlaneModelClass::Initialize(ID3D11Device* device) {
   return InitializeBuffers(device);
@@ -51,5 +49,5 @@ void PlaneModelClass::ShutdownBuffers() {
 
 void PlaneModelClass::RenderBuffers(ID3D11DeviceContext* deviceContext) {
   RenderModelBuffers<NormalVertex>(deviceContext, vertexBuffer, indexBuffer,
-                          D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+                                   D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
 }

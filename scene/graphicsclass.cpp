@@ -24,11 +24,9 @@ GraphicsClass::GraphicsClass()
       planeModel(nullptr),
       cubeModel(nullptr),
       light(nullptr),
-      lightShader(nullptr) {
-}
+      lightShader(nullptr) {}
 
-GraphicsClass::~GraphicsClass() {
-}
+GraphicsClass::~GraphicsClass() {}
 
 bool GraphicsClass::Initialize(int screenWidth, int screenHeight, HWND window) {
   // A new size rebuilds everything from the start.
@@ -198,9 +196,9 @@ bool GraphicsClass::Render() {
   planeModel->Render(direct3D->GetDeviceContext());
 
   if (!lightShader->Render(direct3D->GetDeviceContext(), planeModel->GetIndexCount(), worldMatrix,
-                           viewMatrix, projectionMatrix, light->GetPosition(), light->GetSecondColor(),
-                           light->GetFirstColor(), camerapos, Ke, Ka, Kd, Ks,
-                           light->GetSpecularPower())) {
+                           viewMatrix, projectionMatrix, light->GetPosition(),
+                           light->GetSecondColor(), light->GetFirstColor(), camerapos, Ke, Ka, Kd,
+                           Ks, light->GetSpecularPower())) {
     // A frame that was not drawn is not shown.
     return false;
   }

@@ -20,11 +20,9 @@ bool TraceFailure(HRESULT result, int line) {
 }  // namespace
 
 ColorShaderClass::ColorShaderClass()
-    : vertexShader(nullptr), pixelShader(nullptr), layout(nullptr), matrixBuffer(nullptr) {
-}
+    : vertexShader(nullptr), pixelShader(nullptr), layout(nullptr), matrixBuffer(nullptr) {}
 
-ColorShaderClass::~ColorShaderClass() {
-}
+ColorShaderClass::~ColorShaderClass() {}
 
 bool ColorShaderClass::Initialize(ID3D11Device* device, HWND window) {
   return InitializeShader(device, window, L"color.vs", L"color.ps");
@@ -44,8 +42,8 @@ bool ColorShaderClass::Render(ID3D11DeviceContext* deviceContext, int indexCount
   return true;
 }
 
-bool ColorShaderClass::InitializeShader(ID3D11Device* device, HWND window,
-                                        const WCHAR* vsFilename, const WCHAR* psFilename) {
+bool ColorShaderClass::InitializeShader(ID3D11Device* device, HWND window, const WCHAR* vsFilename,
+                                        const WCHAR* psFilename) {
   HRESULT result;
   ID3D10Blob* errorMessage = nullptr;
   ID3D10Blob* vertexShaderBuffer = nullptr;
@@ -97,8 +95,7 @@ bool ColorShaderClass::InitializeShader(ID3D11Device* device, HWND window,
   ReleaseBlob(errorMessage);
 
   result = device->CreateVertexShader(vertexShaderBuffer->GetBufferPointer(),
-                                      vertexShaderBuffer->GetBufferSize(), nullptr,
-                                      &vertexShader);
+                                      vertexShaderBuffer->GetBufferSize(), nullptr, &vertexShader);
   if (TraceFailure(result, __LINE__)) {
     releaseCode();
     return false;
@@ -130,9 +127,9 @@ bool ColorShaderClass::InitializeShader(ID3D11Device* device, HWND window,
 
   numElements = sizeof(polygonLayout) / sizeof(polygonLayout[0]);
 
-  result = device->CreateInputLayout(polygonLayout, numElements,
-                                     vertexShaderBuffer->GetBufferPointer(),
-                                     vertexShaderBuffer->GetBufferSize(), &layout);
+  result =
+      device->CreateInputLayout(polygonLayout, numElements, vertexShaderBuffer->GetBufferPointer(),
+                                vertexShaderBuffer->GetBufferSize(), &layout);
   if (TraceFailure(result, __LINE__)) {
     releaseCode();
     return false;

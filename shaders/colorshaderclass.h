@@ -22,8 +22,7 @@ private:
   bool InitializeShader(ID3D11Device* device, HWND window, const WCHAR* vsFilename,
                         const WCHAR* psFilename);
   void ShutdownShader();
-  void OutputShaderErrorMessage(ID3D10Blob* errorMessage, HWND window,
-                                const WCHAR* shaderFilename);
+  void OutputShaderErrorMessage(ID3D10Blob* errorMessage, HWND window, const WCHAR* shaderFilename);
   bool SetShaderParameters(ID3D11DeviceContext* deviceContext, D3DXMATRIX worldMatrix,
                            D3DXMATRIX viewMatrix, D3DXMATRIX projectionMatrix);
   void RenderShader(ID3D11DeviceContext* deviceContext, int indexCount);

@@ -5,11 +5,9 @@ LightClass::LightClass()
       firstColor(1.0f, 1.0f, 1.0f),
       direction(-1.0f, -1.0f, 1.0f),
       secondColor(1.0f, 1.0f, 1.0f),
-      specularPower(5.0f) {
-}
+      specularPower(5.0f) {}
 
-LightClass::~LightClass() {
-}
+LightClass::~LightClass() {}
 
 void LightClass::SetPosition(float x, float y, float z) {
   position = D3DXVECTOR3(x, y, z);

@@ -24,11 +24,9 @@ LightShaderClass::LightShaderClass()
       pixelShader(nullptr),
       layout(nullptr),
       matrixBuffer(nullptr),
-      lightMaterialBuffer(nullptr) {
-}
+      lightMaterialBuffer(nullptr) {}
 
-LightShaderClass::~LightShaderClass() {
-}
+LightShaderClass::~LightShaderClass() {}
 
 bool LightShaderClass::Initialize(ID3D11Device* device, HWND window) {
   return InitializeShader(device, window, L"light.vs", L"light.ps");
@@ -44,17 +42,17 @@ bool LightShaderClass::Render(ID3D11DeviceContext* deviceContext, int indexCount
                               D3DXVECTOR3 lightSecondColor, D3DXVECTOR3 lightFirstColor,
                               D3DXVECTOR3 cameraPosition, D3DXVECTOR3 Ke, D3DXVECTOR3 Ka,
                               D3DXVECTOR3 Kd, D3DXVECTOR3 Ks, float specularPower) {
-  if (!SetShaderParameters(deviceContext, worldMatrix, viewMatrix, projectionMatrix,
-                           lightPosition, lightSecondColor, lightFirstColor, cameraPosition, Ke,
-                           Ka, Kd, Ks, specularPower)) {
+  if (!SetShaderParameters(deviceContext, worldMatrix, viewMatrix, projectionMatrix, lightPosition,
+                           lightSecondColor, lightFirstColor, cameraPosition, Ke, Ka, Kd, Ks,
+                           specularPower)) {
     return false;
   }
   RenderShader(deviceContext, indexCount);
   return true;
 }
 
-bool LightShaderClass::InitializeShader(ID3D11Device* device, HWND window,
-                                        const WCHAR* vsFilename, const WCHAR* psFilename) {
+bool LightShaderClass::InitializeShader(ID3D11Device* device, HWND window, const WCHAR* vsFilename,
+                                        const WCHAR* psFilename) {
   HRESULT result;
   ID3D10Blob* errorMessage = nullptr;
   ID3D10Blob* vertexShaderBuffer = nullptr;
@@ -102,8 +100,7 @@ bool LightShaderClass::InitializeShader(ID3D11Device* device, HWND window,
   ReleaseBlob(errorMessage);
 
   result = device->CreateVertexShader(vertexShaderBuffer->GetBufferPointer(),
-                                      vertexShaderBuffer->GetBufferSize(), nullptr,
-                                      &vertexShader);
+                                      vertexShaderBuffer->GetBufferSize(), nullptr, &vertexShader);
   if (TraceFailure(result, __LINE__)) {
     releaseCode();
     return false;
@@ -135,9 +132,9 @@ bool LightShaderClass::InitializeShader(ID3D11Device* device, HWND window,
 
   numElements = sizeof(polygonLayout) / sizeof(polygonLayout[0]);
 
-  result = device->CreateInputLayout(polygonLayout, numElements,
-                                     vertexShaderBuffer->GetBufferPointer(),
-                                     vertexShaderBuffer->GetBufferSize(), &layout);
+  result =
+      device->CreateInputLayout(polygonLayout, numElements, vertexShaderBuffer->GetBufferPointer(),
+                                vertexShaderBuffer->GetBufferSize(), &layout);
   if (TraceFailure(result, __LINE__)) {
     releaseCode();
     return false;
@@ -197,11 +194,13 @@ void LightShaderClass::OutputShaderErrorMessage(ID3D10Blob* errorMessage, HWND w
   ShowShaderErrorMessage(errorMessage, window, shaderFilename);
 }
 
-bool LightShaderClass::SetShaderParameters(
-    ID3D11DeviceContext* deviceContext, D3DXMATRIX worldMatrix, D3DXMATRIX viewMatrix,
-    D3DXMATRIX projectionMatrix, D3DXVECTOR3 lightPosition, D3DXVECTOR3 lightSecondColor,
-    D3DXVECTOR3 lightFirstColor, D3DXVECTOR3 cameraPosition, D3DXVECTOR3 Ke, D3DXVECTOR3 Ka,
-    D3DXVECTOR3 Kd, D3DXVECTOR3 Ks, float specularPower) {
+bool LightShaderClass::SetShaderParameters(ID3D11DeviceContext* deviceContext,
+                                           D3DXMATRIX worldMatrix, D3DXMATRIX viewMatrix,
+                                           D3DXMATRIX projectionMatrix, D3DXVECTOR3 lightPosition,
+                                           D3DXVECTOR3 lightSecondColor,
+                                           D3DXVECTOR3 lightFirstColor, D3DXVECTOR3 cameraPosition,
+                                           D3DXVECTOR3 Ke, D3DXVECTOR3 Ka, D3DXVECTOR3 Kd,
+                                           D3DXVECTOR3 Ks, float specularPower) {
   HRESULT result;
   D3D11_MAPPED_SUBRESOURCE mappedResource;
   MatrixConstants* matrices;
@@ -224,8 +223,7 @@ bool LightShaderClass::SetShaderParameters(
 
   deviceContext->VSSetConstantBuffers(0, 1, &matrixBuffer);
 
-  result = deviceContext->Map(lightMaterialBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0,
-                              &mappedResource);
+  result = deviceContext->Map(lightMaterialBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mappedResource);
   if (FAILED(result)) {
     return false;
   }

@@ -18,22 +18,19 @@ public:
   void Shutdown();
   bool Render(ID3D11DeviceContext* deviceContext, int indexCount, D3DXMATRIX worldMatrix,
               D3DXMATRIX viewMatrix, D3DXMATRIX projectionMatrix, D3DXVECTOR3 lightPosition,
-              D3DXVECTOR3 lightSecondColor, D3DXVECTOR3 lightFirstColor,
-              D3DXVECTOR3 cameraPosition, D3DXVECTOR3 Ke, D3DXVECTOR3 Ka, D3DXVECTOR3 Kd,
-              D3DXVECTOR3 Ks, float specularPower);
+              D3DXVECTOR3 lightSecondColor, D3DXVECTOR3 lightFirstColor, D3DXVECTOR3 cameraPosition,
+              D3DXVECTOR3 Ke, D3DXVECTOR3 Ka, D3DXVECTOR3 Kd, D3DXVECTOR3 Ks, float specularPower);
 
 private:
   bool InitializeShader(ID3D11Device* device, HWND window, const WCHAR* vsFilename,
                         const WCHAR* psFilename);
   void ShutdownShader();
-  void OutputShaderErrorMessage(ID3D10Blob* errorMessage, HWND window,
-                                const WCHAR* shaderFilename);
+  void OutputShaderErrorMessage(ID3D10Blob* errorMessage, HWND window, const WCHAR* shaderFilename);
   bool SetShaderParameters(ID3D11DeviceContext* deviceContext, D3DXMATRIX worldMatrix,
                            D3DXMATRIX viewMatrix, D3DXMATRIX projectionMatrix,
                            D3DXVECTOR3 lightPosition, D3DXVECTOR3 lightSecondColor,
-                           D3DXVECTOR3 lightFirstColor, D3DXVECTOR3 cameraPosition,
-                           D3DXVECTOR3 Ke, D3DXVECTOR3 Ka, D3DXVECTOR3 Kd, D3DXVECTOR3 Ks,
-                           float specularPower);
+                           D3DXVECTOR3 lightFirstColor, D3DXVECTOR3 cameraPosition, D3DXVECTOR3 Ke,
+                           D3DXVECTOR3 Ka, D3DXVECTOR3 Kd, D3DXVECTOR3 Ks, float specularPower);
   void RenderShader(ID3D11DeviceContext* deviceContext, int indexCount);
 
   ID3D11VertexShader* vertexShader;

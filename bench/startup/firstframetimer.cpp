@@ -54,7 +54,9 @@ void SleepMs(double ms) {
 }
 
 // A window that goes away between two requests is no error here.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+int IgnoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
 
 // True when a row nine tenths of the way down the window, across its middle
 // half, is the lit floor's white: only a presented frame puts it there (the
@@ -193,7 +195,8 @@ double TimeStart(Display* display, const std::vector<std::string>& command,
       return time;
     }
     ++missed;
-    std::fprintf(stderr, "firstframetimer: %s showed no floor, tried again\n", command.back().c_str());
+    std::fprintf(stderr, "firstframetimer: %s showed no floor, tried again\n",
+                 command.back().c_str());
   }
   return -1.0;
 }
@@ -210,8 +213,8 @@ double Median(std::vector<double> values) {
 }
 
 void PrintSummary(const char* name, const std::vector<double>& times) {
-  std::printf("  %s: median %.1f ms, min %.1f, max %.1f over %zu starts\n", name,
-              Median(times), *std::min_element(times.begin(), times.end()),
+  std::printf("  %s: median %.1f ms, min %.1f, max %.1f over %zu starts\n", name, Median(times),
+              *std::min_element(times.begin(), times.end()),
               *std::max_element(times.begin(), times.end()), times.size());
 }
 
@@ -262,8 +265,9 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       continue;
     }
-    std::printf("  run %2d: native %7.1f ms, Wine %7.1f ms, Wine with no Wine program running %7.1f ms\n",
-                i + 1, n, w, c);
+    std::printf(
+        "  run %2d: native %7.1f ms, Wine %7.1f ms, Wine with no Wine program running %7.1f ms\n",
+        i + 1, n, w, c);
     std::fflush(stdout);
     nativeTimes.push_back(n);
     coldTimes.push_back(c);
@@ -273,10 +277,12 @@ int main(int argc, char** argv) {
   XCloseDisplay(display);
   if (nativeTimes.empty()) {
     // Every figure still gets its line, so that a reader sees what is missing.
-    std::printf("  native: no run counted\n  Wine: no run counted\n"
-                "  Wine, no Wine program running: no run counted\n");
-    std::printf("start-up, Wine with no Wine program running: native missing, Wine missing, "
-                "ratio missing\n");
+    std::printf(
+        "  native: no run counted\n  Wine: no run counted\n"
+        "  Wine, no Wine program running: no run counted\n");
+    std::printf(
+        "start-up, Wine with no Wine program running: native missing, Wine missing, "
+        "ratio missing\n");
     std::printf("start-up: native missing, Wine missing, ratio missing (target <= %.1f)\n",
                 TargetRatio);
     return 1;
@@ -284,9 +290,10 @@ int main(int argc, char** argv) {
   PrintSummary("native", nativeTimes);
   PrintSummary("Wine", wineTimes);
   PrintSummary("Wine, no Wine program running", coldTimes);
-  std::printf("start-up, Wine with no Wine program running: native %.1f ms, Wine %.1f ms, "
-              "ratio %.2f\n",
-              Median(nativeTimes), Median(coldTimes), Median(nativeTimes) / Median(coldTimes));
+  std::printf(
+      "start-up, Wine with no Wine program running: native %.1f ms, Wine %.1f ms, "
+      "ratio %.2f\n",
+      Median(nativeTimes), Median(coldTimes), Median(nativeTimes) / Median(coldTimes));
   const double ratio = Median(nativeTimes) / Median(wineTimes);
   std::printf("start-up: native %.1f ms, Wine %.1f ms, ratio %.2f (target <= %.1f)\n",
               Median(nativeTimes), Median(wineTimes), ratio, TargetRatio);

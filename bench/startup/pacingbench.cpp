@@ -45,7 +45,8 @@ double ReportedRefreshHz() {
   IDXGIOutput* output = nullptr;
   double hz = 0.0;
   if (SUCCEEDED(CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&factory))) &&
-      SUCCEEDED(factory->EnumAdapters(0, &adapter)) && SUCCEEDED(adapter->EnumOutputs(0, &output))) {
+      SUCCEEDED(factory->EnumAdapters(0, &adapter)) &&
+      SUCCEEDED(adapter->EnumOutputs(0, &output))) {
     DXGI_OUTPUT_DESC desc{};
     UINT count = 0;
     output->GetDesc(&desc);
@@ -129,11 +130,13 @@ int main(int argc, char** argv) {
   } else {
     std::printf("  the output reports no refresh rate; the layer paces at %.0f Hz\n", refreshHz);
   }
-  std::printf("  %.2f frames per second over %.2f s; longest interval %.2f ms (period %.2f), "
-              "%d intervals longer than 1.5 periods\n",
-              fps, spanMs / 1000.0, longest, periodMs, late);
-  std::printf("pacing: %.2f frames per second, refresh %.2f Hz, off by %.2f %% (target within "
-              "%.0f %%)\n",
-              fps, refreshHz, offPercent, TargetPercent);
+  std::printf(
+      "  %.2f frames per second over %.2f s; longest interval %.2f ms (period %.2f), "
+      "%d intervals longer than 1.5 periods\n",
+      fps, spanMs / 1000.0, longest, periodMs, late);
+  std::printf(
+      "pacing: %.2f frames per second, refresh %.2f Hz, off by %.2f %% (target within "
+      "%.0f %%)\n",
+      fps, refreshHz, offPercent, TargetPercent);
   return 0;
 }

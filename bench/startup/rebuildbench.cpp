@@ -65,9 +65,8 @@ void DispatchPending() {
 bool Resize(Display* display, Window xWindow, HWND window, const Size& size) {
   XResizeWindow(display, xWindow, size.width, size.height);
   XSync(display, False);
-  const Clock::time_point until =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                         std::chrono::duration<double>(ResizeSeconds));
+  const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(ResizeSeconds));
   while (Clock::now() < until) {
     DispatchPending();
     RECT client{};
@@ -97,8 +96,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   DispatchPending();
-  const Window xWindow =
-      FindViewableWindow(display, DefaultRootWindow(display), "Engine", 1);
+  const Window xWindow = FindViewableWindow(display, DefaultRootWindow(display), "Engine", 1);
   if (xWindow == 0) {
     std::fprintf(stderr, "rebuildbench: the window is not on the X display\n");
     return 1;
@@ -128,7 +126,7 @@ int main(int argc, char** argv) {
     const CallTimeline timeline(begin, built);
     std::vector<std::pair<std::string, double>> these;
     these.emplace_back("before the first platform call (the old scene's shutdown)",
-        timeline.BeforeFirstCallMs());
+                       timeline.BeforeFirstCallMs());
     for (const CallTimeline::Operation& operation : timeline.Operations()) {
       these.emplace_back(operation.name + " x" + std::to_string(operation.calls), operation.ms);
     }
@@ -159,9 +157,10 @@ int main(int argc, char** argv) {
               Median(frameTimes));
   const double total = Median(totals);
   if (startUpMs > 0.0) {
-    std::printf("rebuild: %.1f ms to the first frame after it, native start-up %.1f ms, "
-                "ratio %.2f (target <= %.1f)\n",
-                total, startUpMs, total / startUpMs, TargetRatio);
+    std::printf(
+        "rebuild: %.1f ms to the first frame after it, native start-up %.1f ms, "
+        "ratio %.2f (target <= %.1f)\n",
+        total, startUpMs, total / startUpMs, TargetRatio);
   } else {
     std::printf("rebuild: %.1f ms to the first frame after it (no start-up time given)\n", total);
   }

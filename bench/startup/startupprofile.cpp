@@ -64,7 +64,9 @@ long long NowNs() {
       .count();
 }
 
-void Figure(const std::string& name, double ms) { std::printf("%s\t%.3f\n", name.c_str(), ms); }
+void Figure(const std::string& name, double ms) {
+  std::printf("%s\t%.3f\n", name.c_str(), ms);
+}
 
 // What creating the discovery objects and a device costs once the process
 // has its Vulkan instances: the same calls as the Direct3D object makes.
@@ -136,8 +138,8 @@ int ProfileOneStart(long long launchedNs) {
 
   const double beforeMain = (mainNs - launchedNs) / 1e6;
   const double drivers = (driversNs - mainNs) / 1e6;
-  const double window = Milliseconds(begin.time_since_epoch()) - driversNs / 1e6 +
-                        start.BeforeFirstCallMs();
+  const double window =
+      Milliseconds(begin.time_since_epoch()) - driversNs / 1e6 + start.BeforeFirstCallMs();
   const Clock::time_point firstMap = frame.NthCall(Map, 1);
   const Clock::time_point secondFrame = frame.NthCall(Map, 3);
   const double toFirstMap = Milliseconds(firstMap - initialized);

@@ -54,10 +54,9 @@ struct D3DXMATRIX {
 
   D3DXMATRIX() = default;
   explicit D3DXMATRIX(const float* values);
-  D3DXMATRIX(float m11, float m12, float m13, float m14,
-             float m21, float m22, float m23, float m24,
-             float m31, float m32, float m33, float m34,
-             float m41, float m42, float m43, float m44);
+  D3DXMATRIX(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24,
+             float m31, float m32, float m33, float m34, float m41, float m42, float m43,
+             float m44);
 
   float& operator()(unsigned int row, unsigned int column) { return m[row][column]; }
   float operator()(unsigned int row, unsigned int column) const { return m[row][column]; }
@@ -103,5 +102,6 @@ D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXM
 D3DXMATRIX* D3DXMatrixRotationAxis(D3DXMATRIX* out, const D3DXVECTOR3* axis, float angle);
 D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float angle);
 // Maps view-space depth zn..zf to 0..1; fovy is the vertical field of view.
-D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovy, float aspect, float zn, float zf);
+D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovy, float aspect, float zn,
+                                       float zf);
 D3DXMATRIX* D3DXMatrixOrthoLH(D3DXMATRIX* out, float width, float height, float zn, float zf);

@@ -59,14 +59,25 @@ D3DXMATRIX::D3DXMATRIX(const float* values) {
   std::memcpy(m, values, sizeof(m));
 }
 
-D3DXMATRIX::D3DXMATRIX(float m11, float m12, float m13, float m14,
-                       float m21, float m22, float m23, float m24,
-                       float m31, float m32, float m33, float m34,
-                       float m41, float m42, float m43, float m44)
-    : _11(m11), _12(m12), _13(m13), _14(m14),
-      _21(m21), _22(m22), _23(m23), _24(m24),
-      _31(m31), _32(m32), _33(m33), _34(m34),
-      _41(m41), _42(m42), _43(m43), _44(m44) {}
+D3DXMATRIX::D3DXMATRIX(float m11, float m12, float m13, float m14, float m21, float m22, float m23,
+                       float m24, float m31, float m32, float m33, float m34, float m41, float m42,
+                       float m43, float m44)
+    : _11(m11),
+      _12(m12),
+      _13(m13),
+      _14(m14),
+      _21(m21),
+      _22(m22),
+      _23(m23),
+      _24(m24),
+      _31(m31),
+      _32(m32),
+      _33(m33),
+      _34(m34),
+      _41(m41),
+      _42(m42),
+      _43(m43),
+      _44(m44) {}
 
 D3DXMATRIX& D3DXMATRIX::operator*=(const D3DXMATRIX& other) {
   D3DXMatrixMultiply(this, this, &other);
@@ -100,8 +111,7 @@ float D3DXVec3Dot(const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
 
 D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
   // Computed into a local first: out may be a or b.
-  D3DXVECTOR3 cross(a->y * b->z - a->z * b->y,
-                    a->z * b->x - a->x * b->z,
+  D3DXVECTOR3 cross(a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z,
                     a->x * b->y - a->y * b->x);
   *out = cross;
   return out;
@@ -127,10 +137,8 @@ D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, cons
 }
 
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out) {
-  *out = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f,
-                    0.0f, 1.0f, 0.0f, 0.0f,
-                    0.0f, 0.0f, 1.0f, 0.0f,
-                    0.0f, 0.0f, 0.0f, 1.0f);
+  *out = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                    0.0f, 0.0f, 1.0f);
   return out;
 }
 
@@ -165,36 +173,31 @@ D3DXMATRIX* D3DXMatrixRotationAxis(D3DXMATRIX* out, const D3DXVECTOR3* axis, flo
   float t = 1.0f - c;
   *out = D3DXMATRIX(t * n.x * n.x + c, t * n.x * n.y + s * n.z, t * n.x * n.z - s * n.y, 0.0f,
                     t * n.x * n.y - s * n.z, t * n.y * n.y + c, t * n.y * n.z + s * n.x, 0.0f,
-                    t * n.x * n.z + s * n.y, t * n.y * n.z - s * n.x, t * n.z * n.z + c, 0.0f,
-                    0.0f, 0.0f, 0.0f, 1.0f);
+                    t * n.x * n.z + s * n.y, t * n.y * n.z - s * n.x, t * n.z * n.z + c, 0.0f, 0.0f,
+                    0.0f, 0.0f, 1.0f);
   return out;
 }
 
 D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float angle) {
   float c = std::cos(angle);
   float s = std::sin(angle);
-  *out = D3DXMATRIX(c, 0.0f, -s, 0.0f,
-                    0.0f, 1.0f, 0.0f, 0.0f,
-                    s, 0.0f, c, 0.0f,
-                    0.0f, 0.0f, 0.0f, 1.0f);
+  *out = D3DXMATRIX(c, 0.0f, -s, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, s, 0.0f, c, 0.0f, 0.0f, 0.0f, 0.0f,
+                    1.0f);
   return out;
 }
 
-D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovy, float aspect, float zn, float zf) {
+D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovy, float aspect, float zn,
+                                       float zf) {
   float yScale = 1.0f / std::tan(fovy / 2.0f);
   float xScale = yScale / aspect;
   float depthScale = zf / (zf - zn);
-  *out = D3DXMATRIX(xScale, 0.0f, 0.0f, 0.0f,
-                    0.0f, yScale, 0.0f, 0.0f,
-                    0.0f, 0.0f, depthScale, 1.0f,
-                    0.0f, 0.0f, -zn * zf / (zf - zn), 0.0f);
+  *out = D3DXMATRIX(xScale, 0.0f, 0.0f, 0.0f, 0.0f, yScale, 0.0f, 0.0f, 0.0f, 0.0f, depthScale,
+                    1.0f, 0.0f, 0.0f, -zn * zf / (zf - zn), 0.0f);
   return out;
 }
 
 D3DXMATRIX* D3DXMatrixOrthoLH(D3DXMATRIX* out, float width, float height, float zn, float zf) {
-  *out = D3DXMATRIX(2.0f / width, 0.0f, 0.0f, 0.0f,
-                    0.0f, 2.0f / height, 0.0f, 0.0f,
-                    0.0f, 0.0f, 1.0f / (zf - zn), 0.0f,
-                    0.0f, 0.0f, zn / (zn - zf), 1.0f);
+  *out = D3DXMATRIX(2.0f / width, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f / height, 0.0f, 0.0f, 0.0f, 0.0f,
+                    1.0f / (zf - zn), 0.0f, 0.0f, 0.0f, zn / (zn - zf), 1.0f);
   return out;
 }

@@ -19,8 +19,10 @@ std::wstring WidenPath(const char* path) {
   const unsigned char* at = reinterpret_cast<const unsigned char*>(path);
   while (*at != 0) {
     unsigned long code = *at;
-    int extra = code >= 0xF0 && code < 0xF8 ? 3 : code >= 0xE0 && code < 0xF0 ? 2
-                : code >= 0xC0 && code < 0xE0 ? 1 : 0;
+    int extra = code >= 0xF0 && code < 0xF8   ? 3
+                : code >= 0xE0 && code < 0xF0 ? 2
+                : code >= 0xC0 && code < 0xE0 ? 1
+                                              : 0;
     int taken = 0;
     if (extra > 0) {
       code &= 0x3Fu >> extra;
@@ -47,8 +49,7 @@ std::wstring WidenPath(const char* path) {
 
 std::wstring Hex(HRESULT result) {
   wchar_t digits[16];
-  std::swprintf(digits, 16, L"0x%08lX",
-                static_cast<unsigned long>(static_cast<ULONG>(result)));
+  std::swprintf(digits, 16, L"0x%08lX", static_cast<unsigned long>(static_cast<ULONG>(result)));
   return digits;
 }
 
@@ -77,7 +78,8 @@ HRESULT WINAPI DXTraceW(const char* file, DWORD line, HRESULT result, const WCHA
     const std::wstring message = text != nullptr ? text : L"";
 
     // The file(line) form lets an IDE jump to the check.
-    const std::wstring traceLine = path + L"(" + lineNumber + L"): " + code + L": " + message + L"\n";
+    const std::wstring traceLine =
+        path + L"(" + lineNumber + L"): " + code + L": " + message + L"\n";
     OutputDebugStringW(traceLine.c_str());
 
     if (showMessageBox) {

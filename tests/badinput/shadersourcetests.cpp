@@ -308,7 +308,7 @@ struct ColoredVertex {
 // which are that stage's and not the pixel stage's; a tint the caller binds
 // shows.
 class PixelConstantsTest : public ShaderDrawTest {
- protected:
+protected:
   // Draws the fixture's triangle in a colour of its own, lit or coloured,
   // and reads the colour in its middle.
   Rgba8 DrawMiddle(const ShaderKind& kind) {
@@ -318,9 +318,8 @@ class PixelConstantsTest : public ShaderDrawTest {
     if (&kind == &LightShader) {
       BindTriangle(kind);
       const D3DXVECTOR3 none(0, 0, 0), ambient(0.25f, 0.5f, 0.75f), ahead(0, 0, -10);
-      EXPECT_TRUE(lightShader.Render(context.Get(), 3, identity, identity, identity, ahead,
-                                     ambient, none, ahead, none, D3DXVECTOR3(1, 1, 1), none,
-                                     none, 5.0f));
+      EXPECT_TRUE(lightShader.Render(context.Get(), 3, identity, identity, identity, ahead, ambient,
+                                     none, ahead, none, D3DXVECTOR3(1, 1, 1), none, none, 5.0f));
     } else {
       const ColoredVertex triangle[] = {
           {{-0.5f, -0.5f, 0.5f}, {0.25f, 0.5f, 0.75f, 1.0f}},

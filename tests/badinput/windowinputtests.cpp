@@ -50,7 +50,7 @@ platformtest::VirtualDisplay Display(const std::wstring& adapter = L"Virtual ada
 // every key up, message boxes and traces captured. Each case starts the
 // application, posts its messages and runs the loop to its end.
 class BadWindowInput : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     platformtest::UseHeadlessWindows(1280, 1024);
     platformtest::UseVirtualDisplay(Display());

@@ -69,7 +69,7 @@ bool HasUnreapedChild() {
 }
 
 class CompilerProcessTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     liveAtStart = platformtest::LiveObjectCount();
     folder = std::filesystem::current_path() / ("programs-" + std::to_string(getpid()));
@@ -141,7 +141,8 @@ TEST_F(CompilerProcessTest, AProgramThatFailsIsAFailedCompileWithItsMessage) {
       {"hangs", Script("hangs", "exec sleep 30"), std::chrono::milliseconds(300), L"plain.vs",
        "did not finish within 0.3 seconds and was stopped", true},
       {"answers nonsense",
-       Script("nonsense", "head -c 8 >/dev/null; printf 'nonsense, and more of it' >&0; exec sleep 30"),
+       Script("nonsense",
+              "head -c 8 >/dev/null; printf 'nonsense, and more of it' >&0; exec sleep 30"),
        std::chrono::milliseconds(0), L"plain.vs", "answer could not be read", true},
   };
   for (const Case& c : cases) {
@@ -171,7 +172,8 @@ TEST_F(CompilerProcessTest, AFaultBeforeTheProgramRunsGivesItsResultAndAMessage)
   const Outcome failed = Compile(L"plain.vs");
   EXPECT_EQ(failed.result, injected);
   EXPECT_FALSE(failed.code);
-  EXPECT_EQ(failed.messages, "plain.vs: error: the HLSL compiler program could not be run (0x80FE1234)\n");
+  EXPECT_EQ(failed.messages,
+            "plain.vs: error: the HLSL compiler program could not be run (0x80FE1234)\n");
   const Outcome again = Compile(L"plain.vs");
   EXPECT_EQ(again.result, S_OK) << again.messages;
 }

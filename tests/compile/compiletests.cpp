@@ -52,8 +52,8 @@ private:
   ID3D10Blob* blob = nullptr;
 };
 
-HRESULT Compile(const wchar_t* file, const char* entry, const char* profile, UINT flags,
-                Blob& code, Blob& messages, const D3D10_SHADER_MACRO* defines = nullptr) {
+HRESULT Compile(const wchar_t* file, const char* entry, const char* profile, UINT flags, Blob& code,
+                Blob& messages, const D3D10_SHADER_MACRO* defines = nullptr) {
   return D3DX11CompileFromFileW(file, defines, nullptr, entry, profile, flags, 0, nullptr,
                                 code.Address(), messages.Address(), nullptr);
 }
@@ -86,7 +86,9 @@ void ExpectProgram(const Blob& code) {
 class CompileTest : public ::testing::Test {
 protected:
 #ifndef _WIN32
-  void SetUp() override { liveAtStart = platformtest::LiveObjectCount(); }
+  void SetUp() override {
+    liveAtStart = platformtest::LiveObjectCount();
+  }
   // Every blob a test received has been released once by now.
   void TearDown() override {
     platformtest::ClearFaults();
@@ -254,10 +256,10 @@ TEST_F(CompileTest, ResultAddressReceivesTheResult) {
     Blob code;
     Blob messages;
     HRESULT separate = E_POINTER;
-    EXPECT_EQ(D3DX11CompileFromFileW(c.file, nullptr, nullptr, "PlainVertexShader", "vs_5_0",
-                                     Strict, 0, nullptr, code.Address(), messages.Address(),
-                                     &separate),
-              c.result);
+    EXPECT_EQ(
+        D3DX11CompileFromFileW(c.file, nullptr, nullptr, "PlainVertexShader", "vs_5_0", Strict, 0,
+                               nullptr, code.Address(), messages.Address(), &separate),
+        c.result);
     EXPECT_EQ(separate, c.result);
   }
 }
@@ -281,11 +283,11 @@ TEST_F(CompileTest, RefusesWhatItCannotDo) {
 
 TEST_F(CompileTest, FileNamesNeedNotBeAscii) {
   const std::filesystem::path copy = std::filesystem::u8path(u8"fl\u00e4che.vs");
-  std::filesystem::copy_file("plain.vs", copy,
-                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file("plain.vs", copy, std::filesystem::copy_options::overwrite_existing);
   Blob code;
   Blob messages;
-  EXPECT_EQ(Compile(L"fl\u00e4che.vs", "PlainVertexShader", "vs_5_0", Strict, code, messages), S_OK);
+  EXPECT_EQ(Compile(L"fl\u00e4che.vs", "PlainVertexShader", "vs_5_0", Strict, code, messages),
+            S_OK);
   ExpectProgram(code);
   std::filesystem::remove(copy);
 }

@@ -22,8 +22,8 @@ namespace {
 std::vector<std::uint32_t> CompileToWords(const wchar_t* file, const char* entry,
                                           const char* profile, UINT flags) {
   ID3D10Blob* code = nullptr;
-  HRESULT result = D3DX11CompileFromFileW(file, nullptr, nullptr, entry, profile, flags, 0,
-                                          nullptr, &code, nullptr, nullptr);
+  HRESULT result = D3DX11CompileFromFileW(file, nullptr, nullptr, entry, profile, flags, 0, nullptr,
+                                          &code, nullptr, nullptr);
   EXPECT_EQ(result, S_OK);
   std::vector<std::uint32_t> words;
   if (code != nullptr) {
@@ -135,11 +135,11 @@ private:
 TEST_F(SpirvInterfaceTest, ProgramsAreValidForVulkan11) {
   spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_1);
   std::string problems;
-  tools.SetMessageConsumer([&problems](spv_message_level_t, const char*,
-                                       const spv_position_t&, const char* message) {
-    problems += message;
-    problems += '\n';
-  });
+  tools.SetMessageConsumer(
+      [&problems](spv_message_level_t, const char*, const spv_position_t&, const char* message) {
+        problems += message;
+        problems += '\n';
+      });
   const std::vector<std::uint32_t> programs[] = {
       CompileToWords(L"lit.vs", "LightVertexShader", "vs_5_0", 0x801),
       CompileToWords(L"lit.ps", "LightPixelShader", "ps_5_0", 0x801),

@@ -48,12 +48,12 @@ D3DXMATRIX ViewerProjection(float aspect) {
 // The model the constant-buffer draws use: a square of side 0.5 around the
 // origin at z = 0.5, two clockwise triangles.
 const float SquarePositions[] = {
-    -0.25f, -0.25f, 0.5f, -0.25f, 0.25f, 0.5f, 0.25f, 0.25f, 0.5f,
+    -0.25f, -0.25f, 0.5f, -0.25f, 0.25f, 0.5f, 0.25f, 0.25f,  0.5f,
     -0.25f, -0.25f, 0.5f, 0.25f,  0.25f, 0.5f, 0.25f, -0.25f, 0.5f,
 };
 
 class ConstantBuffers : public D3D11Test {
- protected:
+protected:
   void TearDown() override {
     squareBuffer.Reset();
     recordBuffer.Reset();
@@ -69,8 +69,8 @@ class ConstantBuffers : public D3D11Test {
                                           L"vertexcolor.ps", "ColorPixelShader", vsCode));
     D3D11_INPUT_ELEMENT_DESC element = {
         "POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
-    ASSERT_TRUE(Succeeded(device->CreateInputLayout(
-        &element, 1, vsCode->GetBufferPointer(), vsCode->GetBufferSize(), layout.Put())));
+    ASSERT_TRUE(Succeeded(device->CreateInputLayout(&element, 1, vsCode->GetBufferPointer(),
+                                                    vsCode->GetBufferSize(), layout.Put())));
     context->IASetInputLayout(layout.Get());
 
     ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_CONSTANT_BUFFER, D3D11_USAGE_DYNAMIC, nullptr,
@@ -97,8 +97,8 @@ class ConstantBuffers : public D3D11Test {
     D3DXMatrixTranspose(&view, &view);
     D3DXMatrixTranspose(&projection, &projection);
     D3D11_MAPPED_SUBRESOURCE mapped;
-    ASSERT_TRUE(Succeeded(
-        context->Map(matrixBuffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)));
+    ASSERT_TRUE(
+        Succeeded(context->Map(matrixBuffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)));
     auto* bytes = static_cast<std::uint8_t*>(mapped.pData);
     std::memcpy(bytes, &world, 64);
     std::memcpy(bytes + 64, &view, 64);
@@ -111,8 +111,8 @@ class ConstantBuffers : public D3D11Test {
     std::uint8_t record[RecordBufferSize] = {};
     for (const auto& v : values) std::memcpy(record + v.first, &v.second, 4);
     D3D11_MAPPED_SUBRESOURCE mapped;
-    ASSERT_TRUE(Succeeded(
-        context->Map(recordBuffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)));
+    ASSERT_TRUE(
+        Succeeded(context->Map(recordBuffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)));
     std::memcpy(mapped.pData, record, sizeof record);
     context->Unmap(recordBuffer.Get(), 0);
   }
@@ -135,7 +135,9 @@ struct MatrixCase {
   NdcRect expected;  // where the square lands
 };
 
-void PrintTo(const MatrixCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MatrixCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Matrices : public ConstantBuffers, public ::testing::WithParamInterface<MatrixCase> {};
 
@@ -161,27 +163,45 @@ INSTANTIATE_TEST_SUITE_P(
     D3D11, Matrices,
     ::testing::Values(
         MatrixCase{"Identity", Identity(), Identity(), Identity(), {-0.25f, -0.25f, 0.25f, 0.25f}},
-        MatrixCase{"WorldTranslates", Translation(0.5f, 0, 0), Identity(), Identity(),
+        MatrixCase{"WorldTranslates",
+                   Translation(0.5f, 0, 0),
+                   Identity(),
+                   Identity(),
                    {0.25f, -0.25f, 0.75f, 0.25f}},
-        MatrixCase{"ViewScales", Identity(), Scaling(0.5f, 1, 1), Identity(),
+        MatrixCase{"ViewScales",
+                   Identity(),
+                   Scaling(0.5f, 1, 1),
+                   Identity(),
                    {-0.125f, -0.25f, 0.125f, 0.25f}},
-        MatrixCase{"ProjectionTranslates", Identity(), Identity(), Translation(0, 0.5f, 0),
+        MatrixCase{"ProjectionTranslates",
+                   Identity(),
+                   Identity(),
+                   Translation(0, 0.5f, 0),
                    {-0.25f, 0.25f, 0.25f, 0.75f}},
         // World, then view, then projection: any other order or slot puts
         // the square elsewhere.
-        MatrixCase{"AppliedInOrder", Translation(0.5f, 0, 0), Scaling(0.5f, 1, 1),
-                   Translation(-0.5f, 0.5f, 0), {-0.375f, 0.25f, -0.125f, 0.75f}},
+        MatrixCase{"AppliedInOrder",
+                   Translation(0.5f, 0, 0),
+                   Scaling(0.5f, 1, 1),
+                   Translation(-0.5f, 0.5f, 0),
+                   {-0.375f, 0.25f, -0.125f, 0.75f}},
         // The viewer's projection (near 0.1, far 1000): a square of side 2 at
         // distance 5, then squares just inside and outside the two planes.
-        MatrixCase{"ViewerPerspective", Scaling(4, 4, 1), Translation(0, 0, 4.5f),
+        MatrixCase{"ViewerPerspective",
+                   Scaling(4, 4, 1),
+                   Translation(0, 0, 4.5f),
                    ViewerProjection(64.0f / 48.0f),
                    {-XScale / 5, -YScale / 5, XScale / 5, YScale / 5}},
-        MatrixCase{"InsideTheNearPlane", Scaling(0.2f, 0.2f, 1), Translation(0, 0, -0.3f),
+        MatrixCase{"InsideTheNearPlane",
+                   Scaling(0.2f, 0.2f, 1),
+                   Translation(0, 0, -0.3f),
                    ViewerProjection(64.0f / 48.0f),
                    {-XScale / 4, -YScale / 4, XScale / 4, YScale / 4}},
         MatrixCase{"BeforeTheNearPlane", Scaling(0.2f, 0.2f, 1), Translation(0, 0, -0.45f),
                    ViewerProjection(64.0f / 48.0f), Nothing},
-        MatrixCase{"InsideTheFarPlane", Scaling(1200, 1200, 1), Translation(0, 0, 899.5f),
+        MatrixCase{"InsideTheFarPlane",
+                   Scaling(1200, 1200, 1),
+                   Translation(0, 0, 899.5f),
                    ViewerProjection(64.0f / 48.0f),
                    {-XScale / 3, -YScale / 3, XScale / 3, YScale / 3}},
         MatrixCase{"BeyondTheFarPlane", Scaling(1200, 1200, 1), Translation(0, 0, 1099.5f),
@@ -194,7 +214,9 @@ struct RecordCase {
   int channel;  // the colour channel that reads it: 0 red ... 3 alpha, -1 none
 };
 
-void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RecordCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Record : public ConstantBuffers, public ::testing::WithParamInterface<RecordCase> {};
 
@@ -234,15 +256,17 @@ INSTANTIATE_TEST_SUITE_P(
 // whatever is written after it.
 constexpr int Strips = 8;
 
-Color StripColor(int i) { return Color{(i + 1) / 8.0f, 1 - i / 8.0f, 0, 1}; }
+Color StripColor(int i) {
+  return Color{(i + 1) / 8.0f, 1 - i / 8.0f, 0, 1};
+}
 
 TEST_F(ConstantBuffers, DiscardBetweenDrawsKeepsEachDrawsConstants) {
   ASSERT_NO_FATAL_FAILURE(UseConstantsProgram());
   Clear(ViewerBlue);
   for (int i = 0; i < Strips; ++i) {
     // The square scaled to a column of the full height, moved to column i.
-    ASSERT_NO_FATAL_FAILURE(WriteMatrices(Scaling(0.5f, 4, 1),
-                                          Translation(-0.875f + 0.25f * i, 0, 0), Identity()));
+    ASSERT_NO_FATAL_FAILURE(
+        WriteMatrices(Scaling(0.5f, 4, 1), Translation(-0.875f + 0.25f * i, 0, 0), Identity()));
     Color color = StripColor(i);
     ASSERT_NO_FATAL_FAILURE(
         WriteRecord({{RedOffset, color.r}, {GreenOffset, color.g}, {AlphaOffset, color.a}}));
@@ -268,9 +292,8 @@ TEST_F(D3D11Test, DiscardBetweenDrawsKeepsEachDrawsVertices) {
   for (int i = 0; i < Strips; ++i) {
     float left = -1 + 0.25f * i, right = left + 0.25f;
     Color c = StripColor(i);
-    const ColorVertex quad[6] = {{left, -1, 0.5f, c},  {left, 1, 0.5f, c},
-                                 {right, 1, 0.5f, c},  {left, -1, 0.5f, c},
-                                 {right, 1, 0.5f, c},  {right, -1, 0.5f, c}};
+    const ColorVertex quad[6] = {{left, -1, 0.5f, c}, {left, 1, 0.5f, c},  {right, 1, 0.5f, c},
+                                 {left, -1, 0.5f, c}, {right, 1, 0.5f, c}, {right, -1, 0.5f, c}};
     D3D11_MAPPED_SUBRESOURCE mapped;
     ASSERT_TRUE(Succeeded(context->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)));
     std::memcpy(mapped.pData, quad, sizeof quad);

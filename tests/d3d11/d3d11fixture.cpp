@@ -140,8 +140,8 @@ void D3D11Test::UseColorProgram() {
       {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT,
        D3D11_INPUT_PER_VERTEX_DATA, 0},
   };
-  ASSERT_TRUE(Succeeded(device->CreateInputLayout(
-      elements, 2, vsCode->GetBufferPointer(), vsCode->GetBufferSize(), layout.Put())));
+  ASSERT_TRUE(Succeeded(device->CreateInputLayout(elements, 2, vsCode->GetBufferPointer(),
+                                                  vsCode->GetBufferSize(), layout.Put())));
   context->IASetInputLayout(layout.Get());
 }
 
@@ -149,8 +149,7 @@ void D3D11Test::DrawColorVertices(const std::vector<ColorVertex>& vertices,
                                   D3D11_PRIMITIVE_TOPOLOGY topology,
                                   const std::vector<UINT>& indices) {
   ComRef<ID3D11Buffer> vertexBuffer;
-  ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT,
-                                     vertices.data(),
+  ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT, vertices.data(),
                                      static_cast<UINT>(vertices.size() * sizeof(ColorVertex)),
                                      vertexBuffer)));
   ID3D11Buffer* buffers[] = {vertexBuffer.Get()};
@@ -162,9 +161,9 @@ void D3D11Test::DrawColorVertices(const std::vector<ColorVertex>& vertices,
     return;
   }
   ComRef<ID3D11Buffer> indexBuffer;
-  ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DEFAULT, indices.data(),
-                                     static_cast<UINT>(indices.size() * sizeof(UINT)),
-                                     indexBuffer)));
+  ASSERT_TRUE(
+      Succeeded(CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DEFAULT, indices.data(),
+                             static_cast<UINT>(indices.size() * sizeof(UINT)), indexBuffer)));
   context->IASetIndexBuffer(indexBuffer.Get(), DXGI_FORMAT_R32_UINT, 0);
   context->DrawIndexed(static_cast<UINT>(indices.size()), 0, 0);
 }

@@ -21,10 +21,10 @@ static_assert(sizeof(ColorVertex) == 28, "ColorVertex is seven packed floats");
 // A device at feature level 11_0 with a small render target and a
 // depth-stencil buffer bound, in the viewer's frame state (viewerframe):
 // depth LESS with the stencil counting depth failures, back faces culled
-// with clockwise front faces, one viewport over the whole target. The device is a debug device. TearDown checks that the device is
-// gone once everything the test made is released.
+// with clockwise front faces, one viewport over the whole target. The device is a debug device.
+// TearDown checks that the device is gone once everything the test made is released.
 class D3D11Test : public ::testing::Test {
- protected:
+protected:
   // Not square, so that a swapped width and height shows.
   static constexpr UINT Width = 64;
   static constexpr UINT Height = 48;
@@ -69,7 +69,7 @@ class D3D11Test : public ::testing::Test {
   ComRef<ID3D11PixelShader> pixelShader;
   ComRef<ID3D11InputLayout> layout;
 
- private:
+private:
   long validationMessages = 0;
 };
 

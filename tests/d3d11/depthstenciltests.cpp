@@ -42,7 +42,7 @@ struct DepthCase {
 };
 
 class DepthStencil : public D3D11Test, public ::testing::WithParamInterface<DepthCase> {
- protected:
+protected:
   // The depth (24-bit units) and stencil of every pixel, through a staging
   // copy of the depth buffer.
   struct DepthStencilTexels {
@@ -121,8 +121,8 @@ TEST_P(DepthStencil, KeepsTheNearerSurfaceAndCountsDepthFailures) {
       long expectedDepth = std::lround((left ? c.depthLeft : c.depthRight) * 16777215.0);
       long depth = static_cast<long>(texels.depth[y * Width + x]);
       if (std::abs(depth - expectedDepth) > 2) {
-        ADD_FAILURE() << "Got depth " << depth << " at pixel (" << x << ", " << y
-                      << "), expected " << expectedDepth << ".";
+        ADD_FAILURE() << "Got depth " << depth << " at pixel (" << x << ", " << y << "), expected "
+                      << expectedDepth << ".";
         return;
       }
       int expectedStencil = left ? c.stencilLeft : c.stencilRight;
@@ -136,7 +136,9 @@ TEST_P(DepthStencil, KeepsTheNearerSurfaceAndCountsDepthFailures) {
   }
 }
 
-void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DepthCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const Color Background = ViewerBlue;
 
@@ -147,44 +149,142 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 1.0 is not less than the cleared 1.0: nothing is drawn, and every
         // pixel of the front face counts a depth failure.
-        DepthCase{"FarPlaneNotDrawn", {{Whole, 1.0f, true, Red}}, D3D11_CULL_BACK, false,
-                  Background, Background, 1, 1, 1, 1},
-        DepthCase{"InsideTheFarPlane", {{Whole, 0.999f, true, Red}}, D3D11_CULL_BACK, false,
-                  Red, Red, 0.999f, 0.999f, 0, 0},
-        DepthCase{"AtTheNearPlane", {{Whole, 0.0f, true, Red}}, D3D11_CULL_BACK, false,
-                  Red, Red, 0, 0, 0, 0},
+        DepthCase{"FarPlaneNotDrawn",
+                  {{Whole, 1.0f, true, Red}},
+                  D3D11_CULL_BACK,
+                  false,
+                  Background,
+                  Background,
+                  1,
+                  1,
+                  1,
+                  1},
+        DepthCase{"InsideTheFarPlane",
+                  {{Whole, 0.999f, true, Red}},
+                  D3D11_CULL_BACK,
+                  false,
+                  Red,
+                  Red,
+                  0.999f,
+                  0.999f,
+                  0,
+                  0},
+        DepthCase{"AtTheNearPlane",
+                  {{Whole, 0.0f, true, Red}},
+                  D3D11_CULL_BACK,
+                  false,
+                  Red,
+                  Red,
+                  0,
+                  0,
+                  0,
+                  0},
         // Depth clipping: outside 0 to 1 nothing is rasterised, so nothing is
         // counted either.
-        DepthCase{"BeforeTheNearPlaneClipped", {{Whole, -0.25f, true, Red}}, D3D11_CULL_BACK,
-                  false, Background, Background, 1, 1, 0, 0},
-        DepthCase{"BeyondTheFarPlaneClipped", {{Whole, 1.25f, true, Red}}, D3D11_CULL_BACK,
-                  false, Background, Background, 1, 1, 0, 0},
-        DepthCase{"NearerDrawnLaterWins", {{Whole, 0.7f, true, Red}, {Left, 0.3f, true, Green}},
-                  D3D11_CULL_BACK, false, Green, Red, 0.3f, 0.7f, 0, 0},
-        DepthCase{"NearerDrawnFirstWins", {{Left, 0.3f, true, Green}, {Whole, 0.7f, true, Red}},
-                  D3D11_CULL_BACK, false, Green, Red, 0.3f, 0.7f, 1, 0},
+        DepthCase{"BeforeTheNearPlaneClipped",
+                  {{Whole, -0.25f, true, Red}},
+                  D3D11_CULL_BACK,
+                  false,
+                  Background,
+                  Background,
+                  1,
+                  1,
+                  0,
+                  0},
+        DepthCase{"BeyondTheFarPlaneClipped",
+                  {{Whole, 1.25f, true, Red}},
+                  D3D11_CULL_BACK,
+                  false,
+                  Background,
+                  Background,
+                  1,
+                  1,
+                  0,
+                  0},
+        DepthCase{"NearerDrawnLaterWins",
+                  {{Whole, 0.7f, true, Red}, {Left, 0.3f, true, Green}},
+                  D3D11_CULL_BACK,
+                  false,
+                  Green,
+                  Red,
+                  0.3f,
+                  0.7f,
+                  0,
+                  0},
+        DepthCase{"NearerDrawnFirstWins",
+                  {{Left, 0.3f, true, Green}, {Whole, 0.7f, true, Red}},
+                  D3D11_CULL_BACK,
+                  false,
+                  Green,
+                  Red,
+                  0.3f,
+                  0.7f,
+                  1,
+                  0},
         // LESS, not LESS_EQUAL: the second surface at the same depth fails.
         DepthCase{"EqualDepthKeepsTheFirst",
-                  {{Whole, 0.5f, true, Red}, {Left, 0.5f, true, Green}}, D3D11_CULL_BACK, false,
-                  Red, Red, 0.5f, 0.5f, 1, 0},
+                  {{Whole, 0.5f, true, Red}, {Left, 0.5f, true, Green}},
+                  D3D11_CULL_BACK,
+                  false,
+                  Red,
+                  Red,
+                  0.5f,
+                  0.5f,
+                  1,
+                  0},
         DepthCase{"TwoFailuresCountTwo",
                   {{Left, 0.2f, true, Green}, {Whole, 0.6f, true, Red}, {Whole, 0.4f, true, Red}},
-                  D3D11_CULL_BACK, false, Green, Red, 0.2f, 0.4f, 2, 0},
+                  D3D11_CULL_BACK,
+                  false,
+                  Green,
+                  Red,
+                  0.2f,
+                  0.4f,
+                  2,
+                  0},
         // Back faces that fail the depth test decrement, wrapping below 0.
         DepthCase{"BackFaceFailureDecrementsAndWraps",
-                  {{Whole, 0.3f, true, Green}, {Left, 0.6f, false, Red}}, D3D11_CULL_NONE, false,
-                  Green, Green, 0.3f, 0.3f, 255, 0},
+                  {{Whole, 0.3f, true, Green}, {Left, 0.6f, false, Red}},
+                  D3D11_CULL_NONE,
+                  false,
+                  Green,
+                  Green,
+                  0.3f,
+                  0.3f,
+                  255,
+                  0},
         // And front faces increment, wrapping above 255.
         DepthCase{"FrontFaceFailureIncrementsAndWraps",
                   {{Whole, 0.3f, true, Green}, {Left, 0.6f, false, Red}, {Left, 0.6f, true, Red}},
-                  D3D11_CULL_NONE, false, Green, Green, 0.3f, 0.3f, 0, 0},
+                  D3D11_CULL_NONE,
+                  false,
+                  Green,
+                  Green,
+                  0.3f,
+                  0.3f,
+                  0,
+                  0},
         DepthCase{"CulledBackFaceLeavesTheStencil",
-                  {{Whole, 0.3f, true, Green}, {Left, 0.6f, false, Red}}, D3D11_CULL_BACK, false,
-                  Green, Green, 0.3f, 0.3f, 0, 0},
+                  {{Whole, 0.3f, true, Green}, {Left, 0.6f, false, Red}},
+                  D3D11_CULL_BACK,
+                  false,
+                  Green,
+                  Green,
+                  0.3f,
+                  0.3f,
+                  0,
+                  0},
         // Clearing the depth alone keeps the stencil, so the count goes on.
         DepthCase{"DepthClearKeepsTheStencil",
                   {{Left, 1.0f, true, Red}, {Left, 1.0f, true, Red}, {Whole, 0.5f, true, Green}},
-                  D3D11_CULL_BACK, true, Green, Green, 0.5f, 0.5f, 2, 0}),
+                  D3D11_CULL_BACK,
+                  true,
+                  Green,
+                  Green,
+                  0.5f,
+                  0.5f,
+                  2,
+                  0}),
     [](const ::testing::TestParamInfo<DepthCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -24,7 +24,9 @@ struct LayoutCase {
   Color expected;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 D3D11_INPUT_ELEMENT_DESC Element(const char* name, UINT index, DXGI_FORMAT format, UINT offset) {
   return {name, index, format, 0, offset, D3D11_INPUT_PER_VERTEX_DATA, 0};
@@ -43,9 +45,9 @@ TEST_P(InputLayout, MatchesElementsBySemantic) {
   ComRef<ID3DBlob> vsCode;
   ASSERT_NO_FATAL_FAILURE(
       CreateProgram(c.file, c.entry, L"vertexcolor.ps", "ColorPixelShader", vsCode));
-  HRESULT hr = device->CreateInputLayout(c.elements.data(), static_cast<UINT>(c.elements.size()),
-                                         vsCode->GetBufferPointer(), vsCode->GetBufferSize(),
-                                         layout.Put());
+  HRESULT hr =
+      device->CreateInputLayout(c.elements.data(), static_cast<UINT>(c.elements.size()),
+                                vsCode->GetBufferPointer(), vsCode->GetBufferSize(), layout.Put());
   if (!c.creates) {
     EXPECT_TRUE(FAILED(hr)) << "Got " << HrText(hr) << ", expected a failure.";
     EXPECT_FALSE(layout) << "A failed CreateInputLayout handed out a layout.";
@@ -65,8 +67,7 @@ TEST_P(InputLayout, MatchesElementsBySemantic) {
     for (const auto& color : c.colors) std::memcpy(vertex + color.first, &color.second, 16);
   }
   ComRef<ID3D11Buffer> buffer;
-  ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT,
-                                     vertices.data(),
+  ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT, vertices.data(),
                                      static_cast<UINT>(vertices.size() * sizeof(float)), buffer)));
   ID3D11Buffer* buffers[] = {buffer.Get()};
   UINT stride = c.strideFloats * sizeof(float), offset = 0;
@@ -88,13 +89,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "ColorVertexShader",
                    {Element("POSITION", 0, Float3, 0),
                     Element("COLOR", 0, Float4, D3D11_APPEND_ALIGNED_ELEMENT)},
-                   true, 7, 0, {{3, Red}}, Red},
+                   true,
+                   7,
+                   0,
+                   {{3, Red}},
+                   Red},
         // The colour first in the vertex and in the element list.
         LayoutCase{"ElementsReordered",
                    L"vertexcolor.vs",
                    "ColorVertexShader",
                    {Element("COLOR", 0, Float4, 0), Element("POSITION", 0, Float3, 16)},
-                   true, 7, 4, {{0, Green}}, Green},
+                   true,
+                   7,
+                   4,
+                   {{0, Green}},
+                   Green},
         // COLOR1 listed and stored before COLOR0: the index tells them apart.
         // The program takes red and green from COLOR0, blue and alpha from
         // COLOR1.
@@ -103,37 +112,61 @@ INSTANTIATE_TEST_SUITE_P(
                    "TwoColorVertexShader",
                    {Element("COLOR", 1, Float4, 0), Element("POSITION", 0, Float3, 16),
                     Element("COLOR", 0, Float4, 28)},
-                   true, 11, 4, {{0, Color1}, {7, Color0}}, {1, 0.5f, 0.25f, 1}},
+                   true,
+                   11,
+                   4,
+                   {{0, Color1}, {7, Color0}},
+                   {1, 0.5f, 0.25f, 1}},
         // Semantic names are compared without regard to case.
         LayoutCase{"NamesIgnoreCase",
                    L"vertexcolor.vs",
                    "ColorVertexShader",
                    {Element("Position", 0, Float3, 0),
                     Element("color", 0, Float4, D3D11_APPEND_ALIGNED_ELEMENT)},
-                   true, 7, 0, {{3, Green}}, Green},
+                   true,
+                   7,
+                   0,
+                   {{3, Green}},
+                   Green},
         // An element the program does not read is allowed.
         LayoutCase{"ExtraElementIgnored",
                    L"vertexcolor.vs",
                    "ColorVertexShader",
                    {Element("POSITION", 0, Float3, 0), Element("NORMAL", 0, Float3, 12),
                     Element("COLOR", 0, Float4, 24)},
-                   true, 10, 0, {{6, Yellow}}, Yellow},
+                   true,
+                   10,
+                   0,
+                   {{6, Yellow}},
+                   Yellow},
         LayoutCase{"MissingSemanticFails",
                    L"vertexcolor.vs",
                    "ColorVertexShader",
                    {Element("POSITION", 0, Float3, 0)},
-                   false, 0, 0, {}, {}},
+                   false,
+                   0,
+                   0,
+                   {},
+                   {}},
         LayoutCase{"OtherNameFails",
                    L"vertexcolor.vs",
                    "ColorVertexShader",
                    {Element("POSITION", 0, Float3, 0), Element("NORMAL", 0, Float4, 12)},
-                   false, 0, 0, {}, {}},
+                   false,
+                   0,
+                   0,
+                   {},
+                   {}},
         LayoutCase{"OtherIndexFails",
                    L"twocolors.vs",
                    "TwoColorVertexShader",
                    {Element("POSITION", 0, Float3, 0), Element("COLOR", 0, Float4, 12),
                     Element("COLOR", 2, Float4, 28)},
-                   false, 0, 0, {}, {}}),
+                   false,
+                   0,
+                   0,
+                   {},
+                   {}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
 }  // namespace

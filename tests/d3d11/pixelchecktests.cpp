@@ -10,9 +10,12 @@ namespace {
 TEST_F(D3D11Test, PixelChecksReportTheFirstDifferingPixel) {
   ASSERT_NO_FATAL_FAILURE(UseColorProgram());
   Clear(ViewerBlue);
-  ASSERT_NO_FATAL_FAILURE(DrawColorVertices({{-1, -1, 0.5f, Red}, {-1, 1, 0.5f, Red},
-                                             {0, 1, 0.5f, Red}, {-1, -1, 0.5f, Red},
-                                             {0, 1, 0.5f, Red}, {0, -1, 0.5f, Red}}));
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices({{-1, -1, 0.5f, Red},
+                                             {-1, 1, 0.5f, Red},
+                                             {0, 1, 0.5f, Red},
+                                             {-1, -1, 0.5f, Red},
+                                             {0, 1, 0.5f, Red},
+                                             {0, -1, 0.5f, Red}}));
   Image image = ReadBack();
   EXPECT_COVERAGE(image, (NdcRect{-1, -1, 0, 1}), Red, ViewerBlue);
 

@@ -24,7 +24,9 @@ struct ClearCase {
   Color expected;  // what the 8-bit target holds
 };
 
-void PrintTo(const ClearCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ClearCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ClearColor : public D3D11Test, public ::testing::WithParamInterface<ClearCase> {};
 
@@ -41,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClearCase{"ViewerBackground", ViewerBlue, ViewerBlue},
                       ClearCase{"Black", Black, Black}, ClearCase{"White", White, White},
                       ClearCase{"Red", Red, Red},
-                      ClearCase{"Fractions", {0.25f, 0.5f, 0.75f, 0.0f}, {0.25f, 0.5f, 0.75f, 0.0f}},
+                      ClearCase{
+                          "Fractions", {0.25f, 0.5f, 0.75f, 0.0f}, {0.25f, 0.5f, 0.75f, 0.0f}},
                       // Unsigned normalised formats hold 0 to 1 only.
                       ClearCase{"OutOfRangeClamps", {1.5f, -0.5f, 2.0f, 1.0f}, {1, 0, 1, 1}}),
     [](const ::testing::TestParamInfo<ClearCase>& info) { return info.param.name; });
@@ -51,7 +54,9 @@ struct CoverageCase {
   NdcRect rect;
 };
 
-void PrintTo(const CoverageCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CoverageCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class QuadCoverage : public D3D11Test, public ::testing::WithParamInterface<CoverageCase> {};
 
@@ -65,18 +70,19 @@ TEST_P(QuadCoverage, CoversItsRectangleOnly) {
   EXPECT_COVERAGE(image, GetParam().rect, Red, ViewerBlue);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    D3D11, QuadCoverage,
-    ::testing::Values(CoverageCase{"UpperHalf", {-1, 0, 1, 1}},
-                      CoverageCase{"LowerHalf", {-1, -1, 1, 0}},
-                      CoverageCase{"LeftHalf", {-1, -1, 0, 1}},
-                      CoverageCase{"RightHalf", {0, -1, 1, 1}},
-                      CoverageCase{"UpperRightQuarter", {0, 0, 1, 1}},
-                      CoverageCase{"OffCentre", {-0.5f, -0.25f, 0.25f, 0.75f}},
-                      CoverageCase{"WholeTarget", {-1, -1, 1, 1}},
-                      // Only the part inside the viewport is drawn.
-                      CoverageCase{"PartlyOutside", {0.5f, -2, 3, 0.5f}}),
-    [](const ::testing::TestParamInfo<CoverageCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(D3D11, QuadCoverage,
+                         ::testing::Values(CoverageCase{"UpperHalf", {-1, 0, 1, 1}},
+                                           CoverageCase{"LowerHalf", {-1, -1, 1, 0}},
+                                           CoverageCase{"LeftHalf", {-1, -1, 0, 1}},
+                                           CoverageCase{"RightHalf", {0, -1, 1, 1}},
+                                           CoverageCase{"UpperRightQuarter", {0, 0, 1, 1}},
+                                           CoverageCase{"OffCentre", {-0.5f, -0.25f, 0.25f, 0.75f}},
+                                           CoverageCase{"WholeTarget", {-1, -1, 1, 1}},
+                                           // Only the part inside the viewport is drawn.
+                                           CoverageCase{"PartlyOutside", {0.5f, -2, 3, 0.5f}}),
+                         [](const ::testing::TestParamInfo<CoverageCase>& info) {
+                           return info.param.name;
+                         });
 
 // A clear between two draws hides the first and lies under the second.
 TEST_F(D3D11Test, AClearBetweenDrawsCoversWhatWasDrawnBefore) {
@@ -95,20 +101,19 @@ TEST_F(D3D11Test, AClearBetweenDrawsCoversWhatWasDrawnBefore) {
 TEST_F(D3D11Test, TriangleInTheUpperHalfShowsInTheTopRows) {
   ASSERT_NO_FATAL_FAILURE(UseColorProgram());
   Clear(ViewerBlue);
-  ASSERT_NO_FATAL_FAILURE(DrawColorVertices({{-1, 0, 0.5f, Green}, {0, 1, 0.5f, Green},
-                                             {1, 0, 0.5f, Green}}));
+  ASSERT_NO_FATAL_FAILURE(
+      DrawColorVertices({{-1, 0, 0.5f, Green}, {0, 1, 0.5f, Green}, {1, 0, 0.5f, Green}}));
   Image image = ReadBack();
   struct Probe {
     UINT x, y;
     Color expected;
   };
   const Probe probes[] = {
-      {31, 2, Green},  {32, 2, Green},        // near the apex
+      {31, 2, Green},      {32, 2, Green},       // near the apex
       {26, 2, ViewerBlue}, {37, 2, ViewerBlue},  // beside it, outside the edges
-      {2, 23, Green},  {61, 23, Green},       // the bottom row of the upper half
+      {2, 23, Green},      {61, 23, Green},      // the bottom row of the upper half
       {0, 2, ViewerBlue},  {63, 2, ViewerBlue},  // top corners
-      {16, 12, Green}, {47, 12, Green},
-      {12, 8, ViewerBlue}, {51, 8, ViewerBlue},
+      {16, 12, Green},     {47, 12, Green},     {12, 8, ViewerBlue}, {51, 8, ViewerBlue},
   };
   for (const Probe& p : probes) {
     EXPECT_PIXEL_COLOR(image, p.x, p.y, p.expected);
@@ -226,7 +231,9 @@ struct CullCase {
   bool drawn;
 };
 
-void PrintTo(const CullCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CullCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Culling : public D3D11Test, public ::testing::WithParamInterface<CullCase> {};
 
@@ -235,8 +242,7 @@ TEST_P(Culling, DrawsOrCullsByWinding) {
   ASSERT_NO_FATAL_FAILURE(UseColorProgram());
   ASSERT_NO_FATAL_FAILURE(SetRasterizer(c.cull, c.frontCounterClockwise));
   Clear(ViewerBlue);
-  ColorVertex left{-0.5f, -0.5f, 0.5f, Red}, top{0, 0.5f, 0.5f, Red},
-      right{0.5f, -0.5f, 0.5f, Red};
+  ColorVertex left{-0.5f, -0.5f, 0.5f, Red}, top{0, 0.5f, 0.5f, Red}, right{0.5f, -0.5f, 0.5f, Red};
   if (c.clockwise) {
     ASSERT_NO_FATAL_FAILURE(DrawColorVertices({left, top, right}));
   } else {

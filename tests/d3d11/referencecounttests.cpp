@@ -113,8 +113,8 @@ TEST(D3D11Device, OutlivesItsOwnReferenceWhileAChildHoldsIt) {
   D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
   ID3D11Device* device = nullptr;
   ID3D11DeviceContext* context = nullptr;
-  ASSERT_TRUE(Succeeded(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level,
-                                          1, D3D11_SDK_VERSION, &device, nullptr, &context)));
+  ASSERT_TRUE(Succeeded(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level, 1,
+                                          D3D11_SDK_VERSION, &device, nullptr, &context)));
   D3D11_BUFFER_DESC desc = {};
   desc.ByteWidth = 64;
   desc.Usage = D3D11_USAGE_DEFAULT;
@@ -132,19 +132,19 @@ TEST(D3D11Device, OutlivesItsOwnReferenceWhileAChildHoldsIt) {
 TEST_F(D3D11Test, QueryInterfaceAddsAReferenceToTheSameObject) {
   ULONG before = CountOf(device.Get());
   IUnknown* unknown = nullptr;
-  ASSERT_TRUE(Succeeded(device->QueryInterface(__uuidof(IUnknown),
-                                               reinterpret_cast<void**>(&unknown))));
+  ASSERT_TRUE(
+      Succeeded(device->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&unknown))));
   EXPECT_EQ(before + 1, CountOf(device.Get()));
   ID3D11Device* again = nullptr;
-  ASSERT_TRUE(Succeeded(
-      unknown->QueryInterface(__uuidof(ID3D11Device), reinterpret_cast<void**>(&again))));
+  ASSERT_TRUE(
+      Succeeded(unknown->QueryInterface(__uuidof(ID3D11Device), reinterpret_cast<void**>(&again))));
   EXPECT_EQ(device.Get(), again);
   EXPECT_EQ(before + 1, again->Release());
   EXPECT_EQ(before, unknown->Release());
 
   ID3D11Resource* resource = nullptr;
-  ASSERT_TRUE(Succeeded(renderTarget->QueryInterface(__uuidof(ID3D11Resource),
-                                                     reinterpret_cast<void**>(&resource))));
+  ASSERT_TRUE(Succeeded(
+      renderTarget->QueryInterface(__uuidof(ID3D11Resource), reinterpret_cast<void**>(&resource))));
   resource->Release();
   ID3D11Buffer* notABuffer = reinterpret_cast<ID3D11Buffer*>(&before);
   EXPECT_EQ(E_NOINTERFACE, renderTarget->QueryInterface(__uuidof(ID3D11Buffer),
@@ -189,8 +189,8 @@ TEST_F(D3D11Test, BoundStateReadsBackThroughTheGetters) {
   ComRef<ID3D11Buffer> vertices, indices, constants;
   ASSERT_TRUE(Succeeded(
       CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DYNAMIC, nullptr, 112, vertices)));
-  ASSERT_TRUE(Succeeded(
-      CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DYNAMIC, nullptr, 24, indices)));
+  ASSERT_TRUE(
+      Succeeded(CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DYNAMIC, nullptr, 24, indices)));
   ASSERT_TRUE(Succeeded(
       CreateBuffer(D3D11_BIND_CONSTANT_BUFFER, D3D11_USAGE_DYNAMIC, nullptr, 16, constants)));
 
@@ -260,13 +260,11 @@ namespace {
 // with them, and each Release answers what the program itself holds.
 TEST_F(D3D11Test, ObjectsReleasedWhileBoundStillDraw) {
   ASSERT_NO_FATAL_FAILURE(UseColorProgram());
-  const ColorVertex corners[] = {
-      {-1, -1, 0.5f, Green}, {-1, 3, 0.5f, Green}, {3, -1, 0.5f, Green}};
+  const ColorVertex corners[] = {{-1, -1, 0.5f, Green}, {-1, 3, 0.5f, Green}, {3, -1, 0.5f, Green}};
   const UINT order[] = {0, 1, 2};
   ComRef<ID3D11Buffer> vertices, indices;
-  ASSERT_TRUE(Succeeded(
-      CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT, corners, sizeof corners,
-                   vertices)));
+  ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT, corners,
+                                     sizeof corners, vertices)));
   ASSERT_TRUE(Succeeded(
       CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DEFAULT, order, sizeof order, indices)));
   ID3D11Buffer* vertexBuffer = vertices.Get();

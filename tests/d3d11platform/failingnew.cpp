@@ -48,9 +48,13 @@ void Fail(int nth) {
   failed = false;
 }
 
-bool Failed() { return failed; }
+bool Failed() {
+  return failed;
+}
 
-void Stop() { countdown = 0; }
+void Stop() {
+  countdown = 0;
+}
 
 }  // namespace failingnew
 

@@ -76,7 +76,9 @@ struct KeyCase {
   std::function<void(const GpuPipelineKey&)> check;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PipelineKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
@@ -193,9 +195,8 @@ const KeyCase KeyCases[] = {
     {"NoTopology", [](Scene& s) { s.topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED; },
      "no primitive topology", nullptr},
     // Within the platform header's enumeration's range, but no topology.
-    {"UnknownTopology",
-     [](Scene& s) { s.topology = static_cast<D3D11_PRIMITIVE_TOPOLOGY>(7); }, "topology",
-     nullptr},
+    {"UnknownTopology", [](Scene& s) { s.topology = static_cast<D3D11_PRIMITIVE_TOPOLOGY>(7); },
+     "topology", nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Platform, PipelineKeyTest, ::testing::ValuesIn(KeyCases),

@@ -326,7 +326,8 @@ TEST_F(PlatformTest, TheRecordNamesAndTimesEachCallAsItBegins) {
   const std::vector<std::string> calls = platformtest::RecordedCalls();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ("D3D11CreateDevice", calls.front());
-  const std::vector<std::chrono::steady_clock::time_point> times = platformtest::RecordedCallTimes();
+  const std::vector<std::chrono::steady_clock::time_point> times =
+      platformtest::RecordedCallTimes();
   ASSERT_EQ(calls.size(), times.size());
   EXPECT_LE(before, times.front());
   EXPECT_LE(times.back(), after);
@@ -681,7 +682,9 @@ struct RefusalCase {
   const char* line;  // the start of the one line a debug device writes
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class RefusalTest : public PlatformTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -834,8 +837,7 @@ const RefusalCase RefusalCases[] = {
      [](Scene& s) {
        const UINT32 words[] = {1, 2, 3, 4, 5, 6};
        ID3D11PixelShader* shader = nullptr;
-       EXPECT_EQ(E_INVALIDARG,
-                 s.device->CreatePixelShader(words, sizeof words, nullptr, &shader));
+       EXPECT_EQ(E_INVALIDARG, s.device->CreatePixelShader(words, sizeof words, nullptr, &shader));
      },
      "D3D11 ERROR: ID3D11Device::CreatePixelShader: the bytecode is not a SPIR-V program"},
     {"RasterizerStateOfNoDescription",
@@ -853,8 +855,8 @@ const RefusalCase RefusalCases[] = {
     {"AdapterToNowhere",
      [](Scene& s) {
        IDXGIDevice* dxgi = nullptr;
-       ASSERT_EQ(S_OK, s.device->QueryInterface(__uuidof(IDXGIDevice),
-                                                reinterpret_cast<void**>(&dxgi)));
+       ASSERT_EQ(S_OK,
+                 s.device->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(&dxgi)));
        EXPECT_EQ(DXGI_ERROR_INVALID_CALL, dxgi->GetAdapter(nullptr));
        Drop(dxgi);
      },

@@ -162,22 +162,55 @@ struct ModeCase {
 
 TEST_F(D3DClassTest, RefreshRateComesFromTheLastModeOfTheSize) {
   const ModeCase cases[] = {
-      {"no mode of that size", {Mode(1024, 768, 60, 1), Mode(1280, 1024, 75, 1)}, 800, 600, true,
-       0, 1, 800, 600},
-      {"one match", {Mode(640, 480, 60, 1), Mode(800, 600, 72, 1)}, 800, 600, true, 72, 1, 800,
+      {"no mode of that size",
+       {Mode(1024, 768, 60, 1), Mode(1280, 1024, 75, 1)},
+       800,
+       600,
+       true,
+       0,
+       1,
+       800,
+       600},
+      {"one match",
+       {Mode(640, 480, 60, 1), Mode(800, 600, 72, 1)},
+       800,
+       600,
+       true,
+       72,
+       1,
+       800,
        600},
       {"the last of two rates wins",
        {Mode(800, 600, 60, 1), Mode(1024, 768, 85, 1), Mode(800, 600, 75, 1),
         Mode(1280, 1024, 60, 1)},
-       800, 600, true, 75, 1, 800, 600},
+       800,
+       600,
+       true,
+       75,
+       1,
+       800,
+       600},
       {"progressive then interlaced",
        {Mode(800, 600, 60000, 1001),
         Mode(800, 600, 30000, 1001, DXGI_MODE_SCANLINE_ORDER_UPPER_FIELD_FIRST)},
-       800, 600, true, 30000, 1001, 800, 600},
+       800,
+       600,
+       true,
+       30000,
+       1001,
+       800,
+       600},
       {"width alone does not match", {Mode(800, 480, 60, 1)}, 800, 600, true, 0, 1, 800, 600},
       {"vsync off", {Mode(800, 600, 60, 1)}, 800, 600, false, 0, 1, 800, 600},
-      {"minimised: compared before the clamp", {Mode(1, 1, 60, 1), Mode(0, 1, 50, 1)}, 0, 0, true,
-       0, 1, 1, 1},
+      {"minimised: compared before the clamp",
+       {Mode(1, 1, 60, 1), Mode(0, 1, 50, 1)},
+       0,
+       0,
+       true,
+       0,
+       1,
+       1,
+       1},
       {"an empty list", {}, 800, 600, true, 0, 1, 800, 600},
   };
   for (const ModeCase& c : cases) {
@@ -222,7 +255,8 @@ TEST_F(D3DClassTest, DescribesTheSwapChainForTheWindow) {
   const auto associations = platformtest::WindowAssociations();
   ASSERT_EQ(associations.size(), 1u);
   EXPECT_EQ(associations[0].window, window);
-  EXPECT_EQ(associations[0].flags, static_cast<UINT>(DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER));
+  EXPECT_EQ(associations[0].flags,
+            static_cast<UINT>(DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER));
 }
 
 struct AdapterCase {

@@ -11,7 +11,7 @@
 // an 800 x 600 mode at 60 Hz and a 1280 x 1024 one at 75 Hz; on Windows
 // both are the system's.
 class D3DClassTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override;
   void TearDown() override;
 

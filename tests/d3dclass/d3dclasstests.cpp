@@ -40,11 +40,13 @@ void ReadBoundOutput(ID3D11DeviceContext* context, BoundOutput& bound) {
   ID3D11Resource* resource = nullptr;
   bound.renderTarget->GetResource(&resource);
   ASSERT_NE(resource, nullptr);
-  resource->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(bound.backBuffer.Put()));
+  resource->QueryInterface(__uuidof(ID3D11Texture2D),
+                           reinterpret_cast<void**>(bound.backBuffer.Put()));
   resource->Release();
   bound.depthStencil->GetResource(&resource);
   ASSERT_NE(resource, nullptr);
-  resource->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(bound.depthBuffer.Put()));
+  resource->QueryInterface(__uuidof(ID3D11Texture2D),
+                           reinterpret_cast<void**>(bound.depthBuffer.Put()));
   resource->Release();
   ASSERT_TRUE(bound.backBuffer);
   ASSERT_TRUE(bound.depthBuffer);
@@ -104,9 +106,9 @@ TEST_F(D3DClassTest, BuildsAndBindsTheFrameState) {
 }
 
 struct MatrixCase {
-  int width, height;      // as passed
-  float aspect;           // of the clamped size
-  float orthoW, orthoH;   // the clamped size
+  int width, height;     // as passed
+  float aspect;          // of the clamped size
+  float orthoW, orthoH;  // the clamped size
 };
 
 TEST_F(D3DClassTest, MatricesFollowTheClampedSize) {
@@ -123,11 +125,24 @@ TEST_F(D3DClassTest, MatricesFollowTheClampedSize) {
     ASSERT_TRUE(InitializeAt(c.width, c.height));
     const float yScale = 1.0f / std::tan(0.7853982f / 2.0f);
     const float depth = farPlane / (farPlane - nearPlane);
-    const float perspective[16] = {yScale / c.aspect, 0, 0, 0, 0, yScale, 0, 0,
-                                   0, 0, depth, 1, 0, 0, -nearPlane * depth, 0};
-    const float ortho[16] = {2.0f / c.orthoW, 0, 0, 0, 0, 2.0f / c.orthoH, 0, 0,
-                             0, 0, 1.0f / (farPlane - nearPlane), 0,
-                             0, 0, nearPlane / (nearPlane - farPlane), 1};
+    const float perspective[16] = {
+        yScale / c.aspect, 0, 0, 0, 0, yScale, 0, 0, 0, 0, depth, 1, 0, 0, -nearPlane * depth, 0};
+    const float ortho[16] = {2.0f / c.orthoW,
+                             0,
+                             0,
+                             0,
+                             0,
+                             2.0f / c.orthoH,
+                             0,
+                             0,
+                             0,
+                             0,
+                             1.0f / (farPlane - nearPlane),
+                             0,
+                             0,
+                             0,
+                             nearPlane / (nearPlane - farPlane),
+                             1};
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
     // Every accessor copies all sixteen floats over whatever was there.
@@ -190,13 +205,14 @@ bool AllDepthStencil(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11T
   }
   // The depth is in the low 24 bits and the stencil in the high 8; Wine 8
   // maps its OpenGL texture's bytes, which have them the other way round.
-  const std::uint32_t expected = RunningUnderWine() ? (depth << 8) | stencil
-                                                    : (std::uint32_t(stencil) << 24) | depth;
+  const std::uint32_t expected =
+      RunningUnderWine() ? (depth << 8) | stencil : (std::uint32_t(stencil) << 24) | depth;
   bool all = true;
   for (UINT y = 0; y < desc.Height && all; ++y) {
     for (UINT x = 0; x < desc.Width && all; ++x) {
       std::uint32_t texel;
-      std::memcpy(&texel, static_cast<const std::uint8_t*>(mapped.pData) + y * mapped.RowPitch + x * 4, 4);
+      std::memcpy(&texel,
+                  static_cast<const std::uint8_t*>(mapped.pData) + y * mapped.RowPitch + x * 4, 4);
       all = texel == expected;
     }
   }
@@ -212,8 +228,10 @@ TEST_F(D3DClassTest, BeginSceneClearsTheBackBufferAndTheDepthButNotTheStencil) {
   ID3D11DeviceContext* context = direct3D.GetDeviceContext();
   // What an earlier frame could have left: a nearer depth, and a stencil
   // its depth failures counted up.
-  context->ClearDepthStencilView(bound.depthStencil.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 0.25f, 7);
-  ASSERT_TRUE(AllDepthStencil(device, context, bound.depthBuffer.Get(), 0x400000, 7)) << "the test's own clear";
+  context->ClearDepthStencilView(bound.depthStencil.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL,
+                                 0.25f, 7);
+  ASSERT_TRUE(AllDepthStencil(device, context, bound.depthBuffer.Get(), 0x400000, 7))
+      << "the test's own clear";
 
   direct3D.BeginScene(0.0f, 0.0f, 0.5f, 1.0f);
   Image image = ReadColors(device, context, bound.backBuffer.Get());

@@ -149,8 +149,8 @@ protected:
 };
 
 TEST_F(DxgiTest, ListsTheVulkanDevicesAsAdaptersUntilNotFound) {
-  ASSERT_EQ(S_OK, CreateDXGIFactory(__uuidof(IDXGIFactory),
-                                    reinterpret_cast<void**>(&chain.factory)));
+  ASSERT_EQ(S_OK,
+            CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&chain.factory)));
   EXPECT_EQ(DXGI_ERROR_INVALID_CALL, chain.factory->EnumAdapters(0, nullptr));
   UINT count = 0;
   IDXGIAdapter* adapter = nullptr;
@@ -173,8 +173,8 @@ TEST_F(DxgiTest, ListsTheVulkanDevicesAsAdaptersUntilNotFound) {
 }
 
 TEST_F(DxgiTest, WithoutADisplayTheAdapterHasNoOutput) {
-  ASSERT_EQ(S_OK, CreateDXGIFactory(__uuidof(IDXGIFactory),
-                                    reinterpret_cast<void**>(&chain.factory)));
+  ASSERT_EQ(S_OK,
+            CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&chain.factory)));
   ASSERT_EQ(S_OK, chain.factory->EnumAdapters(0, &chain.adapter));
   EXPECT_EQ(DXGI_ERROR_NOT_FOUND, chain.adapter->EnumOutputs(0, &chain.output));
   EXPECT_EQ(nullptr, chain.output);
@@ -184,8 +184,8 @@ TEST_F(DxgiTest, WithoutADisplayTheAdapterHasNoOutput) {
 // fallback driver that offers a display of no size: that is no output.
 TEST_F(DxgiTest, WithoutADisplayServerTheAdapterHasNoOutput) {
   platformtest::UseDisplayWindows();
-  ASSERT_EQ(S_OK, CreateDXGIFactory(__uuidof(IDXGIFactory),
-                                    reinterpret_cast<void**>(&chain.factory)));
+  ASSERT_EQ(S_OK,
+            CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&chain.factory)));
   ASSERT_EQ(S_OK, chain.factory->EnumAdapters(0, &chain.adapter));
   EXPECT_EQ(DXGI_ERROR_NOT_FOUND, chain.adapter->EnumOutputs(0, &chain.output));
   EXPECT_EQ(nullptr, chain.output);
@@ -194,8 +194,8 @@ TEST_F(DxgiTest, WithoutADisplayServerTheAdapterHasNoOutput) {
 TEST_F(DxgiTest, TheVirtualDisplayDescribesAdapterZeroAndIsItsOneOutput) {
   display.adapterDescription = std::wstring(128, L'x');
   platformtest::UseVirtualDisplay(display);
-  ASSERT_EQ(S_OK, CreateDXGIFactory(__uuidof(IDXGIFactory),
-                                    reinterpret_cast<void**>(&chain.factory)));
+  ASSERT_EQ(S_OK,
+            CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&chain.factory)));
   ASSERT_EQ(S_OK, chain.factory->EnumAdapters(0, &chain.adapter));
   DXGI_ADAPTER_DESC desc = {};
   ASSERT_EQ(S_OK, chain.adapter->GetDesc(&desc));
@@ -219,8 +219,8 @@ TEST_F(DxgiTest, TheVirtualDisplayDescribesAdapterZeroAndIsItsOneOutput) {
 
 TEST_F(DxgiTest, ModeListsFollowTheTwoCallProtocol) {
   platformtest::UseVirtualDisplay(display);
-  ASSERT_EQ(S_OK, CreateDXGIFactory(__uuidof(IDXGIFactory),
-                                    reinterpret_cast<void**>(&chain.factory)));
+  ASSERT_EQ(S_OK,
+            CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&chain.factory)));
   ASSERT_EQ(S_OK, chain.factory->EnumAdapters(0, &chain.adapter));
   ASSERT_EQ(S_OK, chain.adapter->EnumOutputs(0, &chain.output));
   const UINT flags = DXGI_ENUM_MODES_INTERLACED;
@@ -250,14 +250,13 @@ TEST_F(DxgiTest, ModeListsFollowTheTwoCallProtocol) {
   // A short array: what fits, and word that there is more.
   std::vector<DXGI_MODE_DESC> shortList(2);
   room = 2;
-  EXPECT_EQ(DXGI_ERROR_MORE_DATA, chain.output->GetDisplayModeList(
-                                      DXGI_FORMAT_R8G8B8A8_UNORM, flags, &room, shortList.data()));
+  EXPECT_EQ(DXGI_ERROR_MORE_DATA, chain.output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM,
+                                                                   flags, &room, shortList.data()));
   EXPECT_EQ(display.modes[1].Width, shortList[1].Width);
 
   // A format no swap chain can show has no modes.
   count = 99;
-  EXPECT_EQ(S_OK,
-            chain.output->GetDisplayModeList(DXGI_FORMAT_R32_UINT, flags, &count, nullptr));
+  EXPECT_EQ(S_OK, chain.output->GetDisplayModeList(DXGI_FORMAT_R32_UINT, flags, &count, nullptr));
   EXPECT_EQ(0u, count);
 }
 
@@ -288,8 +287,9 @@ TEST_P(DxgiFaultTest, FailsTheNamedCallOnceAndHandsOutNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Dxgi, DxgiFaultTest,
     ::testing::Values(
-        FaultCase{"CreateDXGIFactory",
-                  [](Chain&, void** out) { return CreateDXGIFactory(__uuidof(IDXGIFactory), out); }},
+        FaultCase{
+            "CreateDXGIFactory",
+            [](Chain&, void** out) { return CreateDXGIFactory(__uuidof(IDXGIFactory), out); }},
         FaultCase{"IDXGIFactory::EnumAdapters",
                   [](Chain& chain, void** out) {
                     return chain.factory->EnumAdapters(0, reinterpret_cast<IDXGIAdapter**>(out));
@@ -395,7 +395,7 @@ TEST_F(DxgiTest, TheBackBufferIsARenderTargetOfTheDescribedSize) {
   ASSERT_EQ(S_OK, chain.Build(64, 48));
   ID3D11Texture2D* buffer = nullptr;
   ASSERT_EQ(S_OK, chain.swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D),
-                                              reinterpret_cast<void**>(&buffer)));
+                                             reinterpret_cast<void**>(&buffer)));
   D3D11_TEXTURE2D_DESC desc = {};
   buffer->GetDesc(&desc);
   EXPECT_EQ(64u, desc.Width);
@@ -406,7 +406,7 @@ TEST_F(DxgiTest, TheBackBufferIsARenderTargetOfTheDescribedSize) {
   // The same buffer each time, with a reference for each.
   ID3D11Resource* again = nullptr;
   ASSERT_EQ(S_OK, chain.swapChain->GetBuffer(0, __uuidof(ID3D11Resource),
-                                              reinterpret_cast<void**>(&again)));
+                                             reinterpret_cast<void**>(&again)));
   EXPECT_EQ(static_cast<ID3D11Resource*>(buffer), again);
   const ULONG held = References(buffer);
   Drop(again);
@@ -463,11 +463,11 @@ INSTANTIATE_TEST_SUITE_P(
                 DXGI_ERROR_INVALID_CALL},
         BadDesc{"NoSamples", [](DXGI_SWAP_CHAIN_DESC& d) { d.SampleDesc.Count = 0; },
                 DXGI_ERROR_INVALID_CALL},
-        BadDesc{"Multisampled", [](DXGI_SWAP_CHAIN_DESC& d) { d.SampleDesc.Count = 4; },
-                E_NOTIMPL},
-        BadDesc{"DepthFormat",
-                [](DXGI_SWAP_CHAIN_DESC& d) { d.BufferDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT; },
-                DXGI_ERROR_INVALID_CALL},
+        BadDesc{"Multisampled", [](DXGI_SWAP_CHAIN_DESC& d) { d.SampleDesc.Count = 4; }, E_NOTIMPL},
+        BadDesc{
+            "DepthFormat",
+            [](DXGI_SWAP_CHAIN_DESC& d) { d.BufferDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT; },
+            DXGI_ERROR_INVALID_CALL},
         BadDesc{"NotAnOutput",
                 [](DXGI_SWAP_CHAIN_DESC& d) { d.BufferUsage = DXGI_USAGE_SHADER_INPUT; },
                 DXGI_ERROR_INVALID_CALL},
@@ -492,8 +492,8 @@ TEST_F(DxgiTest, TheSwapChainKeepsItsDeviceAliveUntilItGoes) {
   EXPECT_GT(platformtest::LiveObjectCount(), 0);
   EXPECT_EQ(S_OK, chain.swapChain->Present(0, 0));
   ID3D11Device* device = nullptr;
-  ASSERT_EQ(S_OK, chain.swapChain->GetDevice(__uuidof(ID3D11Device),
-                                              reinterpret_cast<void**>(&device)));
+  ASSERT_EQ(S_OK,
+            chain.swapChain->GetDevice(__uuidof(ID3D11Device), reinterpret_cast<void**>(&device)));
   Drop(device);
   Drop(chain.swapChain);
   EXPECT_EQ(0, platformtest::LiveObjectCount());
@@ -526,17 +526,16 @@ TEST_F(DxgiTest, ObjectsThatAreNotTheRightKindAreRefusedWithoutAnythingLeft) {
   // that is not one, seen through an adapter pointer, is refused.
   const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
   ID3D11Device* device = chain.device;
-  EXPECT_EQ(E_INVALIDARG,
-            D3D11CreateDevice(reinterpret_cast<IDXGIAdapter*>(chain.factory),
-                              D3D_DRIVER_TYPE_UNKNOWN, nullptr, 0, &level, 1, D3D11_SDK_VERSION,
-                              &device, nullptr, nullptr));
+  EXPECT_EQ(E_INVALIDARG, D3D11CreateDevice(reinterpret_cast<IDXGIAdapter*>(chain.factory),
+                                            D3D_DRIVER_TYPE_UNKNOWN, nullptr, 0, &level, 1,
+                                            D3D11_SDK_VERSION, &device, nullptr, nullptr));
   EXPECT_EQ(nullptr, device);
   EXPECT_EQ(live, platformtest::LiveObjectCount());
 }
 
 TEST_F(DxgiTest, ADeviceOnAnAdapterTakesTheUnknownDriverTypeAndKnowsItsAdapter) {
-  ASSERT_EQ(S_OK, CreateDXGIFactory(__uuidof(IDXGIFactory),
-                                    reinterpret_cast<void**>(&chain.factory)));
+  ASSERT_EQ(S_OK,
+            CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&chain.factory)));
   ASSERT_EQ(S_OK, chain.factory->EnumAdapters(0, &chain.adapter));
   const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
   EXPECT_EQ(E_INVALIDARG,
@@ -572,8 +571,8 @@ TEST_F(DxgiTest, ADeviceMadeWithoutAnAdapterFindsTheFirstOne) {
                                                reinterpret_cast<void**>(&dxgiDevice)));
   ASSERT_EQ(S_OK, dxgiDevice->GetAdapter(&chain.adapter));
   Drop(dxgiDevice);
-  ASSERT_EQ(S_OK, CreateDXGIFactory(__uuidof(IDXGIFactory),
-                                    reinterpret_cast<void**>(&chain.factory)));
+  ASSERT_EQ(S_OK,
+            CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&chain.factory)));
   IDXGIAdapter* first = nullptr;
   ASSERT_EQ(S_OK, chain.factory->EnumAdapters(0, &first));
   DXGI_ADAPTER_DESC expected = {}, got = {};
@@ -665,10 +664,12 @@ TEST_F(DxgiTest, AMinimisedWindowIsOccludedWithoutAnError) {
                       chain.window, DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER));
   EXPECT_EQ(DXGI_ERROR_INVALID_CALL, chain.factory->MakeWindowAssociation(chain.window, 0x80));
   // Both are recorded as asked, the refused one too.
-  const std::vector<platformtest::WindowAssociation> associations = platformtest::WindowAssociations();
+  const std::vector<platformtest::WindowAssociation> associations =
+      platformtest::WindowAssociations();
   ASSERT_EQ(2u, associations.size());
   EXPECT_EQ(chain.window, associations[0].window);
-  EXPECT_EQ(static_cast<UINT>(DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER), associations[0].flags);
+  EXPECT_EQ(static_cast<UINT>(DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER),
+            associations[0].flags);
   EXPECT_EQ(0x80u, associations[1].flags);
 }
 
@@ -676,12 +677,20 @@ TEST_F(DxgiTest, ContextGettersHandOutWhatWasBoundWithAReference) {
   ASSERT_EQ(S_OK, chain.Build(16, 16));
   ID3D11Texture2D* buffer = nullptr;
   ASSERT_EQ(S_OK, chain.swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D),
-                                              reinterpret_cast<void**>(&buffer)));
+                                             reinterpret_cast<void**>(&buffer)));
   ID3D11RenderTargetView* view = nullptr;
   ASSERT_EQ(S_OK, chain.device->CreateRenderTargetView(buffer, nullptr, &view));
   Drop(buffer);
-  D3D11_TEXTURE2D_DESC depthDesc = {16, 16, 1, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, {1, 0},
-                                    D3D11_USAGE_DEFAULT, D3D11_BIND_DEPTH_STENCIL, 0, 0};
+  D3D11_TEXTURE2D_DESC depthDesc = {16,
+                                    16,
+                                    1,
+                                    1,
+                                    DXGI_FORMAT_D24_UNORM_S8_UINT,
+                                    {1, 0},
+                                    D3D11_USAGE_DEFAULT,
+                                    D3D11_BIND_DEPTH_STENCIL,
+                                    0,
+                                    0};
   ID3D11Texture2D* depth = nullptr;
   ASSERT_EQ(S_OK, chain.device->CreateTexture2D(&depthDesc, nullptr, &depth));
   ID3D11DepthStencilView* depthView = nullptr;

@@ -72,8 +72,8 @@ protected:
     // In the screen's far corner, away from other tests' windows.
     const int screenWidth = DisplayWidth(x, DefaultScreen(x));
     const int screenHeight = DisplayHeight(x, DefaultScreen(x));
-    window = CreateWindowExW(0, L"DxgiWindowTest", L"DXGI window test", WS_POPUP,
-                             screenWidth - 180, screenHeight - 140, 160, 120, nullptr, nullptr,
+    window = CreateWindowExW(0, L"DxgiWindowTest", L"DXGI window test", WS_POPUP, screenWidth - 180,
+                             screenHeight - 140, 160, 120, nullptr, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(nullptr, window);
     ShowWindow(window, SW_SHOW);
@@ -153,8 +153,7 @@ protected:
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     do {
       XSync(x, False);
-      if (ScreenPixel(width / 2, height / 2) == rgb &&
-          ScreenPixel(width - 3, height - 3) == rgb) {
+      if (ScreenPixel(width / 2, height / 2) == rgb && ScreenPixel(width - 3, height - 3) == rgb) {
         return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -247,12 +246,12 @@ TEST(DxgiDisplayTest, TheXScreenIsOutputZeroWithItsModesInAscendingOrder) {
   EXPECT_EQ(screenHeight, UINT(desc.DesktopCoordinates.bottom - desc.DesktopCoordinates.top));
 
   UINT count = 0;
-  ASSERT_EQ(S_OK, output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM,
-                                             DXGI_ENUM_MODES_INTERLACED, &count, nullptr));
+  ASSERT_EQ(S_OK, output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_ENUM_MODES_INTERLACED,
+                                             &count, nullptr));
   ASSERT_GE(count, 1u);
   std::vector<DXGI_MODE_DESC> modes(count);
-  ASSERT_EQ(S_OK, output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM,
-                                             DXGI_ENUM_MODES_INTERLACED, &count, modes.data()));
+  ASSERT_EQ(S_OK, output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_ENUM_MODES_INTERLACED,
+                                             &count, modes.data()));
   bool screenListed = false;
   for (UINT i = 0; i < count; ++i) {
     SCOPED_TRACE(i);

@@ -178,8 +178,8 @@ int CheckView(const Image& image, const double eye[3], double aspect) {
       Rgb seen = image.At(x, y);
       if (!Near(seen, expected)) {
         if (differing == 0) {
-          first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                  Describe(seen) + ", expected " + Describe(expected);
+          first = "first at (" + std::to_string(x) + ", " + std::to_string(y) +
+                  "): " + Describe(seen) + ", expected " + Describe(expected);
         }
         differing++;
       }
@@ -187,8 +187,9 @@ int CheckView(const Image& image, const double eye[3], double aspect) {
   }
 
   // Where the far edge crosses the column below the eye, for the log.
-  double farEdgeRow = 0.5 * h * (1.0 + (eye[1] - FloorHeight) / (FloorHalfSize - eye[2]) /
-                                           std::tan(HalfFieldOfView));
+  double farEdgeRow =
+      0.5 * h *
+      (1.0 + (eye[1] - FloorHeight) / (FloorHalfSize - eye[2]) / std::tan(HalfFieldOfView));
   std::printf("view from (%g, %g, %g), aspect %.4f, %d x %d: far edge at row %.2f\n", eye[0],
               eye[1], eye[2], aspect, w, h, farEdgeRow);
   if (compared == 0) {

@@ -38,7 +38,7 @@ struct Tally {
 };
 
 class CompileFuzzTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
 #ifndef _WIN32
     liveAtStart = platformtest::LiveObjectCount();
@@ -97,7 +97,9 @@ class CompileFuzzTest : public ::testing::Test {
         << "a failed compile without messages reads as a missing file";
 #ifndef _WIN32
     if (platformtest::CompilerStops() != stopsBefore) {
-      EXPECT_EQ(text.rfind(std::string(source.name) + ": error: the HLSL compiler stopped with signal", 0), 0u)
+      EXPECT_EQ(text.rfind(
+                    std::string(source.name) + ": error: the HLSL compiler stopped with signal", 0),
+                0u)
           << text;
     }
 #endif
@@ -108,7 +110,7 @@ class CompileFuzzTest : public ::testing::Test {
 
   Tally tally;
 
- private:
+private:
   SourceDirectory sources;
   long liveAtStart = 0;
   long stopsAtStart = 0;
@@ -127,8 +129,9 @@ TEST_F(CompileFuzzTest, EveryMutatedSourceCompilesOrFailsWithMessages) {
   for (std::uint32_t i = 0; i < cases; i++) {
     const size_t which = i % shipped.size();
     const std::string bytes = mutator.Mutate(originals[which]);
-    SCOPED_TRACE(testing::Message() << "case " << i << " of seed " << seed << ", "
-                                    << shipped[which].name << ":\n" << bytes);
+    SCOPED_TRACE(testing::Message()
+                 << "case " << i << " of seed " << seed << ", " << shipped[which].name << ":\n"
+                 << bytes);
     ASSERT_NO_FATAL_FAILURE(CompileCase(shipped[which], bytes));
   }
   // The shipped sources themselves still compile after all of that.

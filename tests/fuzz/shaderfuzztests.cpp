@@ -40,7 +40,7 @@ const std::vector<ClassSource>& FourSources() {
 }
 
 class ShaderFuzzTest : public ShaderTest {
- protected:
+protected:
   void TearDown() override {
     ShaderTest::TearDown();
     std::printf("shader fuzz: %ld compiled, %ld failed, %ld crashed the compiler\n", compiled,
@@ -110,7 +110,8 @@ TEST_F(ShaderFuzzTest, EveryMutatedSourceGivesAShaderOrItsReport) {
     const size_t which = i % FourSources().size();
     const std::string bytes = mutator.Mutate(originals[which]);
     SCOPED_TRACE(testing::Message() << "case " << i << " of seed " << seed << ", "
-                                    << FourSources()[which].Name() << ":\n" << bytes);
+                                    << FourSources()[which].Name() << ":\n"
+                                    << bytes);
     ASSERT_NO_FATAL_FAILURE(InitializeCase(FourSources()[which], bytes));
     WriteFile(FourSources()[which].Name(), originals[which]);
   }

@@ -8,14 +8,14 @@
 // 1 to 8 edits, each inserting an HLSL token, cutting a span or repeating
 // one. The same seed gives the same sources on every build.
 class SourceMutator {
- public:
+public:
   explicit SourceMutator(std::uint32_t seed);
 
   std::string Mutate(const std::string& source);
   // A number below count, from the same sequence.
   std::uint32_t Below(std::uint32_t count);
 
- private:
+private:
   void InsertToken(std::string& source);
   void Cut(std::string& source);
   void Repeat(std::string& source);

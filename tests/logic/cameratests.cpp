@@ -65,7 +65,8 @@ TEST(CameraViewMatrix, MapsTheAxesOfATurnedCameraOntoViewSpace) {
   Axes axes = Read(camera);
 
   D3DXVECTOR3 out;
-  EXPECT_VECTOR_NEAR(*D3DXVec3TransformCoord(&out, &axes.position, &view), D3DXVECTOR3(0, 0, 0), 1e-6f);
+  EXPECT_VECTOR_NEAR(*D3DXVec3TransformCoord(&out, &axes.position, &view), D3DXVECTOR3(0, 0, 0),
+                     1e-6f);
   D3DXVECTOR3 ahead = axes.position + axes.look * 5.0f;
   EXPECT_VECTOR_NEAR(*D3DXVec3TransformCoord(&out, &ahead, &view), D3DXVECTOR3(0, 0, 5), 1e-5f);
   D3DXVECTOR3 aside = axes.position + axes.right * 2.0f;
@@ -116,11 +117,26 @@ TEST(CameraTurns, FromTheResetStateInBothModes) {
     Axes expected;
   };
   const Case cases[] = {
-      {"yaw free", FreeFlight, &CameraClass::Yaw, {D3DXVECTOR3(c, 0, -s), y, D3DXVECTOR3(s, 0, c), {}}},
-      {"yaw grounded", Grounded, &CameraClass::Yaw, {D3DXVECTOR3(c, 0, -s), y, D3DXVECTOR3(s, 0, c), {}}},
-      {"pitch free", FreeFlight, &CameraClass::Pitch, {x, D3DXVECTOR3(0, c, s), D3DXVECTOR3(0, -s, c), {}}},
-      {"pitch grounded", Grounded, &CameraClass::Pitch, {x, D3DXVECTOR3(0, c, s), D3DXVECTOR3(0, -s, c), {}}},
-      {"roll free", FreeFlight, &CameraClass::Roll, {D3DXVECTOR3(c, s, 0), D3DXVECTOR3(-s, c, 0), z, {}}},
+      {"yaw free",
+       FreeFlight,
+       &CameraClass::Yaw,
+       {D3DXVECTOR3(c, 0, -s), y, D3DXVECTOR3(s, 0, c), {}}},
+      {"yaw grounded",
+       Grounded,
+       &CameraClass::Yaw,
+       {D3DXVECTOR3(c, 0, -s), y, D3DXVECTOR3(s, 0, c), {}}},
+      {"pitch free",
+       FreeFlight,
+       &CameraClass::Pitch,
+       {x, D3DXVECTOR3(0, c, s), D3DXVECTOR3(0, -s, c), {}}},
+      {"pitch grounded",
+       Grounded,
+       &CameraClass::Pitch,
+       {x, D3DXVECTOR3(0, c, s), D3DXVECTOR3(0, -s, c), {}}},
+      {"roll free",
+       FreeFlight,
+       &CameraClass::Roll,
+       {D3DXVECTOR3(c, s, 0), D3DXVECTOR3(-s, c, 0), z, {}}},
       {"roll grounded", Grounded, &CameraClass::Roll, {x, y, z, {}}},
   };
   for (const Case& t : cases) {

@@ -103,8 +103,7 @@ D3DXMATRIX ExpectedRotation(double x, double y, double z, double a) {
   auto f = [](double v) { return static_cast<float>(v); };
   return D3DXMATRIX(f(t * x * x + c), f(t * x * y + s * z), f(t * x * z - s * y), 0,
                     f(t * x * y - s * z), f(t * y * y + c), f(t * y * z + s * x), 0,
-                    f(t * x * z + s * y), f(t * y * z - s * x), f(t * z * z + c), 0,
-                    0, 0, 0, 1);
+                    f(t * x * z + s * y), f(t * y * z - s * x), f(t * z * z + c), 0, 0, 0, 0, 1);
 }
 
 TEST(Rotation, AxisMatchesTheGeneralFormula) {
@@ -112,11 +111,12 @@ TEST(Rotation, AxisMatchesTheGeneralFormula) {
     float x, y, z, angle;
   };
   const Case cases[] = {
-      {1, 0, 0, 0.0174532924f}, {0, 1, 0, 0.5f},  {0, 0, 1, -1.25f},
+      {1, 0, 0, 0.0174532924f}, {0, 1, 0, 0.5f},           {0, 0, 1, -1.25f},
       {1, 1, 1, 2.0f},          {0.3f, -0.7f, 0.2f, 3.0f}, {0, 2, 0, 0.5f},  // not of unit length
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "axis (" << c.x << ", " << c.y << ", " << c.z << "), angle " << c.angle);
+    SCOPED_TRACE(::testing::Message()
+                 << "axis (" << c.x << ", " << c.y << ", " << c.z << "), angle " << c.angle);
     D3DXVECTOR3 axis(c.x, c.y, c.z);
     D3DXMATRIX rotation;
     D3DXMatrixRotationAxis(&rotation, &axis, c.angle);
@@ -178,7 +178,8 @@ TEST(Projection, PerspectiveAndOrthoForTheWindowSizes) {
     }
 
     D3DXMATRIX ortho;
-    D3DXMatrixOrthoLH(&ortho, static_cast<float>(size.width), static_cast<float>(size.height), nearPlane, farPlane);
+    D3DXMatrixOrthoLH(&ortho, static_cast<float>(size.width), static_cast<float>(size.height),
+                      nearPlane, farPlane);
     D3DXMATRIX expectedOrtho(2.0f / size.width, 0, 0, 0, 0, 2.0f / size.height, 0, 0, 0, 0,
                              static_cast<float>(1.0 / (1000.0 - 0.1f)), 0, 0, 0,
                              static_cast<float>(0.1f / (0.1f - 1000.0)), 1);

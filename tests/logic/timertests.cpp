@@ -32,7 +32,8 @@ TEST_F(Timer, FrameTimesInMilliseconds) {
       {1, 3, 3000.0f},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "frequency " << c.frequency << ", difference " << c.difference);
+    SCOPED_TRACE(::testing::Message()
+                 << "frequency " << c.frequency << ", difference " << c.difference);
     platformtest::FakePerformanceCounter(c.frequency, 123456789);
     TimerClass timer;
     ASSERT_TRUE(timer.Initialize());

@@ -7,7 +7,7 @@
 namespace {
 
 class TraceTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     platformtest::CaptureMessageBoxes();
     platformtest::CaptureDebugOutput();
@@ -30,7 +30,8 @@ TEST_F(TraceTest, WritesOneLineWithFileLineCodeNameAndText) {
       {static_cast<HRESULT>(0x887A0002u), L"0x887A0002 (DXGI_ERROR_NOT_FOUND)"},
       {static_cast<HRESULT>(0x80070057u), L"0x80070057 (E_INVALIDARG)"},
       {static_cast<HRESULT>(0x80004005u), L"0x80004005 (E_FAIL)"},
-      {static_cast<HRESULT>(0x887C0001u), L"0x887C0001 (D3D11_ERROR_TOO_MANY_UNIQUE_STATE_OBJECTS)"},
+      {static_cast<HRESULT>(0x887C0001u),
+       L"0x887C0001 (D3D11_ERROR_TOO_MANY_UNIQUE_STATE_OBJECTS)"},
       {static_cast<HRESULT>(0x8BADF00Du), L"0x8BADF00D (unknown)"},
   };
   for (const TraceCase& c : cases) {

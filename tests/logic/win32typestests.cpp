@@ -40,9 +40,9 @@ TEST(Win32Types, ResultCodesAndTheirTests) {
     bool succeeded;
   };
   const Case cases[] = {
-      {S_OK, 0x00000000u, true},          {S_FALSE, 0x00000001u, true},
-      {E_NOTIMPL, 0x80004001u, false},    {E_NOINTERFACE, 0x80004002u, false},
-      {E_POINTER, 0x80004003u, false},    {E_FAIL, 0x80004005u, false},
+      {S_OK, 0x00000000u, true},           {S_FALSE, 0x00000001u, true},
+      {E_NOTIMPL, 0x80004001u, false},     {E_NOINTERFACE, 0x80004002u, false},
+      {E_POINTER, 0x80004003u, false},     {E_FAIL, 0x80004005u, false},
       {E_OUTOFMEMORY, 0x8007000Eu, false}, {E_INVALIDARG, 0x80070057u, false},
   };
   for (const Case& c : cases) {

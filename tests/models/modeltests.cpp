@@ -35,7 +35,7 @@ namespace {
 
 // One model class behind a common face, so that one table drives the tests.
 class AnyModel {
- public:
+public:
   virtual ~AnyModel() = default;
   virtual bool Initialize(ID3D11Device* device) = 0;
   virtual void Shutdown() = 0;
@@ -45,13 +45,13 @@ class AnyModel {
 
 template <typename Model>
 class ModelOf : public AnyModel {
- public:
+public:
   bool Initialize(ID3D11Device* device) override { return model.Initialize(device); }
   void Shutdown() override { model.Shutdown(); }
   void Render(ID3D11DeviceContext* context) override { model.Render(context); }
   int GetIndexCount() override { return model.GetIndexCount(); }
 
- private:
+private:
   Model model;
 };
 
@@ -71,7 +71,9 @@ struct ModelCase {
   std::array<float, 3> centre;  // of a closed box
 };
 
-void PrintTo(const ModelCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ModelCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 template <typename Model>
 std::function<std::unique_ptr<AnyModel>()> Maker() {
@@ -81,15 +83,50 @@ std::function<std::unique_ptr<AnyModel>()> Maker() {
 const D3D11_PRIMITIVE_TOPOLOGY TriangleList = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
 
 const ModelCase modelCases[] = {
-    {"Basic", Maker<ModelClass>(), "modelclass.cpp", 8, 36, 28, TriangleList,
-     {4, -1, -1, 1, 1, 1, 1}, {6, -1, 1, 1, 0, 1, 1}, Shape::ClosedBox, {5, 0, 0}},
-    {"Axis", Maker<AxisModelClass>(), "axismodelclass.cpp", 6, 6, 28,
-     D3D11_PRIMITIVE_TOPOLOGY_LINELIST, {0, 0, 0, 1, 0, 0, 1}, {0, 0, 10, 0, 0, 1, 1},
-     Shape::AxisLines, {}},
-    {"Plane", Maker<PlaneModelClass>(), "planemodelclass.cpp", 4, 6, 24, TriangleList,
-     {-50, -3, -50, 0, 1, 0}, {50, -3, -50, 0, 1, 0}, Shape::FloorPlane, {}},
-    {"Cube", Maker<CubeModelClass>(), "cubemodelclass.cpp", 8, 36, 24, TriangleList,
-     {-1, -1, -1, -1, -1, -1}, {1, -1, 1, 1, -1, 1}, Shape::ClosedBox, {0, 0, 0}},
+    {"Basic",
+     Maker<ModelClass>(),
+     "modelclass.cpp",
+     8,
+     36,
+     28,
+     TriangleList,
+     {4, -1, -1, 1, 1, 1, 1},
+     {6, -1, 1, 1, 0, 1, 1},
+     Shape::ClosedBox,
+     {5, 0, 0}},
+    {"Axis",
+     Maker<AxisModelClass>(),
+     "axismodelclass.cpp",
+     6,
+     6,
+     28,
+     D3D11_PRIMITIVE_TOPOLOGY_LINELIST,
+     {0, 0, 0, 1, 0, 0, 1},
+     {0, 0, 10, 0, 0, 1, 1},
+     Shape::AxisLines,
+     {}},
+    {"Plane",
+     Maker<PlaneModelClass>(),
+     "planemodelclass.cpp",
+     4,
+     6,
+     24,
+     TriangleList,
+     {-50, -3, -50, 0, 1, 0},
+     {50, -3, -50, 0, 1, 0},
+     Shape::FloorPlane,
+     {}},
+    {"Cube",
+     Maker<CubeModelClass>(),
+     "cubemodelclass.cpp",
+     8,
+     36,
+     24,
+     TriangleList,
+     {-1, -1, -1, -1, -1, -1},
+     {1, -1, 1, 1, -1, 1},
+     Shape::ClosedBox,
+     {0, 0, 0}},
 };
 
 const std::vector<unsigned int> boxIndices = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 4, 5, 1, 4, 1, 0,
@@ -97,7 +134,9 @@ const std::vector<unsigned int> boxIndices = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6
 
 using Vec3 = std::array<float, 3>;
 
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec3 Sub(const Vec3& a, const Vec3& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
 Vec3 Cross(const Vec3& a, const Vec3& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
@@ -105,7 +144,7 @@ Vec3 Cross(const Vec3& a, const Vec3& b) {
 // A headless-capable device (no window is needed to build and bind buffers),
 // with message boxes and traces captured.
 class ModelTest : public ::testing::TestWithParam<ModelCase> {
- protected:
+protected:
   void SetUp() override {
 #ifndef _WIN32
     platformtest::ClearFaults();
@@ -113,9 +152,9 @@ class ModelTest : public ::testing::TestWithParam<ModelCase> {
     platformtest::CaptureMessageBoxes();
     platformtest::CaptureTraces();
     D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
-    ASSERT_TRUE(Succeeded(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0,
-                                            &level, 1, D3D11_SDK_VERSION, device.Put(),
-                                            nullptr, context.Put())));
+    ASSERT_TRUE(
+        Succeeded(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level, 1,
+                                    D3D11_SDK_VERSION, device.Put(), nullptr, context.Put())));
     model = GetParam().make();
   }
 
@@ -137,7 +176,6 @@ class ModelTest : public ::testing::TestWithParam<ModelCase> {
   std::vector<unsigned char> ReadBuffer(ID3D11Buffer* buffer, CallSite site = CallSite::Here()) {
     return ReadBufferBytes(device.Get(), context.Get(), buffer, site);
   }
-
 
   // Renders the model and takes what it bound, with the vertex data as
   // floats and the indices as 32-bit integers.

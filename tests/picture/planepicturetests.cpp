@@ -29,7 +29,7 @@ const Color DarkBlue = viewerframe::ClearColor;
 const Color LitFloor = {1.0f, 1.0f, 1.0f, 1.0f};
 
 class PlanePictureTest : public D3DClassTest {
- protected:
+protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(D3DClassTest::SetUp());
     ASSERT_TRUE(InitializeAt(Width, Height));
@@ -61,9 +61,8 @@ class PlanePictureTest : public D3DClassTest {
     EXPECT_TRUE(lightShader.Render(
         context, plane.GetIndexCount(), worldMatrix, viewMatrix, projectionMatrix,
         light.GetPosition(), light.GetSecondColor(), light.GetFirstColor(), cameraPosition,
-        D3DXVECTOR3(1.0f, 0.0f, 0.0f), D3DXVECTOR3(1.0f, 1.0f, 1.0f),
-        D3DXVECTOR3(1.0f, 1.0f, 1.0f), D3DXVECTOR3(1.0f, 1.0f, 1.0f),
-        light.GetSpecularPower()));
+        D3DXVECTOR3(1.0f, 0.0f, 0.0f), D3DXVECTOR3(1.0f, 1.0f, 1.0f), D3DXVECTOR3(1.0f, 1.0f, 1.0f),
+        D3DXVECTOR3(1.0f, 1.0f, 1.0f), light.GetSpecularPower()));
 
     ComRef<ID3D11RenderTargetView> target;
     context->OMGetRenderTargets(1, target.Put(), nullptr);
@@ -74,8 +73,7 @@ class PlanePictureTest : public D3DClassTest {
     ID3D11Resource* resource = nullptr;
     target->GetResource(&resource);
     ComRef<ID3D11Texture2D> backBuffer;
-    resource->QueryInterface(__uuidof(ID3D11Texture2D),
-                             reinterpret_cast<void**>(backBuffer.Put()));
+    resource->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(backBuffer.Put()));
     resource->Release();
     return ReadColors(direct3D.GetDevice(), context, backBuffer.Get());
   }

@@ -15,7 +15,8 @@
 
 void ApplicationTest::SetUp() {
   // Without the layer the validation figures would be empty words.
-  ASSERT_TRUE(platformtest::ValidationAvailable()) << "VK_LAYER_KHRONOS_validation is not installed";
+  ASSERT_TRUE(platformtest::ValidationAvailable())
+      << "VK_LAYER_KHRONOS_validation is not installed";
   UseHeadlessViewerDisplay();
   platformtest::ClearFaults();
   ClearCaptures();

@@ -16,7 +16,7 @@
 // with, and without a word from the Vulkan validation layer, which every
 // device the scene makes runs under.
 class ApplicationTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override;
   void TearDown() override;
 
@@ -28,7 +28,7 @@ class ApplicationTest : public ::testing::Test {
   // Platform objects alive before the test began.
   long liveAtStart = 0;
 
- private:
+private:
   long validationAtStart = 0;
   SourceDirectory sources;
 };

@@ -24,10 +24,16 @@ std::vector<BuildStep> MakeSceneSteps() {
       {"axisModel", L"Could not initialize the axis model object.", "axismodelclass", {}, false},
       {"planeModel", L"Could not initialize the plane model object.", "planemodelclass", {}, false},
       {"cubeModel", L"Could not initialize the cube model object.", "cubemodelclass", {}, false},
-      {"colorShader", L"Could not initialize the color shader object.", "colorshaderclass",
-       {L"color.vs", L"color.ps"}, true},
-      {"lightShader", L"Could not initialize the light shader object.", "lightshaderclass",
-       {L"light.vs", L"light.ps"}, false},
+      {"colorShader",
+       L"Could not initialize the color shader object.",
+       "colorshaderclass",
+       {L"color.vs", L"color.ps"},
+       true},
+      {"lightShader",
+       L"Could not initialize the light shader object.",
+       "lightshaderclass",
+       {L"light.vs", L"light.ps"},
+       false},
       {"light", nullptr, nullptr, {}, false},
   };
 }
@@ -84,8 +90,8 @@ std::vector<std::wstring> ExpectedReport(const BuildStep& step,
     const std::wstring file = nth < step.compiles.size() ? step.compiles[nth] : L"?";
     // A compile that fails without messages reads as a missing file; the
     // compiler program's failure comes with its message.
-    const std::wstring report = inCompiler ? file + L": " + CompileErrorSentence
-                                           : L"Missing Shader File: " + file;
+    const std::wstring report =
+        inCompiler ? file + L": " + CompileErrorSentence : L"Missing Shader File: " + file;
     if (step.reportsCompileBeforeTrace) {
       boxes = {report, L"trace"};
     } else {

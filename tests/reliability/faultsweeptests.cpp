@@ -75,7 +75,8 @@ Steps StepsOf(const std::vector<Attempt>& allocationAttempts, const std::vector<
   for (size_t i = 0; i < allocationAttempts.size(); i++) {
     if (Silent(allocationAttempts[i])) {
       const size_t n = steps.starts.size();
-      steps.starts.push_back({n < table.size() ? &table[n] : nullptr, allocationAttempts[i].calls.size()});
+      steps.starts.push_back(
+          {n < table.size() ? &table[n] : nullptr, allocationAttempts[i].calls.size()});
       steps.firstAllocation.push_back(i);
     }
   }
@@ -99,7 +100,7 @@ struct Tally {
 };
 
 class FaultSweep : public ApplicationTest {
- protected:
+protected:
   void TearDown() override {
     platformtest::OnWaitMessage(nullptr);
     ReportCount("fault-points", tally.points);
@@ -266,7 +267,8 @@ std::vector<Attempt> FaultSweep::SweepAllocations(
     tally.swept += attempts.back().allocationFailed ? 1 : 0;
   }
   // One beyond the last is never made: the count was right.
-  Attempt beyond = attempt([allocations] { allocationtest::FailNothrowAllocation(allocations + 1); });
+  Attempt beyond =
+      attempt([allocations] { allocationtest::FailNothrowAllocation(allocations + 1); });
   EXPECT_FALSE(beyond.allocationFailed) << "more allocations than a clean build made";
   EXPECT_TRUE(beyond.built);
   return attempts;
@@ -344,7 +346,8 @@ TEST_F(FaultSweep, EachFaultPointOfAStartEndsItWithItsMessagesAndLeavesNothing) 
 
   for (size_t i = 0; i < clean.size(); i++) {
     SCOPED_TRACE(testing::Message() << "call " << i << ", " << clean[i]);
-    const Attempt attempt = Start([i] { platformtest::FailAnyCall(FailureFor(i), static_cast<int>(i) + 1); });
+    const Attempt attempt =
+        Start([i] { platformtest::FailAnyCall(FailureFor(i), static_cast<int>(i) + 1); });
     tally.swept += attempt.calls.size() == i + 1 ? 1 : 0;
     ExpectCallFailure(attempt, steps, i, clean);
   }
@@ -395,9 +398,9 @@ TEST_F(FaultSweep, EachFaultPointOfARebuildStopsTheFramesUntilTheNextGoodSize) {
     SCOPED_TRACE(testing::Message() << "call " << i << ", " << clean[i]);
     FrameCounts atWait{}, atEnd{};
     Calls calls;
-    const Attempt attempt = Rebuild(
-        [i] { platformtest::FailAnyCall(FailureFor(i), static_cast<int>(i) + 1); }, &atWait,
-        &atEnd, &calls);
+    const Attempt attempt =
+        Rebuild([i] { platformtest::FailAnyCall(FailureFor(i), static_cast<int>(i) + 1); }, &atWait,
+                &atEnd, &calls);
     tally.swept += !attempt.calls.empty() && attempt.calls.size() == i + 1 ? 1 : 0;
     ExpectCallFailure(attempt, steps, i, clean);
     expectRecovered(attempt, atWait, atEnd, calls);
@@ -480,12 +483,12 @@ TEST_F(FaultSweep, EachFaultPointOfAFrameEndsTheLoopWithoutShowingThatFrame) {
 }
 
 // The platform's own allocations, failed a few at a time: in each platform
-// call of a clean build that allocates, its first and its last allocation. Such a failure must end the build as the call failing with
-// E_OUTOFMEMORY does (the same calls, messages and traces), unless the
-// platform gets by without what it could not have; either way nothing is
-// left after Shutdown, which every attempt checks.
+// call of a clean build that allocates, its first and its last allocation. Such a failure must end
+// the build as the call failing with E_OUTOFMEMORY does (the same calls, messages and traces),
+// unless the platform gets by without what it could not have; either way nothing is left after
+// Shutdown, which every attempt checks.
 class PlatformAllocationSweep : public FaultSweep {
- protected:
+protected:
   // attempt(arm) for the sampled allocations of each call of counted.
   void Sweep(const platformallocation::Counted& counted, const Calls& clean,
              const std::function<Attempt(const std::function<void()>&)>& attempt);
@@ -527,8 +530,8 @@ void PlatformAllocationSweep::Sweep(
     if (count == 0) continue;
     SCOPED_TRACE(testing::Message() << "call " << call << ", " << clean[call]);
     const long index = static_cast<long>(call);
-    const Attempt reference = attempt(
-        [index] { platformtest::FailAnyCall(E_OUTOFMEMORY, static_cast<int>(index) + 1); });
+    const Attempt reference =
+        attempt([index] { platformtest::FailAnyCall(E_OUTOFMEMORY, static_cast<int>(index) + 1); });
     for (int nth : Samples(count)) {
       SCOPED_TRACE(testing::Message() << "allocation " << nth << " of " << count);
       tally.points++;
@@ -583,9 +586,7 @@ TEST_F(PlatformAllocationSweep, EachSampledAllocationOfAStartEndsItAsItsCallFail
     ExpectShutDown(application);
   }
   ASSERT_FALSE(counted.perCall.empty()) << "a start that allocates nothing of the platform's";
-  Sweep(counted, clean, [this](const std::function<void()>& arm) {
-    return Start(arm);
-  });
+  Sweep(counted, clean, [this](const std::function<void()>& arm) { return Start(arm); });
 }
 
 TEST_F(PlatformAllocationSweep, EachSampledAllocationOfARebuildEndsItAsItsCallFailingWould) {

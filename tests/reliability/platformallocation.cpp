@@ -32,7 +32,9 @@ bool FromThisExecutable(const void* caller) {
 }
 
 // The index of the recorded call the thread is in, or -1 before the first.
-long CurrentCall() { return static_cast<long>(platformtest::RecordedCallCount()) - 1; }
+long CurrentCall() {
+  return static_cast<long>(platformtest::RecordedCallCount()) - 1;
+}
 
 bool FailsNow(const void* caller) {
   if ((!counting && countdown == 0) || !platformtest::InsidePlatformCall() ||
@@ -53,7 +55,6 @@ bool FailsNow(const void* caller) {
   }
   return false;
 }
-
 
 }  // namespace
 
@@ -87,7 +88,9 @@ void Fail(long index, int nth) {
   failed = false;
 }
 
-bool Failed() { return failed; }
+bool Failed() {
+  return failed;
+}
 
 void Stop() {
   counting = false;

@@ -64,7 +64,7 @@ struct Growth {
 };
 
 class Soak : public ApplicationTest {
- protected:
+protected:
   void SetUp() override {
     ApplicationTest::SetUp();
     // Present keeps to the display's rate: one that refreshes so often
@@ -137,7 +137,8 @@ TEST_F(Soak, RebuildsKeepTheirObjectsAndMemory) {
     const FrameCounts before = CountFrames();
     for (int i = 0; i < perChunk; i++) {
       const bool wide = (rebuilds + i) % 2 == 0;
-      PostMessageW(window, WM_SIZE, SIZE_RESTORED, wide ? MAKELPARAM(640, 480) : MAKELPARAM(800, 600));
+      PostMessageW(window, WM_SIZE, SIZE_RESTORED,
+                   wide ? MAKELPARAM(640, 480) : MAKELPARAM(800, 600));
     }
     PostMessageW(window, WM_CLOSE, 0, 0);
     application.Run();

@@ -41,7 +41,7 @@ void DispatchPending() {
 // every key up, message boxes captured. The working directory holds the
 // viewer's shader sources.
 class ApplicationWithScene : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     UseHeadlessViewerDisplay();
     platformtest::ClearFaults();

@@ -59,7 +59,7 @@ int CountOf(const std::vector<std::string>& calls, const std::string& operation)
 }
 
 class SceneFaultTest : public SceneTest {
- protected:
+protected:
   // The scene's device and immediate context, while the scene holds them.
   bool TakeDevice() {
     device = platformtest::LastCreatedDevice();
@@ -81,7 +81,6 @@ class SceneFaultTest : public SceneTest {
   std::vector<unsigned char> ReadBuffer(ID3D11Buffer* buffer, CallSite site = CallSite::Here()) {
     return ReadBufferBytes(device, context.Get(), buffer, site);
   }
-
 
   // The two records the last draw left bound to the vertex stage.
   void ReadConstants(MatrixConstants* matrices, LightMaterialConstants* lightMaterial) {
@@ -141,24 +140,64 @@ struct FailingStep {
 
 TEST_F(SceneFaultTest, AFailedStepShowsItsMessageLastAndLeavesOnlyWhatWasBuilt) {
   const FailingStep steps[] = {
-      {"direct3D", CreateDXGIFactoryCall, 1, CreateDXGIFactoryCall, 1, 0,
+      {"direct3D",
+       CreateDXGIFactoryCall,
+       1,
+       CreateDXGIFactoryCall,
+       1,
+       0,
        {L"trace", ErrorBox(L"Could not initialize Direct3D")}},
       // The models' vertex and index buffers are buffers 1 to 8.
-      {"model", CreateBuffer, 1, CreateBuffer, 1, 0,
+      {"model",
+       CreateBuffer,
+       1,
+       CreateBuffer,
+       1,
+       0,
        {L"trace", ErrorBox(L"Could not initialize the model object.")}},
-      {"axisModel", CreateBuffer, 3, CreateBuffer, 3, 0,
+      {"axisModel",
+       CreateBuffer,
+       3,
+       CreateBuffer,
+       3,
+       0,
        {L"trace", ErrorBox(L"Could not initialize the axis model object.")}},
-      {"planeModel", CreateBuffer, 5, CreateBuffer, 5, 0,
+      {"planeModel",
+       CreateBuffer,
+       5,
+       CreateBuffer,
+       5,
+       0,
        {L"trace", ErrorBox(L"Could not initialize the plane model object.")}},
-      {"planeModel's index buffer", CreateBuffer, 5, CreateBuffer, 6, 1,
+      {"planeModel's index buffer",
+       CreateBuffer,
+       5,
+       CreateBuffer,
+       6,
+       1,
        {L"trace", ErrorBox(L"Could not initialize the plane model object.")}},
-      {"cubeModel", CreateBuffer, 7, CreateBuffer, 7, 0,
+      {"cubeModel",
+       CreateBuffer,
+       7,
+       CreateBuffer,
+       7,
+       0,
        {L"trace", ErrorBox(L"Could not initialize the cube model object.")}},
       // The compiled code of a failed shader goes at once.
-      {"colorShader", Compile, 1, CreateVertexShader, 1, 0,
+      {"colorShader",
+       Compile,
+       1,
+       CreateVertexShader,
+       1,
+       0,
        {L"trace", ErrorBox(L"Could not initialize the color shader object.")}},
       // A failed compile without messages reads as a missing file.
-      {"lightShader", Compile, 3, Compile, 3, 0,
+      {"lightShader",
+       Compile,
+       3,
+       Compile,
+       3,
+       0,
        {L"trace", L"Missing Shader File: light.vs",
         ErrorBox(L"Could not initialize the light shader object.")}},
   };
@@ -264,8 +303,8 @@ TEST_F(SceneFaultTest, TheFirstFrameHandsTheShaderTheStartCameraLightAndMaterial
   start.SetPosition(D3DXVECTOR3(8.0f, 3.0f, -20.0f));
   start.GetViewMatrix(view);
   D3DXMatrixTranspose(&view, &view);
-  D3DXMatrixPerspectiveFovLH(&projection, static_cast<float>(D3DX_PI) / 4.0f, 800.0f / 600.0f,
-                             0.1f, 1000.0f);
+  D3DXMatrixPerspectiveFovLH(&projection, static_cast<float>(D3DX_PI) / 4.0f, 800.0f / 600.0f, 0.1f,
+                             1000.0f);
   D3DXMatrixTranspose(&projection, &projection);
   EXPECT_PRED_FORMAT3(MatrixNear, matrices.world, identity, 0.0f);
   EXPECT_PRED_FORMAT3(MatrixNear, matrices.view, view, 1e-6f);
@@ -280,19 +319,18 @@ TEST_F(SceneFaultTest, TheRecordFollowsTheCameraInTheSameFrame) {
     const char* what;
     void (*apply)(CameraClass*);
   };
-  const Move moves[] = {
-      {"walk", [](CameraClass* camera) { camera->Walk(-0.1f); }},
-      {"strafe", [](CameraClass* camera) { camera->Strafe(2.5f); }},
-      {"fly", [](CameraClass* camera) { camera->Fly(-1.0f); }},
-      {"turn and walk",
-       [](CameraClass* camera) {
-         camera->Yaw(0.5f);
-         camera->Walk(3.0f);
-       }},
-      {"reset", [](CameraClass* camera) {
-         camera->Reset();
-         camera->SetPosition(D3DXVECTOR3(0.0f, 0.0f, -10.0f));
-       }}};
+  const Move moves[] = {{"walk", [](CameraClass* camera) { camera->Walk(-0.1f); }},
+                        {"strafe", [](CameraClass* camera) { camera->Strafe(2.5f); }},
+                        {"fly", [](CameraClass* camera) { camera->Fly(-1.0f); }},
+                        {"turn and walk",
+                         [](CameraClass* camera) {
+                           camera->Yaw(0.5f);
+                           camera->Walk(3.0f);
+                         }},
+                        {"reset", [](CameraClass* camera) {
+                           camera->Reset();
+                           camera->SetPosition(D3DXVECTOR3(0.0f, 0.0f, -10.0f));
+                         }}};
   for (const Move& move : moves) {
     SCOPED_TRACE(move.what);
     move.apply(graphics.camera);

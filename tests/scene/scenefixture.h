@@ -16,7 +16,7 @@
 // 800 x 600 mode at 60 Hz, and the test ends with as many live platform
 // objects as it began with.
 class SceneTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override;
   void TearDown() override;
 
@@ -40,7 +40,7 @@ class SceneTest : public ::testing::Test {
   // Platform objects alive before the scene existed (Linux).
   long liveAtStart = 0;
 
- private:
+private:
   SourceDirectory sources;
 };
 

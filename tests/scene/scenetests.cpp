@@ -103,9 +103,9 @@ struct Allocation {
   int devices, buffers, compiles;
 };
 const Allocation sceneObjects[] = {
-    {"direct3D", 0, 0, 0},     {"camera", 1, 0, 0},       {"model", 1, 0, 0},
-    {"axisModel", 1, 2, 0},    {"planeModel", 1, 4, 0},   {"cubeModel", 1, 6, 0},
-    {"colorShader", 1, 8, 0},  {"lightShader", 1, 9, 2},  {"light", 1, 11, 4},
+    {"direct3D", 0, 0, 0},    {"camera", 1, 0, 0},      {"model", 1, 0, 0},
+    {"axisModel", 1, 2, 0},   {"planeModel", 1, 4, 0},  {"cubeModel", 1, 6, 0},
+    {"colorShader", 1, 8, 0}, {"lightShader", 1, 9, 2}, {"light", 1, 11, 4},
 };
 
 #ifndef _WIN32

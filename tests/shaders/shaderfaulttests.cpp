@@ -29,7 +29,7 @@ struct FailingStep {
 
 // In the order the steps run; the colour shader has one buffer.
 const FailingStep lightSteps[] = {
-    {Compile, 1, 0},           {Compile, 2, 0},      {CreateVertexShader, 1, 0},
+    {Compile, 1, 0},           {Compile, 2, 0},           {CreateVertexShader, 1, 0},
     {CreatePixelShader, 1, 1}, {CreateInputLayout, 1, 2}, {CreateBuffer, 1, 3},
     {CreateBuffer, 2, 4},
 };

@@ -16,14 +16,24 @@
 #include "hresult.h"
 #include "testwindow.h"
 
-const ShaderKind LightShader = {"light",           "light.vs",
-                                "light.ps",        "LightVertexShader",
-                                "LightPixelShader", D3D10_SHADER_DEBUG | D3D10_SHADER_ENABLE_STRICTNESS,
-                                "lightshaderclass.cpp", true, 5};
-const ShaderKind ColorShader = {"color",           "color.vs",
-                                "color.ps",        "ColorVertexShader",
-                                "ColorPixelShader", D3D10_SHADER_ENABLE_STRICTNESS,
-                                "colorshaderclass.cpp", false, 4};
+const ShaderKind LightShader = {"light",
+                                "light.vs",
+                                "light.ps",
+                                "LightVertexShader",
+                                "LightPixelShader",
+                                D3D10_SHADER_DEBUG | D3D10_SHADER_ENABLE_STRICTNESS,
+                                "lightshaderclass.cpp",
+                                true,
+                                5};
+const ShaderKind ColorShader = {"color",
+                                "color.vs",
+                                "color.ps",
+                                "ColorVertexShader",
+                                "ColorPixelShader",
+                                D3D10_SHADER_ENABLE_STRICTNESS,
+                                "colorshaderclass.cpp",
+                                false,
+                                4};
 const ShaderKind* const BothShaders[2] = {&LightShader, &ColorShader};
 
 namespace {
@@ -62,14 +72,12 @@ HRESULT CompileDirectly(const ShaderKind& kind, bool vertex, std::string* messag
   ID3D10Blob* code = nullptr;
   ID3D10Blob* errors = nullptr;
   const std::wstring file = Wide(vertex ? kind.vsFile : kind.psFile);
-  HRESULT result = D3DX11CompileFromFileW(file.c_str(), nullptr, nullptr,
-                                          vertex ? kind.vsEntry : kind.psEntry,
-                                          vertex ? "vs_5_0" : "ps_5_0", kind.flags, 0, nullptr,
-                                          &code, &errors, nullptr);
+  HRESULT result = D3DX11CompileFromFileW(
+      file.c_str(), nullptr, nullptr, vertex ? kind.vsEntry : kind.psEntry,
+      vertex ? "vs_5_0" : "ps_5_0", kind.flags, 0, nullptr, &code, &errors, nullptr);
   messages->clear();
   if (errors != nullptr) {
-    messages->assign(static_cast<const char*>(errors->GetBufferPointer()),
-                     errors->GetBufferSize());
+    messages->assign(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
     errors->Release();
   }
   if (code != nullptr) {
@@ -90,9 +98,9 @@ void ShaderTest::SetUp() {
   ASSERT_NE(window, nullptr);
 
   D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
-  ASSERT_TRUE(Succeeded(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level, 1,
-                                          D3D11_SDK_VERSION, device.Put(), nullptr,
-                                          context.Put())));
+  ASSERT_TRUE(
+      Succeeded(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level, 1,
+                                  D3D11_SDK_VERSION, device.Put(), nullptr, context.Put())));
 #ifndef _WIN32
   liveAtStart = platformtest::LiveObjectCount();
 #endif

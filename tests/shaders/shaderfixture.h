@@ -36,7 +36,7 @@ extern const ShaderKind* const BothShaders[2];
 // and traces captured. On Linux the window is headless and the test ends
 // with as many live platform objects as it began with.
 class ShaderTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override;
   void TearDown() override;
 
@@ -62,14 +62,14 @@ class ShaderTest : public ::testing::Test {
   // Platform objects alive once the device existed (Linux).
   long liveAtStart = 0;
 
- private:
+private:
   SourceDirectory sources;
 };
 
 // Adds a small render target, cleared to ClearColor, with a viewport over
 // it, and binds three vertices as a triangle list for the shaders to draw.
 class ShaderDrawTest : public ShaderTest {
- protected:
+protected:
   static constexpr UINT Width = 64;
   static constexpr UINT Height = 48;
 

@@ -126,10 +126,10 @@ TEST_F(ShaderTest, FailedCompilesAreReportedInTheClassOrder) {
     const std::string pixelSource = ReadFile(kind->psFile);
     for (const CompileFailure& c : cases) {
       SCOPED_TRACE(std::string(kind->name) + ": " + c.what);
-      WriteFile(kind->vsFile, c.vertex == Source::Broken ? BrokenProgram(kind->vsEntry)
-                                                         : vertexSource);
-      WriteFile(kind->psFile, c.pixel == Source::Broken ? BrokenProgram(kind->psEntry)
-                                                        : pixelSource);
+      WriteFile(kind->vsFile,
+                c.vertex == Source::Broken ? BrokenProgram(kind->vsEntry) : vertexSource);
+      WriteFile(kind->psFile,
+                c.pixel == Source::Broken ? BrokenProgram(kind->psEntry) : pixelSource);
       if (c.vertex == Source::Missing) {
         RemoveFile(kind->vsFile);
       }
@@ -325,18 +325,25 @@ TEST_F(ShaderDrawTest, TheLightMaterialBufferHoldsTheRecord) {
     std::vector<float> floats;
   };
   const Case cases[] = {
-      {"the scene's values", SceneValues,
-       {5, 3, -1, 1, 1, 1, 1, 1, 1, 8, 3, -20, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 5}},
+      {"the scene's values", SceneValues, {5, 3, -1, 1, 1, 1, 1, 1, 1, 8, 3, -20, 1,
+                                           0, 0, 1,  1, 1, 1, 1, 1, 1, 1, 1, 5}},
       // Every field different, so that a swapped or shifted one shows.
       {"distinct values",
-       {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}, {19, 20, 21},
-        {22, 23, 24}, 25},
+       {{1, 2, 3},
+        {4, 5, 6},
+        {7, 8, 9},
+        {10, 11, 12},
+        {13, 14, 15},
+        {16, 17, 18},
+        {19, 20, 21},
+        {22, 23, 24},
+        25},
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(RenderLit(lightShader, context.Get(), 0, Identity(), Identity(), Identity(),
-                          c.values));
+    ASSERT_TRUE(
+        RenderLit(lightShader, context.Get(), 0, Identity(), Identity(), Identity(), c.values));
     D3D11_BUFFER_DESC desc;
     const std::vector<float> floats = ReadVertexConstants(device.Get(), context.Get(), 1, &desc);
     ExpectConstantBufferDesc(desc, 112);
@@ -446,7 +453,6 @@ struct ColoredVertex {
 };
 static_assert(sizeof(ColoredVertex) == 28, "position and colour");
 
-
 D3DXMATRIX MovedRight() {
   D3DXMATRIX matrix = Identity();
   matrix._41 = 0.6f;
@@ -470,36 +476,46 @@ TEST_F(ShaderDrawTest, TheLightShaderLightsWhatItDraws) {
       {"the scene's light and material", SceneValues, {1, 1, 1, 1}},
       {"emissive alone", {inFront, white, white, inFront, red, none, none, none, 5}, {1, 0, 0, 1}},
       {"ambient, from the second colour",
-       {inFront, white, none, inFront, none, green, none, none, 5}, {0, 1, 0, 1}},
+       {inFront, white, none, inFront, none, green, none, none, 5},
+       {0, 1, 0, 1}},
       {"ambient ignores the first colour",
-       {inFront, none, white, inFront, none, green, none, none, 5}, {0, 0, 0, 1}},
+       {inFront, none, white, inFront, none, green, none, none, 5},
+       {0, 0, 0, 1}},
       {"diffuse, from the first colour",
-       {inFront, none, white, behind, none, none, blue, none, 5}, {0, 0, 1, 1}},
+       {inFront, none, white, behind, none, none, blue, none, 5},
+       {0, 0, 1, 1}},
       {"diffuse ignores the second colour",
-       {inFront, white, none, behind, none, none, blue, none, 5}, {0, 0, 0, 1}},
-      {"no diffuse from behind", {behind, none, white, inFront, none, none, blue, none, 5},
+       {inFront, white, none, behind, none, none, blue, none, 5},
+       {0, 0, 0, 1}},
+      {"no diffuse from behind",
+       {behind, none, white, inFront, none, none, blue, none, 5},
        {0, 0, 0, 1}},
       {"specular, from the first colour",
-       {inFront, none, red, inFront, none, none, none, white, 5}, {1, 0, 0, 1}},
-      {"no specular from behind", {behind, none, red, inFront, none, none, none, white, 5},
+       {inFront, none, red, inFront, none, none, none, white, 5},
+       {1, 0, 0, 1}},
+      {"no specular from behind",
+       {behind, none, red, inFront, none, none, none, white, 5},
        {0, 0, 0, 1}},
       {"a steep exponent narrows the highlight",
-       {inFront, none, red, inFront, none, none, none, white, 4000}, {0, 0, 0, 1}},
+       {inFront, none, red, inFront, none, none, none, white, 4000},
+       {0, 0, 0, 1}},
       // The light just behind the triangle's plane, off to the side: the
       // halfway vector still faces the eye, but the light does not reach.
       {"no specular from a light at a grazing angle behind",
-       {{10, 0, 0.6f}, none, red, inFront, none, none, none, white, 1}, {0, 0, 0, 1}},
+       {{10, 0, 0.6f}, none, red, inFront, none, none, none, white, 1},
+       {0, 0, 0, 1}},
       // The eye 45 degrees off to the side: the halfway vector is 22.5
       // degrees off the normal, and cos(22.5)^8 is about 0.53 (the reflected
       // eye direction would give cos(45)^8, about 0.06).
       {"the highlight follows the halfway vector",
-       {inFront, none, red, {10, 0, -9.5f}, none, none, none, white, 8}, {0.527f, 0, 0, 1}},
+       {inFront, none, red, {10, 0, -9.5f}, none, none, none, white, 8},
+       {0.527f, 0, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Clear();
-    ASSERT_TRUE(RenderLit(lightShader, context.Get(), 3, Identity(), Identity(), Identity(),
-                          c.values));
+    ASSERT_TRUE(
+        RenderLit(lightShader, context.Get(), 3, Identity(), Identity(), Identity(), c.values));
     const Image image = ReadBack();
     CheckRect(__FILE__, __LINE__, image, Inside, c.expected, 4);
     CheckRect(__FILE__, __LINE__, image, Corner, ClearColor, 1);
@@ -507,8 +523,8 @@ TEST_F(ShaderDrawTest, TheLightShaderLightsWhatItDraws) {
 
   // The world matrix places the triangle.
   Clear();
-  ASSERT_TRUE(RenderLit(lightShader, context.Get(), 3, MovedRight(), Identity(), Identity(),
-                        SceneValues));
+  ASSERT_TRUE(
+      RenderLit(lightShader, context.Get(), 3, MovedRight(), Identity(), Identity(), SceneValues));
   const Image image = ReadBack();
   CheckRect(__FILE__, __LINE__, image, MovedInside, {1, 1, 1, 1}, 4);
   CheckRect(__FILE__, __LINE__, image, Inside, ClearColor, 1);
@@ -568,8 +584,8 @@ TEST_F(ShaderDrawTest, BothShadersApplyTheWorldThenTheViewThenTheProjection) {
       SCOPED_TRACE(std::string(kind->name) + ": " + c.what);
       Clear();
       if (kind == &LightShader) {
-        ASSERT_TRUE(RenderLit(lightShader, context.Get(), 3, c.world, c.view, c.projection,
-                              SceneValues));
+        ASSERT_TRUE(
+            RenderLit(lightShader, context.Get(), 3, c.world, c.view, c.projection, SceneValues));
       } else {
         ASSERT_TRUE(colorShader.Render(context.Get(), 3, c.world, c.view, c.projection));
       }

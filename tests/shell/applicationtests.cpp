@@ -77,7 +77,9 @@ protected:
     allocationtest::StopFailingAllocations();
   }
 
-  HWND Window() { return Scene().window; }
+  HWND Window() {
+    return Scene().window;
+  }
 
   void Post(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     ASSERT_TRUE(PostMessageW(Window(), message, wParam, lParam));
@@ -129,12 +131,10 @@ TEST_F(Application, CentresOnAnyScreenTruncatingTowardZero) {
     LONG x, y;
   };
   const Case cases[] = {
-      {1280, 1024, 240, 212},
-      {1920, 1080, 560, 240},
+      {1280, 1024, 240, 212}, {1920, 1080, 560, 240},
       {640, 480, -80, -60},  // smaller than the window
       {799, 599, 0, 0},      // -1 / 2 is 0
-      {797, 597, -1, -1},
-      {801, 601, 0, 0},
+      {797, 597, -1, -1},     {801, 601, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "screen " << c.screenWidth << " x " << c.screenHeight);
@@ -163,7 +163,8 @@ TEST_F(Application, SizesBeforeTheSceneExistsAreIgnored) {
   PostSize(640, 480);
   Scene().lastFrame = 1;
   application->Run();
-  EXPECT_EQ(Scene().log, (Log{Call("Initialize", 800, 600), Call("Initialize", 640, 480), "Frame"}));
+  EXPECT_EQ(Scene().log,
+            (Log{Call("Initialize", 800, 600), Call("Initialize", 640, 480), "Frame"}));
 }
 
 TEST_F(Application, TakesOneMessagePerPassWithAFrameAfterEach) {
@@ -288,11 +289,20 @@ TEST_F(Application, KeysMoveTheCameraInTableOrderEachFrame) {
        1,
        {walkBack, Call("Pitch", Turn), reset, place}},
       {"every key",
-       {{'C', down}, {'X', down}, {'Z', down}, {'E', down}, {'Q', down}, {'D', down}, {'A', down},
-        {'S', down}, {'W', down}, {'R', down}},
+       {{'C', down},
+        {'X', down},
+        {'Z', down},
+        {'E', down},
+        {'Q', down},
+        {'D', down},
+        {'A', down},
+        {'S', down},
+        {'W', down},
+        {'R', down}},
        1,
        {walkBack, walkOn, Call("Strafe", -0.1f), Call("Strafe", 0.1f), Call("Fly", -0.1f),
-        Call("Fly", 0.1f), Call("Pitch", Turn), Call("Yaw", Turn), Call("Roll", Turn), reset, place}},
+        Call("Fly", 0.1f), Call("Pitch", Turn), Call("Yaw", Turn), Call("Roll", Turn), reset,
+        place}},
       {"R held resets every frame", {{'R', down}}, 3, {reset, place}},
       {"down and pressed since the last query", {{'W', static_cast<SHORT>(0x8001)}}, 1, {walkBack}},
       // The low bit alone says the key went down at some time, not that it is down.
@@ -396,10 +406,15 @@ TEST_F(Application, SizesThatArriveDuringABuildAreBuiltOnceAtTheLatestAfterIt) {
     Log expected;
   };
   const Case cases[] = {
-      {"a failed rebuild", false, {2},
+      {"a failed rebuild",
+       false,
+       {2},
        {Call("Initialize", 800, 600), Call("Initialize", 640, 480), Call("Initialize", 720, 540),
         "Frame"}},
-      {"the failed start", true, {1}, {Call("Initialize", 800, 600), Call("Initialize", 720, 540), "Frame"}},
+      {"the failed start",
+       true,
+       {1},
+       {Call("Initialize", 800, 600), Call("Initialize", 720, 540), "Frame"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -607,7 +622,8 @@ TEST_F(Application, EntryPointReturnsZeroInEveryCase) {
         PostMessageW(Scene().window, ending, endingParam, 1);
       }
     };
-    platformtest::OnWaitMessage([ending, endingParam] { PostMessageW(Scene().window, ending, endingParam, 1); });
+    platformtest::OnWaitMessage(
+        [ending, endingParam] { PostMessageW(Scene().window, ending, endingParam, 1); });
     if (c.failingAllocation != 0) {
       allocationtest::FailNothrowAllocation(c.failingAllocation);
     }

@@ -18,11 +18,9 @@ GraphicsClass::GraphicsClass()
       planeModel(nullptr),
       cubeModel(nullptr),
       light(nullptr),
-      lightShader(nullptr) {
-}
+      lightShader(nullptr) {}
 
-GraphicsClass::~GraphicsClass() {
-}
+GraphicsClass::~GraphicsClass() {}
 
 bool GraphicsClass::Initialize(int screenWidth, int screenHeight, HWND window) {
   Scene().log.push_back(Call("Initialize", screenWidth, screenHeight));

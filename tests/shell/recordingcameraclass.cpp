@@ -12,11 +12,9 @@ CameraClass::CameraClass()
       right(1.0f, 0.0f, 0.0f),
       up(0.0f, 1.0f, 0.0f),
       look(0.0f, 0.0f, 1.0f),
-      position(0.0f, 0.0f, 0.0f) {
-}
+      position(0.0f, 0.0f, 0.0f) {}
 
-CameraClass::~CameraClass() {
-}
+CameraClass::~CameraClass() {}
 
 void CameraClass::SetPosition(const D3DXVECTOR3& position) {
   Scene().log.push_back(Call("SetPosition", position.x, position.y, position.z));

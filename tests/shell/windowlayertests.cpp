@@ -94,9 +94,10 @@ protected:
 #endif
   }
 
-  HWND Create(int x = 100, int y = 50, int width = 400, int height = 300, DWORD style = WS_OVERLAPPEDWINDOW) {
-    HWND window = CreateWindowExW(WS_EX_APPWINDOW, ClassName, L"Layer test", style, x, y, width, height, nullptr,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND Create(int x = 100, int y = 50, int width = 400, int height = 300,
+              DWORD style = WS_OVERLAPPEDWINDOW) {
+    HWND window = CreateWindowExW(WS_EX_APPWINDOW, ClassName, L"Layer test", style, x, y, width,
+                                  height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     windows.push_back(window);
     return window;
   }
@@ -196,8 +197,8 @@ TEST_F(WindowLayer, ClassesAreRegisteredOnceAndMustGiveTheirOwnSize) {
   EXPECT_TRUE(UnregisterClassW(L"WindowLayerOther", GetModuleHandleW(nullptr)));
   EXPECT_FALSE(UnregisterClassW(L"WindowLayerOther", GetModuleHandleW(nullptr)));
   // Gone: no window of it can be made.
-  EXPECT_EQ(CreateWindowExW(0, L"WindowLayerOther", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                            GetModuleHandleW(nullptr), nullptr),
+  EXPECT_EQ(CreateWindowExW(0, L"WindowLayerOther", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr),
             nullptr);
 }
 
@@ -331,7 +332,8 @@ TEST_F(WindowLayer, AltF4IsACloseRequest) {
   DropPending();
   heard.clear();
   // Alt+F4 as the keyboard delivers it: a system key with the Alt flag.
-  ASSERT_TRUE(PostMessageW(window, WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(1 | (KF_ALTDOWN << 16))));
+  ASSERT_TRUE(
+      PostMessageW(window, WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(1 | (KF_ALTDOWN << 16))));
   MSG msg;
   for (int i = 0; i < 10 && IsWindow(window) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); i++) {
     DispatchMessageW(&msg);

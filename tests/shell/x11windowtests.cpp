@@ -63,8 +63,9 @@ protected:
     // A title of its own, to find its X window by.
     title = "X11 window test " + std::to_string(getpid());
     std::wstring wideTitle(title.begin(), title.end());
-    window = CreateWindowExW(WS_EX_APPWINDOW, L"X11WindowTest", wideTitle.c_str(), WS_OVERLAPPEDWINDOW, 30, 20, 320,
-                             200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    window =
+        CreateWindowExW(WS_EX_APPWINDOW, L"X11WindowTest", wideTitle.c_str(), WS_OVERLAPPEDWINDOW,
+                        30, 20, 320, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOW);
     SetFocus(window);
@@ -267,14 +268,16 @@ TEST(X11WindowBackground, IsTheClassBrush) {
     ASSERT_NE(RegisterClassExW(&wc), 0);
     std::string title = "X11 background test " + std::to_string(getpid());
     std::wstring wideTitle(title.begin(), title.end());
-    HWND window = CreateWindowExW(0, L"X11BackgroundTest", wideTitle.c_str(), WS_OVERLAPPEDWINDOW, 60, 40, 200, 120,
-                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window =
+        CreateWindowExW(0, L"X11BackgroundTest", wideTitle.c_str(), WS_OVERLAPPEDWINDOW, 60, 40,
+                        200, 120, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOW);
     std::string xid = Output("xdotool search --name '^" + title + "$' | head -n 1");
     ASSERT_FALSE(xid.empty());
     for (const char* point : {"10,10", "190,110", "100,60"}) {
-      EXPECT_EQ(Output("import -window " + xid + " -format '%[pixel:p{" + point + "}]' info:"), c.pixel)
+      EXPECT_EQ(Output("import -window " + xid + " -format '%[pixel:p{" + point + "}]' info:"),
+                c.pixel)
           << "at " << point;
     }
     DestroyWindow(window);

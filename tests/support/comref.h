@@ -7,7 +7,7 @@
 // fixture's final reference count.
 template <typename T>
 class ComRef {
- public:
+public:
   ComRef() = default;
   explicit ComRef(T* object) : object(object) {}
   ~ComRef() { Reset(); }
@@ -34,6 +34,6 @@ class ComRef {
     return count;
   }
 
- private:
+private:
   T* object = nullptr;
 };

@@ -24,7 +24,8 @@ inline std::int64_t UlpDistance(float a, float b) {
 
 // Within `ulps` of the float nearest to `expected` (computed in double).
 inline ::testing::AssertionResult FloatWithinUlps(const char* actualText, const char* expectedText,
-                                                  const char*, float actual, double expected, int ulps) {
+                                                  const char*, float actual, double expected,
+                                                  int ulps) {
   float rounded = static_cast<float>(expected);
   if (std::isfinite(actual) && UlpDistance(actual, rounded) <= ulps) {
     return ::testing::AssertionSuccess();
@@ -36,9 +37,9 @@ inline ::testing::AssertionResult FloatWithinUlps(const char* actualText, const 
   return ::testing::AssertionFailure() << message.str();
 }
 
-inline ::testing::AssertionResult VectorNear(const char* actualText, const char* expectedText, const char*,
-                                             const D3DXVECTOR3& actual, const D3DXVECTOR3& expected,
-                                             float tolerance) {
+inline ::testing::AssertionResult VectorNear(const char* actualText, const char* expectedText,
+                                             const char*, const D3DXVECTOR3& actual,
+                                             const D3DXVECTOR3& expected, float tolerance) {
   const float* a = actual;
   const float* e = expected;
   for (int i = 0; i < 3; ++i) {
@@ -46,16 +47,17 @@ inline ::testing::AssertionResult VectorNear(const char* actualText, const char*
       std::ostringstream message;
       message.precision(9);
       message << actualText << " is (" << a[0] << ", " << a[1] << ", " << a[2] << "), expected "
-              << expectedText << " = (" << e[0] << ", " << e[1] << ", " << e[2] << ") within " << tolerance;
+              << expectedText << " = (" << e[0] << ", " << e[1] << ", " << e[2] << ") within "
+              << tolerance;
       return ::testing::AssertionFailure() << message.str();
     }
   }
   return ::testing::AssertionSuccess();
 }
 
-inline ::testing::AssertionResult MatrixNear(const char* actualText, const char* expectedText, const char*,
-                                             const D3DXMATRIX& actual, const D3DXMATRIX& expected,
-                                             float tolerance) {
+inline ::testing::AssertionResult MatrixNear(const char* actualText, const char* expectedText,
+                                             const char*, const D3DXMATRIX& actual,
+                                             const D3DXMATRIX& expected, float tolerance) {
   for (int row = 0; row < 4; ++row) {
     for (int column = 0; column < 4; ++column) {
       float a = actual.m[row][column];
@@ -64,7 +66,8 @@ inline ::testing::AssertionResult MatrixNear(const char* actualText, const char*
         std::ostringstream message;
         message.precision(9);
         message << actualText << "(" << row << ", " << column << ") is " << a << ", expected "
-                << expectedText << "(" << row << ", " << column << ") = " << e << " within " << tolerance;
+                << expectedText << "(" << row << ", " << column << ") = " << e << " within "
+                << tolerance;
         return ::testing::AssertionFailure() << message.str();
       }
     }
@@ -72,7 +75,8 @@ inline ::testing::AssertionResult MatrixNear(const char* actualText, const char*
   return ::testing::AssertionSuccess();
 }
 
-#define EXPECT_FLOAT_ULPS(actual, expected, ulps) EXPECT_PRED_FORMAT3(FloatWithinUlps, actual, expected, ulps)
+#define EXPECT_FLOAT_ULPS(actual, expected, ulps) \
+  EXPECT_PRED_FORMAT3(FloatWithinUlps, actual, expected, ulps)
 #define EXPECT_VECTOR_NEAR(actual, expected, tolerance) \
   EXPECT_PRED_FORMAT3(VectorNear, actual, expected, tolerance)
 #define EXPECT_MATRIX_NEAR(actual, expected, tolerance) \

@@ -78,7 +78,8 @@ Image ReadColors(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Textu
   D3D11_TEXTURE2D_DESC desc;
   texture->GetDesc(&desc);
   if (desc.Format != DXGI_FORMAT_R8G8B8A8_UNORM) {
-    ADD_FAILURE_AT(site.file, site.line) << "Reading back format " << desc.Format << " is not supported.";
+    ADD_FAILURE_AT(site.file, site.line)
+        << "Reading back format " << desc.Format << " is not supported.";
     return image;
   }
   desc.Usage = D3D11_USAGE_STAGING;
@@ -121,14 +122,13 @@ void CheckRect(const char* file, int line, const Image& image, PixelRect rect, C
   what << "Pixels [" << rect.left << ", " << rect.right << ") x [" << rect.top << ", "
        << rect.bottom << ")";
   Rgba8 expected = ToRgba8(color);
-  CheckPixels(file, line, image, tolerance, what.str().c_str(),
-              [&](UINT x, UINT y, Rgba8* want) {
-                if (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom) {
-                  return false;
-                }
-                *want = expected;
-                return true;
-              });
+  CheckPixels(file, line, image, tolerance, what.str().c_str(), [&](UINT x, UINT y, Rgba8* want) {
+    if (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom) {
+      return false;
+    }
+    *want = expected;
+    return true;
+  });
 }
 
 void CheckCoverage(const char* file, int line, const Image& image, NdcRect rect, Color inside,

@@ -10,7 +10,7 @@
 // never meets another's (tests run side by side). The copies come from the
 // build's own, beside the executable.
 class SourceDirectory {
- public:
+public:
   // Makes the directory (its name starts with prefix), fills it and makes
   // it the working directory. Use with ASSERT_NO_FATAL_FAILURE.
   void Enter(const std::string& prefix);
@@ -20,7 +20,7 @@ class SourceDirectory {
   // Puts back the build's copy of one source.
   void Restore(const std::string& name);
 
- private:
+private:
   std::filesystem::path sourceDirectory;
   std::filesystem::path startDirectory;
   std::filesystem::path workDirectory;

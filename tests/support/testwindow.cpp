@@ -7,8 +7,8 @@ HWND MakeTestWindow(const wchar_t* className, int width, int height) {
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.lpszClassName = className;
   RegisterClassExW(&windowClass);
-  return CreateWindowExW(0, className, className, WS_OVERLAPPEDWINDOW, 0, 0, width, height,
-                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(0, className, className, WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 void DestroyTestWindow(HWND window, const wchar_t* className) {

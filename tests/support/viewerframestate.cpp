@@ -80,7 +80,7 @@ namespace {
 
 // Collects the fields that differ, as "name: got a, expected b".
 class FieldDiff {
- public:
+public:
   template <typename T>
   void Check(const char* name, const T& got, const T& expected) {
     if (!(got == expected)) {
@@ -93,7 +93,7 @@ class FieldDiff {
     return ::testing::AssertionFailure() << "Fields differ:" << out.str();
   }
 
- private:
+private:
   std::ostringstream out;
 };
 

@@ -9,5 +9,7 @@ bool RunningUnderWine() {
   return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 #else
-bool RunningUnderWine() { return false; }
+bool RunningUnderWine() {
+  return false;
+}
 #endif

@@ -336,34 +336,34 @@ typedef struct D3D11_VIEWPORT {
   FLOAT MaxDepth;
 } D3D11_VIEWPORT;
 
-ENGINE_DECLARE_UUID(ID3D11DeviceChild, 0x1841e5c8, 0x16b0, 0x489b, 0xbc, 0xc8, 0x44, 0xcf,
-                    0xb0, 0xd5, 0xde, 0xae)
-ENGINE_DECLARE_UUID(ID3D11Resource, 0xdc8e63f3, 0xd12b, 0x4952, 0xb4, 0x7b, 0x5e, 0x45,
-                    0x02, 0x6a, 0x86, 0x2d)
-ENGINE_DECLARE_UUID(ID3D11Buffer, 0x48570b85, 0xd1ee, 0x4fcd, 0xa2, 0x50, 0xeb, 0x35, 0x07,
-                    0x22, 0xb0, 0x37)
-ENGINE_DECLARE_UUID(ID3D11Texture2D, 0x6f15aaf2, 0xd208, 0x4e89, 0x9a, 0xb4, 0x48, 0x95,
-                    0x35, 0xd3, 0x4f, 0x9c)
-ENGINE_DECLARE_UUID(ID3D11View, 0x839d1216, 0xbb2e, 0x412b, 0xb7, 0xf4, 0xa9, 0xdb, 0xeb,
-                    0xe0, 0x8e, 0xd1)
-ENGINE_DECLARE_UUID(ID3D11RenderTargetView, 0xdfdba067, 0x0b8d, 0x4865, 0x87, 0x5b, 0xd7,
-                    0xb4, 0x51, 0x6c, 0xc1, 0x64)
-ENGINE_DECLARE_UUID(ID3D11DepthStencilView, 0x9fdac92a, 0x1876, 0x48c3, 0xaf, 0xad, 0x25,
-                    0xb9, 0x4f, 0x84, 0xa9, 0xb6)
-ENGINE_DECLARE_UUID(ID3D11DepthStencilState, 0x03823efb, 0x8d8f, 0x4e1c, 0x9a, 0xa2, 0xf6,
-                    0x4b, 0xb2, 0xcb, 0xfd, 0xf1)
-ENGINE_DECLARE_UUID(ID3D11RasterizerState, 0x9bb4ab81, 0xab1a, 0x4d8f, 0xb5, 0x06, 0xfc,
-                    0x04, 0x20, 0x0b, 0x6e, 0xe7)
-ENGINE_DECLARE_UUID(ID3D11VertexShader, 0x3b301d64, 0xd678, 0x4289, 0x88, 0x97, 0x22, 0xf8,
-                    0x92, 0x8b, 0x72, 0xf3)
-ENGINE_DECLARE_UUID(ID3D11PixelShader, 0xea82e40d, 0x51dc, 0x4f33, 0x93, 0xd4, 0xdb, 0x7c,
-                    0x91, 0x25, 0xae, 0x8c)
-ENGINE_DECLARE_UUID(ID3D11InputLayout, 0xe4819ddc, 0x4cf0, 0x4025, 0xbd, 0x26, 0x5d, 0xe8,
-                    0x2a, 0x3e, 0x07, 0xb7)
-ENGINE_DECLARE_UUID(ID3D11Device, 0xdb6f6ddb, 0xac77, 0x4e88, 0x82, 0x53, 0x81, 0x9d, 0xf9,
-                    0xbb, 0xf1, 0x40)
-ENGINE_DECLARE_UUID(ID3D11DeviceContext, 0xc0bfa96c, 0xe089, 0x44fb, 0x8e, 0xaf, 0x26, 0xf8,
-                    0x79, 0x61, 0x90, 0xda)
+ENGINE_DECLARE_UUID(ID3D11DeviceChild, 0x1841e5c8, 0x16b0, 0x489b, 0xbc, 0xc8, 0x44, 0xcf, 0xb0,
+                    0xd5, 0xde, 0xae)
+ENGINE_DECLARE_UUID(ID3D11Resource, 0xdc8e63f3, 0xd12b, 0x4952, 0xb4, 0x7b, 0x5e, 0x45, 0x02, 0x6a,
+                    0x86, 0x2d)
+ENGINE_DECLARE_UUID(ID3D11Buffer, 0x48570b85, 0xd1ee, 0x4fcd, 0xa2, 0x50, 0xeb, 0x35, 0x07, 0x22,
+                    0xb0, 0x37)
+ENGINE_DECLARE_UUID(ID3D11Texture2D, 0x6f15aaf2, 0xd208, 0x4e89, 0x9a, 0xb4, 0x48, 0x95, 0x35, 0xd3,
+                    0x4f, 0x9c)
+ENGINE_DECLARE_UUID(ID3D11View, 0x839d1216, 0xbb2e, 0x412b, 0xb7, 0xf4, 0xa9, 0xdb, 0xeb, 0xe0,
+                    0x8e, 0xd1)
+ENGINE_DECLARE_UUID(ID3D11RenderTargetView, 0xdfdba067, 0x0b8d, 0x4865, 0x87, 0x5b, 0xd7, 0xb4,
+                    0x51, 0x6c, 0xc1, 0x64)
+ENGINE_DECLARE_UUID(ID3D11DepthStencilView, 0x9fdac92a, 0x1876, 0x48c3, 0xaf, 0xad, 0x25, 0xb9,
+                    0x4f, 0x84, 0xa9, 0xb6)
+ENGINE_DECLARE_UUID(ID3D11DepthStencilState, 0x03823efb, 0x8d8f, 0x4e1c, 0x9a, 0xa2, 0xf6, 0x4b,
+                    0xb2, 0xcb, 0xfd, 0xf1)
+ENGINE_DECLARE_UUID(ID3D11RasterizerState, 0x9bb4ab81, 0xab1a, 0x4d8f, 0xb5, 0x06, 0xfc, 0x04, 0x20,
+                    0x0b, 0x6e, 0xe7)
+ENGINE_DECLARE_UUID(ID3D11VertexShader, 0x3b301d64, 0xd678, 0x4289, 0x88, 0x97, 0x22, 0xf8, 0x92,
+                    0x8b, 0x72, 0xf3)
+ENGINE_DECLARE_UUID(ID3D11PixelShader, 0xea82e40d, 0x51dc, 0x4f33, 0x93, 0xd4, 0xdb, 0x7c, 0x91,
+                    0x25, 0xae, 0x8c)
+ENGINE_DECLARE_UUID(ID3D11InputLayout, 0xe4819ddc, 0x4cf0, 0x4025, 0xbd, 0x26, 0x5d, 0xe8, 0x2a,
+                    0x3e, 0x07, 0xb7)
+ENGINE_DECLARE_UUID(ID3D11Device, 0xdb6f6ddb, 0xac77, 0x4e88, 0x82, 0x53, 0x81, 0x9d, 0xf9, 0xbb,
+                    0xf1, 0x40)
+ENGINE_DECLARE_UUID(ID3D11DeviceContext, 0xc0bfa96c, 0xe089, 0x44fb, 0x8e, 0xaf, 0x26, 0xf8, 0x79,
+                    0x61, 0x90, 0xda)
 
 struct ID3D11Device;
 // Dynamic shader linkage is outside the subset: these are always null.
@@ -373,85 +373,83 @@ struct ID3D11CommandList;
 
 struct ID3D11DeviceChild : IUnknown {
   virtual void STDMETHODCALLTYPE GetDevice(ID3D11Device** device) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guid, UINT* dataSize,
-                                                   void* data) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guid, UINT* dataSize, void* data) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guid, UINT dataSize,
                                                    const void* data) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID guid,
-                                                            const IUnknown* data) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID guid, const IUnknown* data) = 0;
 
- protected:
+protected:
   ~ID3D11DeviceChild() = default;
 };
 
 struct ID3D11Resource : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE GetType(D3D11_RESOURCE_DIMENSION* dimension) = 0;
 
- protected:
+protected:
   ~ID3D11Resource() = default;
 };
 
 struct ID3D11Buffer : ID3D11Resource {
   virtual void STDMETHODCALLTYPE GetDesc(D3D11_BUFFER_DESC* desc) = 0;
 
- protected:
+protected:
   ~ID3D11Buffer() = default;
 };
 
 struct ID3D11Texture2D : ID3D11Resource {
   virtual void STDMETHODCALLTYPE GetDesc(D3D11_TEXTURE2D_DESC* desc) = 0;
 
- protected:
+protected:
   ~ID3D11Texture2D() = default;
 };
 
 struct ID3D11View : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE GetResource(ID3D11Resource** resource) = 0;
 
- protected:
+protected:
   ~ID3D11View() = default;
 };
 
 struct ID3D11RenderTargetView : ID3D11View {
   virtual void STDMETHODCALLTYPE GetDesc(D3D11_RENDER_TARGET_VIEW_DESC* desc) = 0;
 
- protected:
+protected:
   ~ID3D11RenderTargetView() = default;
 };
 
 struct ID3D11DepthStencilView : ID3D11View {
   virtual void STDMETHODCALLTYPE GetDesc(D3D11_DEPTH_STENCIL_VIEW_DESC* desc) = 0;
 
- protected:
+protected:
   ~ID3D11DepthStencilView() = default;
 };
 
 struct ID3D11DepthStencilState : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE GetDesc(D3D11_DEPTH_STENCIL_DESC* desc) = 0;
 
- protected:
+protected:
   ~ID3D11DepthStencilState() = default;
 };
 
 struct ID3D11RasterizerState : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE GetDesc(D3D11_RASTERIZER_DESC* desc) = 0;
 
- protected:
+protected:
   ~ID3D11RasterizerState() = default;
 };
 
 struct ID3D11VertexShader : ID3D11DeviceChild {
- protected:
+protected:
   ~ID3D11VertexShader() = default;
 };
 
 struct ID3D11PixelShader : ID3D11DeviceChild {
- protected:
+protected:
   ~ID3D11PixelShader() = default;
 };
 
 struct ID3D11InputLayout : ID3D11DeviceChild {
- protected:
+protected:
   ~ID3D11InputLayout() = default;
 };
 
@@ -476,14 +474,13 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE IASetInputLayout(ID3D11InputLayout* inputLayout) = 0;
   virtual void STDMETHODCALLTYPE IASetVertexBuffers(UINT startSlot, UINT numBuffers,
                                                     ID3D11Buffer* const* vertexBuffers,
-                                                    const UINT* strides,
-                                                    const UINT* offsets) = 0;
-  virtual void STDMETHODCALLTYPE IASetIndexBuffer(ID3D11Buffer* indexBuffer,
-                                                  DXGI_FORMAT format, UINT offset) = 0;
+                                                    const UINT* strides, const UINT* offsets) = 0;
+  virtual void STDMETHODCALLTYPE IASetIndexBuffer(ID3D11Buffer* indexBuffer, DXGI_FORMAT format,
+                                                  UINT offset) = 0;
   virtual void STDMETHODCALLTYPE IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) = 0;
-  virtual void STDMETHODCALLTYPE OMSetRenderTargets(
-      UINT numViews, ID3D11RenderTargetView* const* renderTargetViews,
-      ID3D11DepthStencilView* depthStencilView) = 0;
+  virtual void STDMETHODCALLTYPE
+  OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* renderTargetViews,
+                     ID3D11DepthStencilView* depthStencilView) = 0;
   virtual void STDMETHODCALLTYPE OMSetDepthStencilState(ID3D11DepthStencilState* state,
                                                         UINT stencilRef) = 0;
   virtual void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* state) = 0;
@@ -502,8 +499,7 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE OMGetDepthStencilState(ID3D11DepthStencilState** state,
                                                         UINT* stencilRef) = 0;
   virtual void STDMETHODCALLTYPE RSGetState(ID3D11RasterizerState** state) = 0;
-  virtual void STDMETHODCALLTYPE RSGetViewports(UINT* numViewports,
-                                                D3D11_VIEWPORT* viewports) = 0;
+  virtual void STDMETHODCALLTYPE RSGetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) = 0;
   virtual void STDMETHODCALLTYPE VSGetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                       ID3D11Buffer** buffers) = 0;
   virtual void STDMETHODCALLTYPE PSGetShader(ID3D11PixelShader** shader,
@@ -528,7 +524,7 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual HRESULT STDMETHODCALLTYPE FinishCommandList(BOOL restoreDeferredContextState,
                                                       ID3D11CommandList** commandList) = 0;
 
- protected:
+protected:
   ~ID3D11DeviceContext() = default;
 };
 
@@ -539,16 +535,16 @@ struct ID3D11Device : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc,
                                                     const D3D11_SUBRESOURCE_DATA* initialData,
                                                     ID3D11Texture2D** texture) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateRenderTargetView(
-      ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
-      ID3D11RenderTargetView** view) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateDepthStencilView(
-      ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
-      ID3D11DepthStencilView** view) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateInputLayout(
-      const D3D11_INPUT_ELEMENT_DESC* inputElementDescs, UINT numElements,
-      const void* shaderBytecodeWithInputSignature, SIZE_T bytecodeLength,
-      ID3D11InputLayout** inputLayout) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
+                         ID3D11RenderTargetView** view) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
+                         ID3D11DepthStencilView** view) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* inputElementDescs, UINT numElements,
+                    const void* shaderBytecodeWithInputSignature, SIZE_T bytecodeLength,
+                    ID3D11InputLayout** inputLayout) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateVertexShader(const void* shaderBytecode,
                                                        SIZE_T bytecodeLength,
                                                        ID3D11ClassLinkage* classLinkage,
@@ -557,30 +553,27 @@ struct ID3D11Device : IUnknown {
                                                       SIZE_T bytecodeLength,
                                                       ID3D11ClassLinkage* classLinkage,
                                                       ID3D11PixelShader** shader) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateDepthStencilState(
-      const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc,
+                                                            ID3D11DepthStencilState** state) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,
                                                           ID3D11RasterizerState** state) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateDeferredContext(UINT contextFlags,
                                                           ID3D11DeviceContext** context) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT format,
-                                                       UINT* formatSupport) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT format, UINT* formatSupport) = 0;
   virtual HRESULT STDMETHODCALLTYPE CheckMultisampleQualityLevels(DXGI_FORMAT format,
                                                                   UINT sampleCount,
                                                                   UINT* numQualityLevels) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guid, UINT* dataSize,
-                                                   void* data) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guid, UINT* dataSize, void* data) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guid, UINT dataSize,
                                                    const void* data) = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID guid,
-                                                            const IUnknown* data) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID guid, const IUnknown* data) = 0;
   virtual D3D_FEATURE_LEVEL STDMETHODCALLTYPE GetFeatureLevel() = 0;
   virtual UINT STDMETHODCALLTYPE GetCreationFlags() = 0;
   virtual HRESULT STDMETHODCALLTYPE GetDeviceRemovedReason() = 0;
   virtual void STDMETHODCALLTYPE GetImmediateContext(ID3D11DeviceContext** context) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetExceptionMode(UINT raiseFlags) = 0;
 
- protected:
+protected:
   ~ID3D11Device() = default;
 };
 

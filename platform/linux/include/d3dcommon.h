@@ -6,15 +6,15 @@
 #include "windows.h"
 #include "win32/com.h"
 
-ENGINE_DECLARE_UUID(ID3D10Blob, 0x8BA5FB08, 0x5195, 0x40E2, 0xAC, 0x58, 0x0D, 0x98,
-                    0x9C, 0x3A, 0x01, 0x02)
+ENGINE_DECLARE_UUID(ID3D10Blob, 0x8BA5FB08, 0x5195, 0x40E2, 0xAC, 0x58, 0x0D, 0x98, 0x9C, 0x3A,
+                    0x01, 0x02)
 
 // A reference-counted byte buffer: compiled programs and compiler messages.
 struct ID3D10Blob : IUnknown {
   virtual LPVOID STDMETHODCALLTYPE GetBufferPointer() = 0;
   virtual SIZE_T STDMETHODCALLTYPE GetBufferSize() = 0;
 
- protected:
+protected:
   ~ID3D10Blob() = default;
 };
 typedef ID3D10Blob* LPD3D10BLOB;

@@ -110,38 +110,37 @@ struct DXGI_SURFACE_DESC;
 struct DXGI_SHARED_RESOURCE;
 struct IDXGISurface;
 
-ENGINE_DECLARE_UUID(IDXGIObject, 0xaec22fb8, 0x76f3, 0x4639, 0x9b, 0xe0, 0x28, 0xeb, 0x43,
-                    0xa6, 0x7a, 0x2e)
-ENGINE_DECLARE_UUID(IDXGIDeviceSubObject, 0x3d3e0379, 0xf9de, 0x4d58, 0xbb, 0x6c, 0x18, 0xd6,
-                    0x29, 0x92, 0xf1, 0xa6)
-ENGINE_DECLARE_UUID(IDXGIFactory, 0x7b7166ec, 0x21c7, 0x44ae, 0xb2, 0x1a, 0xc9, 0xae, 0x32,
-                    0x1a, 0xe3, 0x69)
-ENGINE_DECLARE_UUID(IDXGIAdapter, 0x2411e7e1, 0x12ac, 0x4ccf, 0xbd, 0x14, 0x97, 0x98, 0xe8,
-                    0x53, 0x4d, 0xc0)
-ENGINE_DECLARE_UUID(IDXGIOutput, 0xae02eedb, 0xc735, 0x4690, 0x8d, 0x52, 0x5a, 0x8d, 0xc2,
-                    0x02, 0x13, 0xaa)
-ENGINE_DECLARE_UUID(IDXGISwapChain, 0x310d36a0, 0xd2e7, 0x4c0a, 0xaa, 0x04, 0x6a, 0x9d, 0x23,
-                    0xb8, 0x88, 0x6a)
-ENGINE_DECLARE_UUID(IDXGIDevice, 0x54ec77fa, 0x1377, 0x44e6, 0x8c, 0x32, 0x88, 0xfd, 0x5f,
-                    0x44, 0xc8, 0x4c)
+ENGINE_DECLARE_UUID(IDXGIObject, 0xaec22fb8, 0x76f3, 0x4639, 0x9b, 0xe0, 0x28, 0xeb, 0x43, 0xa6,
+                    0x7a, 0x2e)
+ENGINE_DECLARE_UUID(IDXGIDeviceSubObject, 0x3d3e0379, 0xf9de, 0x4d58, 0xbb, 0x6c, 0x18, 0xd6, 0x29,
+                    0x92, 0xf1, 0xa6)
+ENGINE_DECLARE_UUID(IDXGIFactory, 0x7b7166ec, 0x21c7, 0x44ae, 0xb2, 0x1a, 0xc9, 0xae, 0x32, 0x1a,
+                    0xe3, 0x69)
+ENGINE_DECLARE_UUID(IDXGIAdapter, 0x2411e7e1, 0x12ac, 0x4ccf, 0xbd, 0x14, 0x97, 0x98, 0xe8, 0x53,
+                    0x4d, 0xc0)
+ENGINE_DECLARE_UUID(IDXGIOutput, 0xae02eedb, 0xc735, 0x4690, 0x8d, 0x52, 0x5a, 0x8d, 0xc2, 0x02,
+                    0x13, 0xaa)
+ENGINE_DECLARE_UUID(IDXGISwapChain, 0x310d36a0, 0xd2e7, 0x4c0a, 0xaa, 0x04, 0x6a, 0x9d, 0x23, 0xb8,
+                    0x88, 0x6a)
+ENGINE_DECLARE_UUID(IDXGIDevice, 0x54ec77fa, 0x1377, 0x44e6, 0x8c, 0x32, 0x88, 0xfd, 0x5f, 0x44,
+                    0xc8, 0x4c)
 
 struct IDXGIObject : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID name, UINT dataSize,
                                                    const void* data) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID name,
                                                             const IUnknown* unknown) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID name, UINT* dataSize,
-                                                   void* data) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID name, UINT* dataSize, void* data) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetParent(REFIID riid, void** parent) = 0;
 
- protected:
+protected:
   ~IDXGIObject() = default;
 };
 
 struct IDXGIDeviceSubObject : IDXGIObject {
   virtual HRESULT STDMETHODCALLTYPE GetDevice(REFIID riid, void** device) = 0;
 
- protected:
+protected:
   ~IDXGIDeviceSubObject() = default;
 };
 
@@ -155,15 +154,15 @@ struct IDXGIOutput : IDXGIObject {
   virtual HRESULT STDMETHODCALLTYPE WaitForVBlank() = 0;
   virtual HRESULT STDMETHODCALLTYPE TakeOwnership(IUnknown* device, BOOL exclusive) = 0;
   virtual void STDMETHODCALLTYPE ReleaseOwnership() = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetGammaControlCapabilities(
-      DXGI_GAMMA_CONTROL_CAPABILITIES* gammaCaps) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  GetGammaControlCapabilities(DXGI_GAMMA_CONTROL_CAPABILITIES* gammaCaps) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetGammaControl(const DXGI_GAMMA_CONTROL* array) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetGammaControl(DXGI_GAMMA_CONTROL* array) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetDisplaySurface(IDXGISurface* scanoutSurface) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetDisplaySurfaceData(IDXGISurface* destination) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetFrameStatistics(DXGI_FRAME_STATISTICS* stats) = 0;
 
- protected:
+protected:
   ~IDXGIOutput() = default;
 };
 
@@ -173,7 +172,7 @@ struct IDXGIAdapter : IDXGIObject {
   virtual HRESULT STDMETHODCALLTYPE CheckInterfaceSupport(REFGUID interfaceName,
                                                           LARGE_INTEGER* umdVersion) = 0;
 
- protected:
+protected:
   ~IDXGIAdapter() = default;
 };
 
@@ -181,8 +180,7 @@ struct IDXGISwapChain : IDXGIDeviceSubObject {
   virtual HRESULT STDMETHODCALLTYPE Present(UINT syncInterval, UINT flags) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetBuffer(UINT buffer, REFIID riid, void** surface) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetFullscreenState(BOOL fullscreen, IDXGIOutput* target) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetFullscreenState(BOOL* fullscreen,
-                                                       IDXGIOutput** target) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetFullscreenState(BOOL* fullscreen, IDXGIOutput** target) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetDesc(DXGI_SWAP_CHAIN_DESC* desc) = 0;
   virtual HRESULT STDMETHODCALLTYPE ResizeBuffers(UINT bufferCount, UINT width, UINT height,
                                                   DXGI_FORMAT newFormat, UINT swapChainFlags) = 0;
@@ -191,7 +189,7 @@ struct IDXGISwapChain : IDXGIDeviceSubObject {
   virtual HRESULT STDMETHODCALLTYPE GetFrameStatistics(DXGI_FRAME_STATISTICS* stats) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetLastPresentCount(UINT* lastPresentCount) = 0;
 
- protected:
+protected:
   ~IDXGISwapChain() = default;
 };
 
@@ -204,7 +202,7 @@ struct IDXGIFactory : IDXGIObject {
   virtual HRESULT STDMETHODCALLTYPE CreateSoftwareAdapter(HMODULE module,
                                                           IDXGIAdapter** adapter) = 0;
 
- protected:
+protected:
   ~IDXGIFactory() = default;
 };
 
@@ -220,7 +218,7 @@ struct IDXGIDevice : IDXGIObject {
   virtual HRESULT STDMETHODCALLTYPE SetGPUThreadPriority(INT priority) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetGPUThreadPriority(INT* priority) = 0;
 
- protected:
+protected:
   ~IDXGIDevice() = default;
 };
 

@@ -4,12 +4,20 @@
 
 namespace platformtest {
 
-void UseCompilerProgram(const std::string& program) { CompilerProcess::UseProgram(program); }
+void UseCompilerProgram(const std::string& program) {
+  CompilerProcess::UseProgram(program);
+}
 
-void SetCompileTimeLimit(std::chrono::milliseconds limit) { CompilerProcess::SetTimeLimit(limit); }
+void SetCompileTimeLimit(std::chrono::milliseconds limit) {
+  CompilerProcess::SetTimeLimit(limit);
+}
 
-void StartCompilerAhead() { CompilerProcess::StartAhead(); }
+void StartCompilerAhead() {
+  CompilerProcess::StartAhead();
+}
 
-long CompilerStops() { return CompilerProcess::Stops(); }
+long CompilerStops() {
+  return CompilerProcess::Stops();
+}
 
 }  // namespace platformtest

@@ -4,10 +4,16 @@
 
 namespace platformtest {
 
-ID3D11Device* LastCreatedDevice() { return DeviceRecord::Last(); }
+ID3D11Device* LastCreatedDevice() {
+  return DeviceRecord::Last();
+}
 
-long DrawIndexedCalls() { return DeviceRecord::DrawIndexedCalls(); }
+long DrawIndexedCalls() {
+  return DeviceRecord::DrawIndexedCalls();
+}
 
-long long IndicesDrawn() { return DeviceRecord::IndicesDrawn(); }
+long long IndicesDrawn() {
+  return DeviceRecord::IndicesDrawn();
+}
 
 }  // namespace platformtest

@@ -15,9 +15,13 @@ void UseVirtualDisplay(const VirtualDisplay& display) {
   DisplayOverride::Use(made);
 }
 
-void UseRealDisplay() { DisplayOverride::Clear(); }
+void UseRealDisplay() {
+  DisplayOverride::Clear();
+}
 
-std::vector<DXGI_SWAP_CHAIN_DESC> CreatedSwapChains() { return PresentRecord::SwapChainsAsked(); }
+std::vector<DXGI_SWAP_CHAIN_DESC> CreatedSwapChains() {
+  return PresentRecord::SwapChainsAsked();
+}
 
 std::vector<WindowAssociation> WindowAssociations() {
   std::vector<WindowAssociation> made;
@@ -27,7 +31,9 @@ std::vector<WindowAssociation> WindowAssociations() {
   return made;
 }
 
-void ClearSwapChainRecord() { PresentRecord::ClearSwapChains(); }
+void ClearSwapChainRecord() {
+  PresentRecord::ClearSwapChains();
+}
 
 bool LastPresentedFrame(HWND window, PresentedFrame* frame) {
   PresentRecord::Frame shown;
@@ -43,10 +49,16 @@ bool LastPresentedFrame(HWND window, PresentedFrame* frame) {
   return true;
 }
 
-long PresentCount() { return PresentRecord::Presents(); }
+long PresentCount() {
+  return PresentRecord::Presents();
+}
 
-void KeepPresentedFrames(bool keep) { PresentOptions::KeepFrames(keep); }
+void KeepPresentedFrames(bool keep) {
+  PresentOptions::KeepFrames(keep);
+}
 
-void PacePresents(bool pace) { PresentOptions::Pace(pace); }
+void PacePresents(bool pace) {
+  PresentOptions::Pace(pace);
+}
 
 }  // namespace platformtest

@@ -6,10 +6,9 @@ namespace {
 
 std::vector<platformtest::CapturedTrace> traces;
 
-void Record(const char* file, DWORD line, HRESULT result, const WCHAR* text,
-            BOOL showMessageBox) {
-  traces.push_back({file != nullptr ? file : "", line, result, text != nullptr ? text : L"",
-                    showMessageBox});
+void Record(const char* file, DWORD line, HRESULT result, const WCHAR* text, BOOL showMessageBox) {
+  traces.push_back(
+      {file != nullptr ? file : "", line, result, text != nullptr ? text : L"", showMessageBox});
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 namespace platformtest {
 
-long ValidationMessageCount() { return ValidationLog::Count(); }
+long ValidationMessageCount() {
+  return ValidationLog::Count();
+}
 
 bool ValidationAvailable() {
   uint32_t count = 0;
@@ -25,6 +27,8 @@ bool ValidationAvailable() {
   return false;
 }
 
-void UseDepthStencilFallback(bool fallback) { GpuDevice::UseDepthStencilFallback(fallback); }
+void UseDepthStencilFallback(bool fallback) {
+  GpuDevice::UseDepthStencilFallback(fallback);
+}
 
 }  // namespace platformtest

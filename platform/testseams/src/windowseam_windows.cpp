@@ -32,7 +32,8 @@ void WINAPI SeamOutputDebugStringW(LPCWSTR text) {
   if (WindowSeam::TakeDebugOutput(text)) {
     return;
   }
-  static DebugStringFunction real = System<DebugStringFunction>(L"kernel32.dll", "OutputDebugStringW");
+  static DebugStringFunction real =
+      System<DebugStringFunction>(L"kernel32.dll", "OutputDebugStringW");
   real(text);
 }
 

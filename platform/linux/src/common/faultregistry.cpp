@@ -40,7 +40,9 @@ void FaultRegistry::Fail(const std::string& operation, int nth, HRESULT result) 
   faults.push_back(Fault{operation, nth < 1 ? 1 : nth, result});
 }
 
-void FaultRegistry::FailAny(int nth, HRESULT result) { Fail(std::string(), nth, result); }
+void FaultRegistry::FailAny(int nth, HRESULT result) {
+  Fail(std::string(), nth, result);
+}
 
 void FaultRegistry::Reset() {
   faults.clear();

@@ -6,6 +6,12 @@ namespace {
 std::atomic<long> live{0};
 }
 
-void LiveObjects::Created() { ++live; }
-void LiveObjects::Destroyed() { --live; }
-long LiveObjects::Count() { return live.load(); }
+void LiveObjects::Created() {
+  ++live;
+}
+void LiveObjects::Destroyed() {
+  --live;
+}
+long LiveObjects::Count() {
+  return live.load();
+}

@@ -24,6 +24,10 @@ HRESULT STDMETHODCALLTYPE MemoryBlob::QueryInterface(REFIID riid, void** object)
   return QueryThis(riid, object);
 }
 
-LPVOID STDMETHODCALLTYPE MemoryBlob::GetBufferPointer() { return bytes.data(); }
+LPVOID STDMETHODCALLTYPE MemoryBlob::GetBufferPointer() {
+  return bytes.data();
+}
 
-SIZE_T STDMETHODCALLTYPE MemoryBlob::GetBufferSize() { return bytes.size(); }
+SIZE_T STDMETHODCALLTYPE MemoryBlob::GetBufferSize() {
+  return bytes.size();
+}

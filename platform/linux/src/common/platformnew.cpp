@@ -10,4 +10,6 @@ void* operator new(std::size_t size, OrNullTag) noexcept {
   }
 }
 
-void operator delete(void* memory, OrNullTag) noexcept { ::operator delete(memory); }
+void operator delete(void* memory, OrNullTag) noexcept {
+  ::operator delete(memory);
+}

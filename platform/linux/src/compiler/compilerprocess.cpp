@@ -74,8 +74,8 @@ HRESULT Answer(const HlslCompiler::Result& reply, ID3D10Blob** code, ID3D10Blob*
   return made;
 }
 
-HRESULT CompileLocked(SharedProgram& shared, const CompilerWire::Request& request, ID3D10Blob** code,
-                      ID3D10Blob** messages) {
+HRESULT CompileLocked(SharedProgram& shared, const CompilerWire::Request& request,
+                      ID3D10Blob** code, ID3D10Blob** messages) {
   const std::string& file = request.fileName;
   HRESULT injected = FaultPoints::Check("CompilerProcess::Compile");
   if (FAILED(injected)) {
@@ -127,14 +127,16 @@ HRESULT CompileLocked(SharedProgram& shared, const CompilerWire::Request& reques
     }
     case Outcome::Answered:
       program.Stop(false);
-      return Failed(file, "the HLSL compiler's answer could not be read, and the compiler was stopped",
+      return Failed(file,
+                    "the HLSL compiler's answer could not be read, and the compiler was stopped",
                     messages);
     case Outcome::Broken:
       break;
   }
   program.Stop(false);
-  return Failed(file, "the HLSL compiler could not be reached (" + CompilerProgram::ErrorText(error) +
-                          "), and was stopped",
+  return Failed(file,
+                "the HLSL compiler could not be reached (" + CompilerProgram::ErrorText(error) +
+                    "), and was stopped",
                 messages);
 }
 

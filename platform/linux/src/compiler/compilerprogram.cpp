@@ -190,7 +190,8 @@ bool CompilerProgram::Start(const std::string& program, bool warm, std::string& 
   close(ends[1]);
   if (error != 0) {
     close(ends[0]);
-    failure = "the HLSL compiler program \"" + program + "\" could not be started: " + ErrorText(error);
+    failure =
+        "the HLSL compiler program \"" + program + "\" could not be started: " + ErrorText(error);
     return false;
   }
   socketEnd = ends[0];
@@ -281,4 +282,3 @@ std::string CompilerProgram::Reap(bool wait) {
   }
   return text;
 }
-

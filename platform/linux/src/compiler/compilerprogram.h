@@ -29,8 +29,8 @@ public:
   // One request and its reply within limit; on Outcome::Answered body
   // holds the reply (empty when the reply was too long to be one), on
   // Outcome::Broken error holds the errno.
-  Outcome Exchange(const std::string& request, std::chrono::milliseconds limit,
-                   std::string& body, int& error);
+  Outcome Exchange(const std::string& request, std::chrono::milliseconds limit, std::string& body,
+                   int& error);
 
   // Ends the program: killed at once, or (gently) given its closed socket
   // and a moment to end by itself first. Says how it ended ("stopped with

@@ -106,7 +106,8 @@ bool CompilerWire::DecodeRequest(const std::string& body, Request& request) {
 bool CompilerWire::DecodeReply(const std::string& body, HlslCompiler::Result& reply) {
   Reader reader(body);
   std::uint64_t status = 0;
-  if (!reader.Number(status) || status > static_cast<std::uint64_t>(HlslCompiler::Status::OutOfMemory)) {
+  if (!reader.Number(status) ||
+      status > static_cast<std::uint64_t>(HlslCompiler::Status::OutOfMemory)) {
     return false;
   }
   reply.status = static_cast<HlslCompiler::Status>(status);

@@ -15,10 +15,12 @@ namespace {
 
 // Profiles Direct3D knows but this platform does not compile.
 const char* const OtherProfiles[] = {
-    "vs_4_0", "vs_4_1", "ps_4_0", "ps_4_1", "gs_4_0", "gs_4_1", "gs_5_0", "hs_5_0", "ds_5_0",
-    "cs_4_0", "cs_4_1", "cs_5_0", "vs_4_0_level_9_1", "vs_4_0_level_9_3", "ps_4_0_level_9_1",
-    "ps_4_0_level_9_3", "vs_2_0", "vs_3_0", "ps_2_0", "ps_3_0", "fx_4_0", "fx_4_1", "fx_5_0",
-    "lib_4_0", "lib_4_1", "lib_5_0", "tx_1_0"};
+    "vs_4_0",           "vs_4_1", "ps_4_0",           "ps_4_1",           "gs_4_0",
+    "gs_4_1",           "gs_5_0", "hs_5_0",           "ds_5_0",           "cs_4_0",
+    "cs_4_1",           "cs_5_0", "vs_4_0_level_9_1", "vs_4_0_level_9_3", "ps_4_0_level_9_1",
+    "ps_4_0_level_9_3", "vs_2_0", "vs_3_0",           "ps_2_0",           "ps_3_0",
+    "fx_4_0",           "fx_4_1", "fx_5_0",           "lib_4_0",          "lib_4_1",
+    "lib_5_0",          "tx_1_0"};
 
 // S_OK with the stage for the profiles compiled here; E_NOTIMPL for other
 // Direct3D profiles; E_INVALIDARG for names that are no profile.

@@ -26,8 +26,8 @@ public:
 
   enum class Status {
     Compiled,
-    Failed,        // the source did not compile
-    OutOfMemory,   // no compiler or no result could be made
+    Failed,       // the source did not compile
+    OutOfMemory,  // no compiler or no result could be made
   };
 
   struct Result {

@@ -78,8 +78,8 @@ void WarmUp() {
   HlslCompiler::Compile("float4 main(float4 p : POSITION) : SV_POSITION { return p; }",
                         "warm-up.vs", options);
   options.stage = HlslCompiler::Stage::Pixel;
-  HlslCompiler::Compile("float4 main() : SV_TARGET { return float4(0, 0, 0, 1); }",
-                        "warm-up.ps", options);
+  HlslCompiler::Compile("float4 main() : SV_TARGET { return float4(0, 0, 0, 1); }", "warm-up.ps",
+                        options);
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ public:
 
   // The parts a draw rebuilds from when they changed.
   enum Part : std::uint32_t {
-    Programs = 1u << 0,      // either shader
-    VertexInput = 1u << 1,   // input layout or a vertex buffer's stride
-    VertexBuffers = 1u << 2, // a vertex buffer or offset
+    Programs = 1u << 0,       // either shader
+    VertexInput = 1u << 1,    // input layout or a vertex buffer's stride
+    VertexBuffers = 1u << 2,  // a vertex buffer or offset
     IndexBuffer = 1u << 3,
     Topology = 1u << 4,
     Constants = 1u << 5,

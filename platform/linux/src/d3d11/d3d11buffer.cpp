@@ -41,8 +41,7 @@ HRESULT Validate(const D3D11_BUFFER_DESC& desc, const D3D11_SUBRESOURCE_DATA* in
       return DebugReport::Broken(rule, E_INVALIDARG,
                                  "D3D11_BIND_CONSTANT_BUFFER is combined with other BindFlags");
     }
-    if (desc.ByteWidth % 16 != 0 ||
-        desc.ByteWidth > D3D11_REQ_CONSTANT_BUFFER_ELEMENT_COUNT * 16) {
+    if (desc.ByteWidth % 16 != 0 || desc.ByteWidth > D3D11_REQ_CONSTANT_BUFFER_ELEMENT_COUNT * 16) {
       return DebugReport::Broken(rule, E_INVALIDARG,
                                  "a constant buffer's ByteWidth is not a multiple of 16 up to "
                                  "65536");
@@ -139,9 +138,13 @@ void STDMETHODCALLTYPE D3D11Buffer::GetDesc(D3D11_BUFFER_DESC* result) {
   }
 }
 
-VkBuffer D3D11Buffer::Handle() const { return Dynamic() ? current.buffer : storage->Handle(); }
+VkBuffer D3D11Buffer::Handle() const {
+  return Dynamic() ? current.buffer : storage->Handle();
+}
 
-VkDeviceSize D3D11Buffer::Offset() const { return Dynamic() ? current.offset : 0; }
+VkDeviceSize D3D11Buffer::Offset() const {
+  return Dynamic() ? current.offset : 0;
+}
 
 void D3D11Buffer::Use() {
   GpuCommands& commands = Owner()->Commands();

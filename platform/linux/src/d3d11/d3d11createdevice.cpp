@@ -17,8 +17,10 @@ bool KnownLevel(D3D_FEATURE_LEVEL level) {
     case D3D_FEATURE_LEVEL_10_0:
     case D3D_FEATURE_LEVEL_10_1:
     case D3D_FEATURE_LEVEL_11_0:
-    case D3D_FEATURE_LEVEL_11_1: return true;
-    default: return false;
+    case D3D_FEATURE_LEVEL_11_1:
+      return true;
+    default:
+      return false;
   }
 }
 

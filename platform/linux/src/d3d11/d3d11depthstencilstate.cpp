@@ -22,14 +22,22 @@ VkCompareOp CompareOp(D3D11_COMPARISON_FUNC func) {
 
 VkStencilOp StencilOp(D3D11_STENCIL_OP op) {
   switch (op) {
-    case D3D11_STENCIL_OP_ZERO: return VK_STENCIL_OP_ZERO;
-    case D3D11_STENCIL_OP_REPLACE: return VK_STENCIL_OP_REPLACE;
-    case D3D11_STENCIL_OP_INCR_SAT: return VK_STENCIL_OP_INCREMENT_AND_CLAMP;
-    case D3D11_STENCIL_OP_DECR_SAT: return VK_STENCIL_OP_DECREMENT_AND_CLAMP;
-    case D3D11_STENCIL_OP_INVERT: return VK_STENCIL_OP_INVERT;
-    case D3D11_STENCIL_OP_INCR: return VK_STENCIL_OP_INCREMENT_AND_WRAP;
-    case D3D11_STENCIL_OP_DECR: return VK_STENCIL_OP_DECREMENT_AND_WRAP;
-    default: return VK_STENCIL_OP_KEEP;
+    case D3D11_STENCIL_OP_ZERO:
+      return VK_STENCIL_OP_ZERO;
+    case D3D11_STENCIL_OP_REPLACE:
+      return VK_STENCIL_OP_REPLACE;
+    case D3D11_STENCIL_OP_INCR_SAT:
+      return VK_STENCIL_OP_INCREMENT_AND_CLAMP;
+    case D3D11_STENCIL_OP_DECR_SAT:
+      return VK_STENCIL_OP_DECREMENT_AND_CLAMP;
+    case D3D11_STENCIL_OP_INVERT:
+      return VK_STENCIL_OP_INVERT;
+    case D3D11_STENCIL_OP_INCR:
+      return VK_STENCIL_OP_INCREMENT_AND_WRAP;
+    case D3D11_STENCIL_OP_DECR:
+      return VK_STENCIL_OP_DECREMENT_AND_WRAP;
+    default:
+      return VK_STENCIL_OP_KEEP;
   }
 }
 
@@ -66,17 +74,16 @@ bool SameFace(const D3D11_DEPTH_STENCILOP_DESC& a, const D3D11_DEPTH_STENCILOP_D
 }  // namespace
 
 const D3D11_DEPTH_STENCIL_DESC& D3D11DepthStencilState::Default() {
-  static const D3D11_DEPTH_STENCIL_DESC desc = {
-      TRUE,
-      D3D11_DEPTH_WRITE_MASK_ALL,
-      D3D11_COMPARISON_LESS,
-      FALSE,
-      D3D11_DEFAULT_STENCIL_READ_MASK,
-      D3D11_DEFAULT_STENCIL_WRITE_MASK,
-      {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP,
-       D3D11_COMPARISON_ALWAYS},
-      {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP,
-       D3D11_COMPARISON_ALWAYS}};
+  static const D3D11_DEPTH_STENCIL_DESC desc = {TRUE,
+                                                D3D11_DEPTH_WRITE_MASK_ALL,
+                                                D3D11_COMPARISON_LESS,
+                                                FALSE,
+                                                D3D11_DEFAULT_STENCIL_READ_MASK,
+                                                D3D11_DEFAULT_STENCIL_WRITE_MASK,
+                                                {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP,
+                                                 D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS},
+                                                {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP,
+                                                 D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS}};
   return desc;
 }
 
@@ -119,7 +126,9 @@ D3D11DepthStencilState::D3D11DepthStencilState(DeviceServices* device,
                                                const D3D11_DEPTH_STENCIL_DESC& desc)
     : DeviceChild(device), desc(desc), vulkan(Translate(desc)) {}
 
-D3D11DepthStencilState::~D3D11DepthStencilState() { Owner()->Forget(this); }
+D3D11DepthStencilState::~D3D11DepthStencilState() {
+  Owner()->Forget(this);
+}
 
 bool D3D11DepthStencilState::Matches(const D3D11_DEPTH_STENCIL_DESC& other) const {
   return (desc.DepthEnable != FALSE) == (other.DepthEnable != FALSE) &&

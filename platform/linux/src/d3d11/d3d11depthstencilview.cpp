@@ -2,8 +2,7 @@
 
 #include "formattable.h"
 
-HRESULT D3D11DepthStencilView::Check(const D3D11_DEPTH_STENCIL_VIEW_DESC& desc,
-                                     const char** rule) {
+HRESULT D3D11DepthStencilView::Check(const D3D11_DEPTH_STENCIL_VIEW_DESC& desc, const char** rule) {
   if ((desc.Flags & ~UINT(D3D11_DSV_READ_ONLY_DEPTH | D3D11_DSV_READ_ONLY_STENCIL)) != 0) {
     return DebugReport::Broken(rule, E_INVALIDARG, "Flags has an unknown flag");
   }
@@ -18,4 +17,6 @@ D3D11DepthStencilView::~D3D11DepthStencilView() {
   texture->ReleasePrivate();
 }
 
-bool D3D11DepthStencilView::HasStencil() const { return texture->Format().stencil; }
+bool D3D11DepthStencilView::HasStencil() const {
+  return texture->Format().stencil;
+}

@@ -118,7 +118,9 @@ D3D11Device::~D3D11Device() {
   services.reset();
 }
 
-UINT STDMETHODCALLTYPE D3D11Device::GetCreationFlags() { return services->GetCreationFlags(); }
+UINT STDMETHODCALLTYPE D3D11Device::GetCreationFlags() {
+  return services->GetCreationFlags();
+}
 
 HRESULT STDMETHODCALLTYPE D3D11Device::QueryInterface(REFIID riid, void** object) {
   if (object != nullptr && dxgi != nullptr &&

@@ -245,8 +245,8 @@ void STDMETHODCALLTYPE D3D11DeviceContext::IAGetInputLayout(ID3D11InputLayout** 
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IAGetVertexBuffers(UINT startSlot, UINT numBuffers,
-                                                              ID3D11Buffer** buffers,
-                                                              UINT* strides, UINT* offsets) {
+                                                              ID3D11Buffer** buffers, UINT* strides,
+                                                              UINT* offsets) {
   state.GetVertexBuffers(startSlot, numBuffers, buffers, strides, offsets);
 }
 
@@ -255,8 +255,8 @@ void STDMETHODCALLTYPE D3D11DeviceContext::IAGetIndexBuffer(ID3D11Buffer** buffe
   state.GetIndexBuffer(buffer, format, offset);
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::IAGetPrimitiveTopology(
-    D3D11_PRIMITIVE_TOPOLOGY* topology) {
+void STDMETHODCALLTYPE
+D3D11DeviceContext::IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology) {
   if (topology != nullptr) {
     *topology = state.topology;
   }
@@ -267,7 +267,9 @@ void STDMETHODCALLTYPE D3D11DeviceContext::RSGetViewports(UINT* numViewports,
   state.GetViewports(numViewports, viewports);
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::ClearState() { state.Clear(); }
+void STDMETHODCALLTYPE D3D11DeviceContext::ClearState() {
+  state.Clear();
+}
 
 HRESULT STDMETHODCALLTYPE D3D11DeviceContext::FinishCommandList(BOOL, ID3D11CommandList** list) {
   if (list != nullptr) {
@@ -319,13 +321,12 @@ const char* D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
                                                     : VK_FORMAT_UNDEFINED;
     }
     D3D11DepthStencilView* depth = state.depthStencil.Get();
-    PipelineKey::SetTargets(
-        state.renderTargetCount, colors,
-        depth != nullptr ? depth->View()->Format() : VK_FORMAT_UNDEFINED,
-        depth != nullptr && depth->HasStencil(),
-        state.depthStencilState != nullptr ? state.depthStencilState->Vulkan()
-                                           : defaultDepthStencil,
-        &key);
+    PipelineKey::SetTargets(state.renderTargetCount, colors,
+                            depth != nullptr ? depth->View()->Format() : VK_FORMAT_UNDEFINED,
+                            depth != nullptr && depth->HasStencil(),
+                            state.depthStencilState != nullptr ? state.depthStencilState->Vulkan()
+                                                               : defaultDepthStencil,
+                            &key);
     stencilReference = GpuUsesStencilReference(key.depthStencil);
   }
   return vertexInputBroken != nullptr ? vertexInputBroken : topologyBroken;
@@ -495,8 +496,7 @@ bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
   // order as the push's template reads them.
   VkDescriptorBufferInfo byBinding[2 * GpuUniformSlotsPerStage];
   uint32_t bindings = 0;
-  auto gather = [&](const SpirvModule& module, const BoundRef<D3D11Buffer>* slots,
-                    uint32_t base) {
+  auto gather = [&](const SpirvModule& module, const BoundRef<D3D11Buffer>* slots, uint32_t base) {
     for (const SpirvModule::UniformBuffer& uniform : module.UniformBuffers()) {
       D3D11Buffer* buffer = slots[uniform.binding - base].Get();
       VkDescriptorBufferInfo& info = byBinding[uniform.binding];
@@ -524,9 +524,8 @@ bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
   for (uint32_t left = bindings; left != 0; left &= left - 1) {
     infos[count++] = byBinding[__builtin_ctz(left)];
   }
-  if (count == 0 ||
-      (count == recordedConstantCount && bindings == recordedConstantBindings &&
-       std::memcmp(infos, recordedConstants, count * sizeof(infos[0])) == 0)) {
+  if (count == 0 || (count == recordedConstantCount && bindings == recordedConstantBindings &&
+                     std::memcmp(infos, recordedConstants, count * sizeof(infos[0])) == 0)) {
     return true;
   }
   if (constantTemplate == VK_NULL_HANDLE || bindings != constantTemplateBindings) {
@@ -746,7 +745,9 @@ void STDMETHODCALLTYPE D3D11DeviceContext::Unmap(ID3D11Resource*, UINT) {
   // Mapped memory is coherent and written in place: nothing to hand back.
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::Flush() { Submit(nullptr); }
+void STDMETHODCALLTYPE D3D11DeviceContext::Flush() {
+  Submit(nullptr);
+}
 
 VkCommandBuffer D3D11DeviceContext::Recorder() {
   scope.End();

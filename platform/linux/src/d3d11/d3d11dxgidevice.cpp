@@ -28,9 +28,13 @@ HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::QueryInterface(REFIID riid, void** ob
   return owner.Device()->QueryInterface(riid, object);
 }
 
-ULONG STDMETHODCALLTYPE D3D11DxgiDevice::AddRef() { return owner.Device()->AddRef(); }
+ULONG STDMETHODCALLTYPE D3D11DxgiDevice::AddRef() {
+  return owner.Device()->AddRef();
+}
 
-ULONG STDMETHODCALLTYPE D3D11DxgiDevice::Release() { return owner.Device()->Release(); }
+ULONG STDMETHODCALLTYPE D3D11DxgiDevice::Release() {
+  return owner.Device()->Release();
+}
 
 HRESULT D3D11DxgiDevice::Refuse(const char* call, HRESULT hr, const char* rule) const {
   DebugReport::Refused(owner.Debug(), call, rule);
@@ -49,15 +53,15 @@ HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::GetPrivateData(REFGUID, UINT*, void*)
   return Refuse("IDXGIDevice::GetPrivateData", E_NOTIMPL, "not done here");
 }
 
-HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSurface(const DXGI_SURFACE_DESC*, UINT,
-                                                         DXGI_USAGE, const DXGI_SHARED_RESOURCE*,
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSurface(const DXGI_SURFACE_DESC*, UINT, DXGI_USAGE,
+                                                         const DXGI_SHARED_RESOURCE*,
                                                          IDXGISurface** surface) {
   if (surface != nullptr) *surface = nullptr;
   return Refuse("IDXGIDevice::CreateSurface", E_NOTIMPL, "not done here");
 }
 
-HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::QueryResourceResidency(IUnknown* const*,
-                                                                  DXGI_RESIDENCY*, UINT) {
+HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::QueryResourceResidency(IUnknown* const*, DXGI_RESIDENCY*,
+                                                                  UINT) {
   return Refuse("IDXGIDevice::QueryResourceResidency", E_NOTIMPL, "not done here");
 }
 
@@ -120,13 +124,17 @@ HRESULT D3D11DxgiDevice::FindAdapter() {
   return adapter != nullptr ? S_OK : DXGI_ERROR_NOT_FOUND;
 }
 
-GpuDevice& STDMETHODCALLTYPE D3D11DxgiDevice::Gpu() { return owner.Gpu(); }
+GpuDevice& STDMETHODCALLTYPE D3D11DxgiDevice::Gpu() {
+  return owner.Gpu();
+}
 
-bool STDMETHODCALLTYPE D3D11DxgiDevice::Debug() { return owner.Debug(); }
+bool STDMETHODCALLTYPE D3D11DxgiDevice::Debug() {
+  return owner.Debug();
+}
 
 HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSwapChainImage(const D3D11_TEXTURE2D_DESC& desc,
-                                                         ID3D11Texture2D** texture,
-                                                         std::shared_ptr<GpuImage>* image) {
+                                                                ID3D11Texture2D** texture,
+                                                                std::shared_ptr<GpuImage>* image) {
   *texture = nullptr;
   image->reset();
   D3D11Texture2D* made = nullptr;
@@ -137,7 +145,9 @@ HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSwapChainImage(const D3D11_TEXT
   return S_OK;
 }
 
-VkCommandBuffer STDMETHODCALLTYPE D3D11DxgiDevice::Recorder() { return context.Recorder(); }
+VkCommandBuffer STDMETHODCALLTYPE D3D11DxgiDevice::Recorder() {
+  return context.Recorder();
+}
 
 void STDMETHODCALLTYPE D3D11DxgiDevice::Keep(std::shared_ptr<void> object) {
   owner.Commands().Keep(std::move(object));

@@ -39,8 +39,8 @@ public:
   GpuDevice& STDMETHODCALLTYPE Gpu() override;
   bool STDMETHODCALLTYPE Debug() override;
   HRESULT STDMETHODCALLTYPE CreateSwapChainImage(const D3D11_TEXTURE2D_DESC& desc,
-                                          ID3D11Texture2D** texture,
-                                          std::shared_ptr<GpuImage>* image) override;
+                                                 ID3D11Texture2D** texture,
+                                                 std::shared_ptr<GpuImage>* image) override;
   VkCommandBuffer STDMETHODCALLTYPE Recorder() override;
   void STDMETHODCALLTYPE Keep(std::shared_ptr<void> object) override;
   VkResult STDMETHODCALLTYPE Submit(const GpuSubmitSync* sync) override;

@@ -60,7 +60,8 @@ HRESULT D3D11InputLayout::Make(DeviceServices* device, const D3D11_INPUT_ELEMENT
         return refuse(E_NOTIMPL, "an InstanceDataStepRate other than 1 is not done here");
       }
     } else {
-      return refuse(E_INVALIDARG, "an element's InputSlotClass is not a D3D11_INPUT_CLASSIFICATION");
+      return refuse(E_INVALIDARG,
+                    "an element's InputSlotClass is not a D3D11_INPUT_CLASSIFICATION");
     }
     Element element{desc.SemanticName,
                     desc.SemanticIndex,
@@ -87,8 +88,7 @@ HRESULT D3D11InputLayout::Make(DeviceServices* device, const D3D11_INPUT_ELEMENT
   // Every input the program reads must come from an element.
   SpirvModule module;
   const char* unused = nullptr;
-  HRESULT hr =
-      ShaderProgram::Parse(bytecode, length, SpirvModule::Stage::Vertex, &module, &unused);
+  HRESULT hr = ShaderProgram::Parse(bytecode, length, SpirvModule::Stage::Vertex, &module, &unused);
   if (FAILED(hr)) {
     return refuse(E_INVALIDARG, "the shader bytecode is not a vertex program");
   }

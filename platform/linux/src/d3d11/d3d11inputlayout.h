@@ -20,8 +20,7 @@ public:
   };
 
   static HRESULT Create(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* elements,
-                        UINT count, const void* bytecode, SIZE_T length,
-                        D3D11InputLayout** layout);
+                        UINT count, const void* bytecode, SIZE_T length, D3D11InputLayout** layout);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
 
@@ -30,8 +29,8 @@ public:
   const Element* Find(const std::string& name, UINT index) const;
 
 private:
-  static HRESULT Make(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* elements,
-                      UINT count, const void* bytecode, SIZE_T length, D3D11InputLayout** layout);
+  static HRESULT Make(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* elements, UINT count,
+                      const void* bytecode, SIZE_T length, D3D11InputLayout** layout);
   using DeviceChild::DeviceChild;
   ~D3D11InputLayout() override;
 

@@ -38,9 +38,15 @@ GpuRasterState D3D11RasterizerState::Translate(const D3D11_RASTERIZER_DESC& desc
                           ? VK_POLYGON_MODE_LINE
                           : VK_POLYGON_MODE_FILL;
   switch (desc.CullMode) {
-    case D3D11_CULL_FRONT: state.cullMode = VK_CULL_MODE_FRONT_BIT; break;
-    case D3D11_CULL_BACK: state.cullMode = VK_CULL_MODE_BACK_BIT; break;
-    default: state.cullMode = VK_CULL_MODE_NONE; break;
+    case D3D11_CULL_FRONT:
+      state.cullMode = VK_CULL_MODE_FRONT_BIT;
+      break;
+    case D3D11_CULL_BACK:
+      state.cullMode = VK_CULL_MODE_BACK_BIT;
+      break;
+    default:
+      state.cullMode = VK_CULL_MODE_NONE;
+      break;
   }
   // Both APIs judge winding as the triangle appears in the target, so the
   // context's flipped viewport leaves the meaning of clockwise alone.
@@ -61,7 +67,9 @@ D3D11RasterizerState::D3D11RasterizerState(DeviceServices* device,
                                            const D3D11_RASTERIZER_DESC& desc)
     : DeviceChild(device), desc(desc), vulkan(Translate(desc, FeaturesOf(*device))) {}
 
-D3D11RasterizerState::~D3D11RasterizerState() { Owner()->Forget(this); }
+D3D11RasterizerState::~D3D11RasterizerState() {
+  Owner()->Forget(this);
+}
 
 bool D3D11RasterizerState::Matches(const D3D11_RASTERIZER_DESC& other) const {
   auto same = [](BOOL a, BOOL b) { return (a != FALSE) == (b != FALSE); };

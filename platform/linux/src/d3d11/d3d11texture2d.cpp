@@ -222,7 +222,9 @@ void STDMETHODCALLTYPE D3D11Texture2D::GetDesc(D3D11_TEXTURE2D_DESC* result) {
   }
 }
 
-bool D3D11Texture2D::SplitsDepthStencil() const { return format->depth && format->stencil; }
+bool D3D11Texture2D::SplitsDepthStencil() const {
+  return format->depth && format->stencil;
+}
 
 void D3D11Texture2D::CopyTo(D3D11Texture2D& destination, VkCommandBuffer commands) {
   GpuCommands& stream = Owner()->Commands();

@@ -23,7 +23,9 @@ void MemoryBarrier(VkCommandBuffer commands) {
                        &barrier, 0, nullptr, 0, nullptr);
 }
 
-UINT MipSize(UINT size, UINT mip) { return std::max(1u, size >> mip); }
+UINT MipSize(UINT size, UINT mip) {
+  return std::max(1u, size >> mip);
+}
 
 }  // namespace
 
@@ -101,8 +103,8 @@ VkResult D3D11Uploader::ZeroImage(const std::shared_ptr<GpuImage>& image) {
   VkImageSubresourceRange range{desc.aspects, 0, desc.mipLevels, 0, desc.arrayLayers};
   if (desc.aspects & VK_IMAGE_ASPECT_COLOR_BIT) {
     VkClearColorValue zero{};
-    vkCmdClearColorImage(recording, image->Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero,
-                         1, &range);
+    vkCmdClearColorImage(recording, image->Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1,
+                         &range);
   } else {
     VkClearDepthStencilValue zero{};
     vkCmdClearDepthStencilImage(recording, image->Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,

@@ -10,7 +10,9 @@ std::atomic<long long> indicesDrawn{0};
 
 }  // namespace
 
-void DeviceRecord::Created(ID3D11Device* device) { last = device; }
+void DeviceRecord::Created(ID3D11Device* device) {
+  last = device;
+}
 
 void DeviceRecord::Destroyed(ID3D11Device* device) {
   // A newer device stays on record when an older one goes.
@@ -18,13 +20,19 @@ void DeviceRecord::Destroyed(ID3D11Device* device) {
   last.compare_exchange_strong(expected, nullptr);
 }
 
-ID3D11Device* DeviceRecord::Last() { return last; }
+ID3D11Device* DeviceRecord::Last() {
+  return last;
+}
 
 void DeviceRecord::DrewIndexed(UINT indexCount) {
   drawIndexedCalls.fetch_add(1, std::memory_order_relaxed);
   indicesDrawn.fetch_add(indexCount, std::memory_order_relaxed);
 }
 
-long DeviceRecord::DrawIndexedCalls() { return drawIndexedCalls; }
+long DeviceRecord::DrawIndexedCalls() {
+  return drawIndexedCalls;
+}
 
-long long DeviceRecord::IndicesDrawn() { return indicesDrawn; }
+long long DeviceRecord::IndicesDrawn() {
+  return indicesDrawn;
+}

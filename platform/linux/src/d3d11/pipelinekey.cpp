@@ -121,7 +121,9 @@ const char* SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology, GpuPipelineKey* key) 
   }
 }
 
-void SetRaster(const GpuRasterState& raster, GpuPipelineKey* key) { key->raster = raster; }
+void SetRaster(const GpuRasterState& raster, GpuPipelineKey* key) {
+  key->raster = raster;
+}
 
 void SetTargets(UINT colorCount, const VkFormat* colorFormats, VkFormat depthFormat, bool stencil,
                 const GpuDepthStencilState& depthStencil, GpuPipelineKey* key) {
@@ -151,9 +153,9 @@ const char* Build(const Source& source, GpuPipelineKey* key) {
   std::memset(key, 0, sizeof(*key));
   SetPrograms(source.vertexShader, source.fragmentShader, key);
   static const std::vector<SpirvModule::Variable> none;
-  const char* broken = SetVertexInput(
-      source.programInputs != nullptr ? *source.programInputs : none, source.elements,
-      source.strides, key);
+  const char* broken =
+      SetVertexInput(source.programInputs != nullptr ? *source.programInputs : none,
+                     source.elements, source.strides, key);
   const char* topology = SetTopology(source.topology, key);
   SetRaster(source.raster, key);
   SetTargets(source.colorCount, source.colorFormats, source.depthFormat, source.stencil,

@@ -20,14 +20,14 @@ struct Source {
   std::uint64_t fragmentShader = 0;  // 0: none
   const std::vector<SpirvModule::Variable>* programInputs = nullptr;
   const std::vector<D3D11InputLayout::Element>* elements = nullptr;  // null: no layout
-  const UINT* strides = nullptr;  // one per input slot
+  const UINT* strides = nullptr;                                     // one per input slot
   D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
   GpuRasterState raster{};
   GpuDepthStencilState depthStencil{};
   UINT colorCount = 0;
-  const VkFormat* colorFormats = nullptr;  // VK_FORMAT_UNDEFINED for an empty slot
+  const VkFormat* colorFormats = nullptr;      // VK_FORMAT_UNDEFINED for an empty slot
   VkFormat depthFormat = VK_FORMAT_UNDEFINED;  // no depth-stencil view
-  bool stencil = false;                         // the depth-stencil view has stencil
+  bool stencil = false;                        // the depth-stencil view has stencil
 };
 
 // The key filled from zero and then from every part.

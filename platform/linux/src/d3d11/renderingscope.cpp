@@ -114,9 +114,8 @@ const std::shared_ptr<GpuImageView> NoView;
 }  // namespace
 
 bool RenderingScope::Begin(VkCommandBuffer commands,
-                           const std::shared_ptr<GpuImageView>* const* viewPointers,
-                           UINT viewCount, const std::shared_ptr<GpuImageView>* depthView,
-                           bool stencil) {
+                           const std::shared_ptr<GpuImageView>* const* viewPointers, UINT viewCount,
+                           const std::shared_ptr<GpuImageView>* depthView, bool stencil) {
   auto views = [viewPointers](UINT i) -> const std::shared_ptr<GpuImageView>& {
     return viewPointers[i] != nullptr ? *viewPointers[i] : NoView;
   };

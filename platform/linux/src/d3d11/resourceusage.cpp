@@ -19,6 +19,7 @@ const char* BrokenUsageRule(D3D11_USAGE usage, UINT cpuAccess, UINT bindFlags,
     case D3D11_USAGE_STAGING:
       if (bindFlags != 0) return "a D3D11_USAGE_STAGING resource has BindFlags";
       return cpuAccess != 0 ? nullptr : "a D3D11_USAGE_STAGING resource has no CPUAccessFlags";
-    default: return "Usage is not a D3D11_USAGE";
+    default:
+      return "Usage is not a D3D11_USAGE";
   }
 }

@@ -10,8 +10,7 @@
 // What vertex and pixel shaders are: a device child holding the program of
 // its stage, with its constant buffers from UniformBase on. Derived is the
 // class that derives from it.
-template <typename Interface, typename Derived, SpirvModule::Stage Stage,
-          std::uint32_t UniformBase>
+template <typename Interface, typename Derived, SpirvModule::Stage Stage, std::uint32_t UniformBase>
 class ShaderObject : public DeviceChild<Interface> {
 public:
   // A null shader only checks the code and answers S_FALSE.

@@ -27,8 +27,8 @@ D3D11Texture2D* ViewedTexture(ID3D11Resource* resource, UINT bindFlag);
 // outside the texture.
 template <typename Desc, typename Dimension>
 HRESULT DescribeTextureView(const D3D11_TEXTURE2D_DESC& textureDesc, const Desc* requested,
-                            Dimension single, Dimension array, Desc* desc,
-                            TextureViewRange* range, const char** rule) {
+                            Dimension single, Dimension array, Desc* desc, TextureViewRange* range,
+                            const char** rule) {
   *desc = Desc{};
   if (requested == nullptr) {
     desc->Format = textureDesc.Format;

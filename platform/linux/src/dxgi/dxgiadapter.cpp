@@ -27,7 +27,9 @@ DxgiAdapter::DxgiAdapter(IDXGIFactory* factory, UINT index, const GpuAdapterInfo
   factory->AddRef();
 }
 
-DxgiAdapter::~DxgiAdapter() { factory->Release(); }
+DxgiAdapter::~DxgiAdapter() {
+  factory->Release();
+}
 
 HRESULT STDMETHODCALLTYPE DxgiAdapter::EnumOutputs(UINT output, IDXGIOutput** outputOut) {
   if (outputOut == nullptr) {

@@ -66,8 +66,7 @@ HRESULT STDMETHODCALLTYPE DxgiFactory::GetWindowAssociation(HWND* window) {
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE DxgiFactory::CreateSwapChain(IUnknown* device,
-                                                       DXGI_SWAP_CHAIN_DESC* desc,
+HRESULT STDMETHODCALLTYPE DxgiFactory::CreateSwapChain(IUnknown* device, DXGI_SWAP_CHAIN_DESC* desc,
                                                        IDXGISwapChain** swapChain) {
   if (swapChain != nullptr) *swapChain = nullptr;
   return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {

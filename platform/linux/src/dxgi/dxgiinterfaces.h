@@ -24,8 +24,8 @@ struct IVulkanAdapter : public IDXGIAdapter {
   virtual const std::uint8_t* STDMETHODCALLTYPE DeviceUuid() = 0;
 };
 
-ENGINE_DECLARE_UUID(ISwapChainDevice, 0x57682bf2, 0x2ac7, 0x4fba, 0xa4, 0x21, 0xb7, 0x4a, 0x10, 0x55,
-                    0x85, 0x18)
+ENGINE_DECLARE_UUID(ISwapChainDevice, 0x57682bf2, 0x2ac7, 0x4fba, 0xa4, 0x21, 0xb7, 0x4a, 0x10,
+                    0x55, 0x85, 0x18)
 
 // What a swap chain needs of the Direct3D device it presents for: the DXGI
 // side of the device, which shares the device's references.
@@ -37,8 +37,8 @@ struct ISwapChainDevice : public IDXGIDevice {
   // points: a back buffer, or a copy to read one back. image is its Vulkan
   // image (null for a staging texture).
   virtual HRESULT STDMETHODCALLTYPE CreateSwapChainImage(const D3D11_TEXTURE2D_DESC& desc,
-                                                  ID3D11Texture2D** texture,
-                                                  std::shared_ptr<GpuImage>* image) = 0;
+                                                         ID3D11Texture2D** texture,
+                                                         std::shared_ptr<GpuImage>* image) = 0;
   // The open recording, after all of the device's work so far and outside
   // any rendering; null when Vulkan fails.
   virtual VkCommandBuffer STDMETHODCALLTYPE Recorder() = 0;

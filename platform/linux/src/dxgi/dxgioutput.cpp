@@ -11,7 +11,9 @@ DxgiOutput::DxgiOutput(IDXGIAdapter* adapter, UINT display) : adapter(adapter), 
   adapter->AddRef();
 }
 
-DxgiOutput::~DxgiOutput() { adapter->Release(); }
+DxgiOutput::~DxgiOutput() {
+  adapter->Release();
+}
 
 HRESULT STDMETHODCALLTYPE DxgiOutput::GetDesc(DXGI_OUTPUT_DESC* desc) {
   if (desc == nullptr) {
@@ -24,8 +26,8 @@ HRESULT STDMETHODCALLTYPE DxgiOutput::GetDesc(DXGI_OUTPUT_DESC* desc) {
   });
 }
 
-HRESULT STDMETHODCALLTYPE DxgiOutput::GetDisplayModeList(DXGI_FORMAT format, UINT,
-                                                         UINT* numModes, DXGI_MODE_DESC* desc) {
+HRESULT STDMETHODCALLTYPE DxgiOutput::GetDisplayModeList(DXGI_FORMAT format, UINT, UINT* numModes,
+                                                         DXGI_MODE_DESC* desc) {
   return Guarded<HRESULT>(E_OUTOFMEMORY, [&] { return ListModes(format, numModes, desc); });
 }
 

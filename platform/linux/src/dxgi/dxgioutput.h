@@ -25,8 +25,7 @@ public:
   HRESULT STDMETHODCALLTYPE WaitForVBlank() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE TakeOwnership(IUnknown*, BOOL) override { return E_NOTIMPL; }
   void STDMETHODCALLTYPE ReleaseOwnership() override {}
-  HRESULT STDMETHODCALLTYPE GetGammaControlCapabilities(
-      DXGI_GAMMA_CONTROL_CAPABILITIES*) override {
+  HRESULT STDMETHODCALLTYPE GetGammaControlCapabilities(DXGI_GAMMA_CONTROL_CAPABILITIES*) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE SetGammaControl(const DXGI_GAMMA_CONTROL*) override {

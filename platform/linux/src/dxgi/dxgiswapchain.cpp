@@ -43,7 +43,8 @@ HRESULT Validate(const DXGI_SWAP_CHAIN_DESC& desc, const char** rule) {
   }
   switch (desc.SwapEffect) {
     case DXGI_SWAP_EFFECT_DISCARD:
-    case DXGI_SWAP_EFFECT_SEQUENTIAL: break;
+    case DXGI_SWAP_EFFECT_SEQUENTIAL:
+      break;
     case DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL:
     case DXGI_SWAP_EFFECT_FLIP_DISCARD:
       if (desc.BufferCount < 2 || desc.SampleDesc.Count != 1) {
@@ -71,7 +72,7 @@ HRESULT Validate(const DXGI_SWAP_CHAIN_DESC& desc, const char** rule) {
 bool DebugDevice(IUnknown* device) {
   ISwapChainDevice* found = nullptr;
   if (device == nullptr || FAILED(device->QueryInterface(__uuidof(ISwapChainDevice),
-                                                          reinterpret_cast<void**>(&found)))) {
+                                                         reinterpret_cast<void**>(&found)))) {
     return false;
   }
   const bool debug = found->Debug();
@@ -259,8 +260,7 @@ HRESULT DxgiSwapChain::Show(UINT syncInterval, UINT flags) {
   bool shown = false;
   HRESULT hr = presenter->Present(syncInterval, &shown);
   if (FAILED(hr)) {
-    return Refuse(call, hr,
-                  hr == E_OUTOFMEMORY ? "out of memory" : "the frame could not be shown");
+    return Refuse(call, hr, hr == E_OUTOFMEMORY ? "out of memory" : "the frame could not be shown");
   }
   return shown ? S_OK : DXGI_STATUS_OCCLUDED;
 }

@@ -60,7 +60,8 @@ HRESULT HeadlessPresenter::ReadBack(UINT syncInterval) {
   frame.pixels.resize(std::size_t(frame.width) * frame.height);
   const bool bgra = Bgra(desc.BufferDesc.Format);
   for (UINT y = 0; y < frame.height; ++y) {
-    const auto* row = static_cast<const std::uint8_t*>(mapped.pData) + std::size_t(y) * mapped.RowPitch;
+    const auto* row =
+        static_cast<const std::uint8_t*>(mapped.pData) + std::size_t(y) * mapped.RowPitch;
     for (UINT x = 0; x < frame.width; ++x) {
       std::uint8_t texel[4];
       std::memcpy(texel, row + std::size_t(x) * 4, 4);

@@ -9,10 +9,18 @@ std::atomic<bool> pace{true};
 
 }  // namespace
 
-void PresentOptions::KeepFrames(bool keep) { keepFrames = keep; }
+void PresentOptions::KeepFrames(bool keep) {
+  keepFrames = keep;
+}
 
-bool PresentOptions::KeepingFrames() { return keepFrames; }
+bool PresentOptions::KeepingFrames() {
+  return keepFrames;
+}
 
-void PresentOptions::Pace(bool paced) { pace = paced; }
+void PresentOptions::Pace(bool paced) {
+  pace = paced;
+}
 
-bool PresentOptions::Pacing() { return pace; }
+bool PresentOptions::Pacing() {
+  return pace;
+}

@@ -60,9 +60,13 @@ void PresentRecord::ClearSwapChains() {
   state.recordingAsked = true;
 }
 
-void PresentRecord::Presented() { ++Shared().presents; }
+void PresentRecord::Presented() {
+  ++Shared().presents;
+}
 
-long PresentRecord::Presents() { return Shared().presents; }
+long PresentRecord::Presents() {
+  return Shared().presents;
+}
 
 void PresentRecord::Shown(HWND window, Frame frame) {
   State& state = Shared();

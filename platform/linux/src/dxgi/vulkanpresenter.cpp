@@ -19,7 +19,8 @@ VkResult VulkanPresenter::Create(ISwapChainDevice& device, SDL_Window* window,
   if (!gpu.SwapchainSupported()) {
     return VK_ERROR_EXTENSION_NOT_PRESENT;
   }
-  std::unique_ptr<VulkanPresenter> made(new (OrNull) VulkanPresenter(device, window, std::move(image), srgb));
+  std::unique_ptr<VulkanPresenter> made(
+      new (OrNull) VulkanPresenter(device, window, std::move(image), srgb));
   if (made == nullptr) {
     return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
@@ -37,8 +38,7 @@ VkResult VulkanPresenter::Create(ISwapChainDevice& device, SDL_Window* window,
   uint32_t count = 0;
   vkGetPhysicalDeviceSurfaceFormatsKHR(gpu.PhysicalDevice(), made->surface, &count, nullptr);
   std::vector<VkSurfaceFormatKHR> formats(count);
-  vkGetPhysicalDeviceSurfaceFormatsKHR(gpu.PhysicalDevice(), made->surface, &count,
-                                       formats.data());
+  vkGetPhysicalDeviceSurfaceFormatsKHR(gpu.PhysicalDevice(), made->surface, &count, formats.data());
   if (formats.empty()) {
     return VK_ERROR_FORMAT_NOT_SUPPORTED;
   }
@@ -48,9 +48,9 @@ VkResult VulkanPresenter::Create(ISwapChainDevice& device, SDL_Window* window,
   };
   made->format = formats[0];
   for (VkFormat candidate : wanted) {
-    auto found = std::find_if(formats.begin(), formats.end(), [candidate](const VkSurfaceFormatKHR& f) {
-      return f.format == candidate;
-    });
+    auto found =
+        std::find_if(formats.begin(), formats.end(),
+                     [candidate](const VkSurfaceFormatKHR& f) { return f.format == candidate; });
     if (found != formats.end()) {
       made->format = *found;
       break;
@@ -114,8 +114,8 @@ void VulkanPresenter::DropSwapchain(VkSwapchainKHR keep) {
 
 VkResult VulkanPresenter::CurrentExtent(VkExtent2D* current) {
   VkSurfaceCapabilitiesKHR caps{};
-  VkResult result = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device.Gpu().PhysicalDevice(),
-                                                              surface, &caps);
+  VkResult result =
+      vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device.Gpu().PhysicalDevice(), surface, &caps);
   if (result != VK_SUCCESS) {
     return result;
   }
@@ -137,8 +137,7 @@ VkResult VulkanPresenter::Rebuild(VkExtent2D wanted) {
   // The old images may still be read by the last frame's copy.
   vkDeviceWaitIdle(gpu.Device());
   VkSurfaceCapabilitiesKHR caps{};
-  VkResult result =
-      vkGetPhysicalDeviceSurfaceCapabilitiesKHR(gpu.PhysicalDevice(), surface, &caps);
+  VkResult result = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(gpu.PhysicalDevice(), surface, &caps);
   if (result != VK_SUCCESS) {
     return result;
   }
@@ -167,8 +166,8 @@ VkResult VulkanPresenter::Rebuild(VkExtent2D wanted) {
   info.imageColorSpace = format.colorSpace;
   info.imageExtent = wanted;
   info.imageArrayLayers = 1;
-  const bool drawn = copyPass != nullptr &&
-                     (caps.supportedUsageFlags & VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT) != 0;
+  const bool drawn =
+      copyPass != nullptr && (caps.supportedUsageFlags & VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT) != 0;
   info.imageUsage =
       VK_IMAGE_USAGE_TRANSFER_DST_BIT | (drawn ? VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT : 0);
   info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
@@ -238,7 +237,9 @@ VkResult VulkanPresenter::SourceView(const std::shared_ptr<GpuImage>& image) {
   return GpuImageView::Create(device.Gpu(), image, image->Desc().format, 0, 0, 1, &source);
 }
 
-HRESULT VulkanPresenter::Present(UINT, bool* shown) { return FromVulkan(Show(shown)); }
+HRESULT VulkanPresenter::Present(UINT, bool* shown) {
+  return FromVulkan(Show(shown));
+}
 
 VkResult VulkanPresenter::Show(bool* shown) {
   *shown = false;

@@ -81,7 +81,9 @@ VkCommandBuffer GpuCommands::Begin() {
   return commands;
 }
 
-void GpuCommands::Keep(std::shared_ptr<void> object) { kept.push_back(std::move(object)); }
+void GpuCommands::Keep(std::shared_ptr<void> object) {
+  kept.push_back(std::move(object));
+}
 
 VkResult GpuCommands::Submit(const GpuSubmitSync* sync) {
   const bool needSemaphores =

@@ -68,8 +68,8 @@ VkResult GpuCopyPass::Create(const GpuDevice& device, VkFormat targetFormat,
     key.raster.cullMode = VK_CULL_MODE_NONE;
     key.colorCount = 1;
     key.colorFormats[0] = targetFormat;
-    result = GpuPipelines::Build(device, key, *vertex, fragment.get(), made->layout,
-                                 &made->pipeline);
+    result =
+        GpuPipelines::Build(device, key, *vertex, fragment.get(), made->layout, &made->pipeline);
     if (result != VK_SUCCESS) {
       made->pipeline = VK_NULL_HANDLE;
     }
@@ -110,8 +110,8 @@ void GpuCopyPass::Record(VkCommandBuffer commands, const GpuImageView& source,
   device.CmdBeginRendering(commands, &rendering);
 
   vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
-  VkViewport viewport{0.0f, 0.0f, static_cast<float>(extent.width),
-                      static_cast<float>(extent.height), 0.0f, 1.0f};
+  VkViewport viewport{
+      0.0f, 0.0f, static_cast<float>(extent.width), static_cast<float>(extent.height), 0.0f, 1.0f};
   vkCmdSetViewport(commands, 0, 1, &viewport);
   VkDescriptorImageInfo image{};
   image.sampler = sampler;

@@ -358,7 +358,9 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   return VK_SUCCESS;
 }
 
-void GpuDevice::UseDepthStencilFallback(bool fallback) { depthStencilFallback = fallback; }
+void GpuDevice::UseDepthStencilFallback(bool fallback) {
+  depthStencilFallback = fallback;
+}
 
 GpuDevice::~GpuDevice() {
   if (device != VK_NULL_HANDLE) {

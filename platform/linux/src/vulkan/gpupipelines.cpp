@@ -49,9 +49,8 @@ VkResult GpuPipelines::Create(const GpuDevice& device, std::unique_ptr<GpuPipeli
     bindings[i].stageFlags =
         i < GpuFragmentUniformBase ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT;
   }
-  VkResult result = MakePushDescriptorLayout(device.Device(), bindings,
-                                             2 * GpuUniformSlotsPerStage, &made->setLayout,
-                                             &made->layout);
+  VkResult result = MakePushDescriptorLayout(device.Device(), bindings, 2 * GpuUniformSlotsPerStage,
+                                             &made->setLayout, &made->layout);
   if (result != VK_SUCCESS) {
     return result;
   }
@@ -89,8 +88,7 @@ bool GpuPipelines::KeyEqual::operator()(const GpuPipelineKey& a, const GpuPipeli
   return std::memcmp(&a, &b, sizeof(GpuPipelineKey)) == 0;
 }
 
-VkResult GpuPipelines::UniformTemplate(std::uint32_t bindings,
-                                       VkDescriptorUpdateTemplate* update) {
+VkResult GpuPipelines::UniformTemplate(std::uint32_t bindings, VkDescriptorUpdateTemplate* update) {
   auto found = uniformTemplates.find(bindings);
   if (found != uniformTemplates.end()) {
     *update = found->second;
@@ -158,7 +156,8 @@ VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
 namespace {
 
 bool ReadsReference(const VkStencilOpState& face) {
-  const bool compares = face.compareOp != VK_COMPARE_OP_ALWAYS && face.compareOp != VK_COMPARE_OP_NEVER;
+  const bool compares =
+      face.compareOp != VK_COMPARE_OP_ALWAYS && face.compareOp != VK_COMPARE_OP_NEVER;
   return compares || face.failOp == VK_STENCIL_OP_REPLACE || face.passOp == VK_STENCIL_OP_REPLACE ||
          face.depthFailOp == VK_STENCIL_OP_REPLACE;
 }
@@ -198,9 +197,8 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
 
   // The render area bounds a draw already: a scissor that passes all, or
   // none for a scissor test without rectangles.
-  const VkRect2D scissor{{0, 0},
-                         key.raster.scissorTest ? VkExtent2D{0, 0}
-                                                : VkExtent2D{0x7fffffff, 0x7fffffff}};
+  const VkRect2D scissor{
+      {0, 0}, key.raster.scissorTest ? VkExtent2D{0, 0} : VkExtent2D{0x7fffffff, 0x7fffffff}};
   VkPipelineViewportStateCreateInfo viewport{};
   viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
   viewport.viewportCount = 1;

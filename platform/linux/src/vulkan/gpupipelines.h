@@ -92,11 +92,10 @@ struct GpuPipelineKey {
 static_assert(sizeof(GpuRasterState) == 9 * 4 && sizeof(GpuDepthStencilState) == 4 * 4 + 2 * 28,
               "the key's parts have no padding");
 static_assert(sizeof(GpuPipelineKey) % 8 == 0 &&
-                  sizeof(GpuPipelineKey) == 16 + 4 + 16 * GpuMaxVertexAttributes + 4 +
-                                                12 * GpuMaxVertexAttributes + 8 +
-                                                sizeof(GpuRasterState) +
-                                                sizeof(GpuDepthStencilState) + 4 +
-                                                4 * GpuMaxColorTargets + 8 + sizeof(VkViewport),
+                  sizeof(GpuPipelineKey) ==
+                      16 + 4 + 16 * GpuMaxVertexAttributes + 4 + 12 * GpuMaxVertexAttributes + 8 +
+                          sizeof(GpuRasterState) + sizeof(GpuDepthStencilState) + 4 +
+                          4 * GpuMaxColorTargets + 8 + sizeof(VkViewport),
               "the key has no padding, so its bytes compare");
 
 // Whether a pipeline of this depth-stencil state reads the stencil
@@ -125,9 +124,8 @@ public:
   std::size_t Count() const { return pipelines.size(); }
   // Builds the pipeline for key on layout and keeps nothing: for a pipeline
   // of another layout, such as the present's copy.
-  static VkResult Build(const GpuDevice& device, const GpuPipelineKey& key,
-                        const GpuShader& vertex, const GpuShader* fragment,
-                        VkPipelineLayout layout, VkPipeline* pipeline);
+  static VkResult Build(const GpuDevice& device, const GpuPipelineKey& key, const GpuShader& vertex,
+                        const GpuShader* fragment, VkPipelineLayout layout, VkPipeline* pipeline);
 
 private:
   explicit GpuPipelines(const GpuDevice& device) : device(device) {}

@@ -21,4 +21,6 @@ VKAPI_ATTR VkBool32 VKAPI_CALL ValidationLog::Callback(
   return VK_FALSE;
 }
 
-long ValidationLog::Count() { return messages.load(); }
+long ValidationLog::Count() {
+  return messages.load();
+}

@@ -33,7 +33,8 @@ BOOL WINAPI PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax,
     return FALSE;
   }
   VideoSystem::Pump();
-  return MessageQueue::Instance().Take(*msg, window, filterMin, filterMax, (remove & PM_REMOVE) != 0)
+  return MessageQueue::Instance().Take(*msg, window, filterMin, filterMax,
+                                       (remove & PM_REMOVE) != 0)
              ? TRUE
              : FALSE;
 }

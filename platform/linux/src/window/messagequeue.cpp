@@ -48,7 +48,8 @@ bool MessageQueue::Take(MSG& msg, HWND window, UINT filterMin, UINT filterMax, b
       return true;
     }
   }
-  if (quitPending && (filterMin == 0 && filterMax == 0 ? true : WM_QUIT >= filterMin && WM_QUIT <= filterMax)) {
+  if (quitPending &&
+      (filterMin == 0 && filterMax == 0 ? true : WM_QUIT >= filterMin && WM_QUIT <= filterMax)) {
     msg = MSG();
     msg.message = WM_QUIT;
     msg.wParam = static_cast<WPARAM>(quitCode);

@@ -26,4 +26,6 @@ void NativeWindow::Watch(HWND window, const void* owner, std::function<void()> d
   WindowWatches::Add(window, owner, std::move(destroying));
 }
 
-void NativeWindow::Unwatch(const void* owner) { WindowWatches::Remove(owner); }
+void NativeWindow::Unwatch(const void* owner) {
+  WindowWatches::Remove(owner);
+}

@@ -54,7 +54,8 @@ LONG WINAPI ChangeDisplaySettingsW(DEVMODEW* mode, DWORD) {
   VideoSystem::ScreenSize(width, height);
   if (((mode->dmFields & DM_PELSWIDTH) != 0 && mode->dmPelsWidth != static_cast<DWORD>(width)) ||
       ((mode->dmFields & DM_PELSHEIGHT) != 0 && mode->dmPelsHeight != static_cast<DWORD>(height)) ||
-      ((mode->dmFields & DM_BITSPERPEL) != 0 && mode->dmBitsPerPel != 32 && mode->dmBitsPerPel != 24)) {
+      ((mode->dmFields & DM_BITSPERPEL) != 0 && mode->dmBitsPerPel != 32 &&
+       mode->dmBitsPerPel != 24)) {
     return DISP_CHANGE_BADMODE;
   }
   return DISP_CHANGE_SUCCESSFUL;

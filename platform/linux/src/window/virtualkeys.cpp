@@ -90,8 +90,12 @@ const Key keys[] = {
     {VK_OEM_7, SDL_SCANCODE_APOSTROPHE, XK_apostrophe},
 };
 
-bool IsLetter(int code) { return code >= 'A' && code <= 'Z'; }
-bool IsDigit(int code) { return code >= '0' && code <= '9'; }
+bool IsLetter(int code) {
+  return code >= 'A' && code <= 'Z';
+}
+bool IsDigit(int code) {
+  return code >= '0' && code <= '9';
+}
 
 }  // namespace
 

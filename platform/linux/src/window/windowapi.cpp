@@ -72,9 +72,9 @@ HWND WINAPI CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD 
   // Made and opened as platform calls; the procedure's messages run as the
   // program's own code.
   WindowObject* window = Guarded<WindowObject*>(nullptr, [&] {
-    return new (OrNull) WindowObject(className, windowName != nullptr ? windowName : L"",
-                                           windowClass->lpfnWndProc, style, outer,
-                                           windowClass->hbrBackground);
+    return new (OrNull)
+        WindowObject(className, windowName != nullptr ? windowName : L"", windowClass->lpfnWndProc,
+                     style, outer, windowClass->hbrBackground);
   });
   if (window == nullptr) {
     return nullptr;

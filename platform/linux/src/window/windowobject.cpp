@@ -21,7 +21,12 @@ std::vector<WindowObject*>& LiveWindows() {
 
 WindowObject::WindowObject(const std::wstring& className, const std::wstring& title,
                            WNDPROC procedure, DWORD style, const RECT& outer, HBRUSH background)
-    : className(className), title(title), procedure(procedure), style(style), outer(outer), background(background) {
+    : className(className),
+      title(title),
+      procedure(procedure),
+      style(style),
+      outer(outer),
+      background(background) {
   LiveWindows().push_back(this);
 }
 
@@ -47,7 +52,8 @@ bool WindowObject::Open() {
   int height = std::max<LONG>(outer.bottom - outer.top, 1);
   // The swap chain makes a Vulkan surface for the window; a machine without
   // Vulkan still gets its window.
-  native = SDL_CreateWindow(name.c_str(), outer.left, outer.top, width, height, flags | SDL_WINDOW_VULKAN);
+  native = SDL_CreateWindow(name.c_str(), outer.left, outer.top, width, height,
+                            flags | SDL_WINDOW_VULKAN);
   if (native == nullptr) {
     native = SDL_CreateWindow(name.c_str(), outer.left, outer.top, width, height, flags);
   }
@@ -72,7 +78,8 @@ void WindowObject::PaintBackground() {
   }
   Display* display = info.info.x11.display;
   int screen = DefaultScreen(display);
-  unsigned long pixel = stock == BLACK_BRUSH ? BlackPixel(display, screen) : WhitePixel(display, screen);
+  unsigned long pixel =
+      stock == BLACK_BRUSH ? BlackPixel(display, screen) : WhitePixel(display, screen);
   XSetWindowBackground(display, info.info.x11.window, pixel);
   XClearWindow(display, info.info.x11.window);
   XFlush(display);
@@ -166,7 +173,8 @@ void WindowObject::TakeFocus() {
 }
 
 void WindowObject::ClientSize(int& width, int& height) const {
-  if (minimized || (native != nullptr && (SDL_GetWindowFlags(native) & SDL_WINDOW_MINIMIZED) != 0)) {
+  if (minimized ||
+      (native != nullptr && (SDL_GetWindowFlags(native) & SDL_WINDOW_MINIMIZED) != 0)) {
     width = 0;
     height = 0;
   } else if (native != nullptr) {
