@@ -85,8 +85,6 @@ public:
 
   std::uint32_t Changed() const { return changed; }
   void Drawn() { changed = 0; }
-  // After a new recording, every part must be recorded again.
-  void ChangeAll() { changed = Everything; }
 
   BoundRef<D3D11InputLayout> inputLayout;
   VertexBinding vertexBuffers[VertexSlots];

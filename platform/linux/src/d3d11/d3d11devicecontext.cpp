@@ -27,17 +27,6 @@
 
 namespace {
 
-void MemoryBarrier(VkCommandBuffer commands) {
-  VkMemoryBarrier barrier{};
-  barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
-  barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
-  barrier.dstAccessMask =
-      VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT | VK_ACCESS_HOST_READ_BIT;
-  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
-                       VK_PIPELINE_STAGE_ALL_COMMANDS_BIT | VK_PIPELINE_STAGE_HOST_BIT, 0, 1,
-                       &barrier, 0, nullptr, 0, nullptr);
-}
-
 // Keeps what a recording reads alive until it has run; false when there is
 // no memory for the list.
 bool UseBuffer(D3D11Buffer& buffer) {
@@ -654,7 +643,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
     }
     VkBufferCopy region{sourceBuffer->Offset(), destinationBuffer->Offset(), to.ByteWidth};
     vkCmdCopyBuffer(commands, sourceBuffer->Handle(), destinationBuffer->Handle(), 1, &region);
-    MemoryBarrier(commands);
+    GpuCommands::WritesBeforeWhatFollows(commands);
   } else if (sourceTexture != nullptr && destinationTexture != nullptr) {
     const D3D11_TEXTURE2D_DESC& from = sourceTexture->Desc();
     const D3D11_TEXTURE2D_DESC& to = destinationTexture->Desc();

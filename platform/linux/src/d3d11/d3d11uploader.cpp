@@ -11,18 +11,6 @@
 
 namespace {
 
-// The copies are done before anything that follows them reads or writes.
-void MemoryBarrier(VkCommandBuffer commands) {
-  VkMemoryBarrier barrier{};
-  barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
-  barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
-  barrier.dstAccessMask =
-      VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT | VK_ACCESS_HOST_READ_BIT;
-  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
-                       VK_PIPELINE_STAGE_ALL_COMMANDS_BIT | VK_PIPELINE_STAGE_HOST_BIT, 0, 1,
-                       &barrier, 0, nullptr, 0, nullptr);
-}
-
 UINT MipSize(UINT size, UINT mip) {
   return std::max(1u, size >> mip);
 }
@@ -48,7 +36,7 @@ VkResult D3D11Uploader::UploadBuffer(const std::shared_ptr<GpuBuffer>& buffer, c
   commands.Keep(buffer);
   VkBufferCopy region{staging.offset, 0, size};
   vkCmdCopyBuffer(recording, staging.buffer, buffer->Handle(), 1, &region);
-  MemoryBarrier(recording);
+  GpuCommands::WritesBeforeWhatFollows(recording);
   return VK_SUCCESS;
 }
 

@@ -30,6 +30,10 @@ public:
   GpuCommands(const GpuCommands&) = delete;
   GpuCommands& operator=(const GpuCommands&) = delete;
 
+  // Records a barrier after which what commands wrote (copies, clears) is
+  // done before anything that follows reads or writes it, the host included.
+  static void WritesBeforeWhatFollows(VkCommandBuffer commands);
+
   // The open recording, begun if there is none; null when Vulkan fails.
   VkCommandBuffer Current();
   // The open setup recording, begun if there is none; null when Vulkan
