@@ -423,7 +423,7 @@ TEST_F(PlatformTest, TheDebugFlagRunsTheSceneUnderValidationWithoutAMessage) {
 // Each draw reads the contents of the discard-maps before it, although the
 // GPU runs none of them until the read-back: red over the whole target, then
 // green moved right by half the target and nearer, so that it passes LESS.
-TEST_F(PlatformTest, DiscardGivesFreshMemoryWhileEarlierDrawsArePending) {
+TEST_F(PlatformTest, DiscardGivesFreshMemoryOnlyWhileEarlierDrawsArePending) {
   Scene scene;
   ASSERT_EQ(S_OK, scene.Build(0));
   D3D11_MAPPED_SUBRESOURCE first = {};
@@ -443,6 +443,16 @@ TEST_F(PlatformTest, DiscardGivesFreshMemoryWhileEarlierDrawsArePending) {
 
   EXPECT_EQ(RedPixel, scene.Pixel(Size / 4, Size / 2));
   EXPECT_EQ(GreenPixel, scene.Pixel(3 * Size / 4, Size / 2));
+
+  // The read-back waited for the GPU: nothing reads the memory any more, and
+  // the next discard writes over it in place.
+  D3D11_MAPPED_SUBRESOURCE third = {};
+  ASSERT_EQ(S_OK, scene.context->Map(scene.fill, 0, D3D11_MAP_WRITE_DISCARD, 0, &third));
+  EXPECT_EQ(second.pData, third.pData);
+  std::memcpy(third.pData, Red, 16);
+  scene.context->Unmap(scene.fill, 0);
+  scene.Draw();
+  EXPECT_EQ(RedPixel, scene.Pixel(3 * Size / 4, Size / 2));
   EXPECT_EQ(0u, scene.Release());
 }
 

@@ -149,6 +149,7 @@ VkDeviceSize D3D11Buffer::Offset() const {
 void D3D11Buffer::Use() {
   GpuCommands& commands = Owner()->Commands();
   if (Dynamic()) {
+    currentReadIn = commands.RecordingSerial();
     Owner()->Ring().MarkUsed(current);
   } else {
     commands.KeepOnce(storage, storage->keptIn);
@@ -158,13 +159,17 @@ void D3D11Buffer::Use() {
 HRESULT D3D11Buffer::Map(D3D11_MAP type, D3D11_MAPPED_SUBRESOURCE* mapped) {
   if (Dynamic()) {
     if (type == D3D11_MAP_WRITE_DISCARD) {
-      // Fresh memory: draws recorded earlier keep reading the old contents.
-      GpuUploadRing::Allocation fresh;
-      VkResult made = Owner()->Ring().Allocate(desc.ByteWidth, &fresh);
-      if (made != VK_SUCCESS) {
-        return FromVulkan(made);
+      // Fresh memory while the GPU may still read the old contents; once it
+      // has run every recording that did, the same memory, which stays in
+      // the caches.
+      if (currentReadIn > Owner()->Commands().CompletedSerial()) {
+        GpuUploadRing::Allocation fresh;
+        VkResult made = Owner()->Ring().Allocate(desc.ByteWidth, &fresh);
+        if (made != VK_SUCCESS) {
+          return FromVulkan(made);
+        }
+        current = std::move(fresh);
       }
-      current = std::move(fresh);
     } else if (type != D3D11_MAP_WRITE_NO_OVERWRITE) {
       return E_INVALIDARG;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include <vulkan/vulkan.h>
@@ -41,4 +42,7 @@ private:
   D3D11_BUFFER_DESC desc{};
   std::shared_ptr<GpuBuffer> storage;
   GpuUploadRing::Allocation current;
+  // The last recording that read current: once the GPU has run it, a
+  // discard may write over current in place.
+  std::uint64_t currentReadIn = 0;
 };
