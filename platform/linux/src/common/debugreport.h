@@ -10,7 +10,8 @@ class DebugReport {
 public:
   // "D3D11 ERROR: <call>: <rule>" on stderr when debugDevice, or "DXGI
   // ERROR: ..." for a call of an IDXGI interface.
-  static void Refused(bool debugDevice, const char* call, const char* rule);
+  // Cold: the paths that lead here are laid out away from the hot ones.
+  [[gnu::cold]] static void Refused(bool debugDevice, const char* call, const char* rule);
 
   // For checks that leave the telling to their caller: names the broken
   // rule in *rule and answers hr.

@@ -133,7 +133,7 @@ private:
   bool PushConstants(VkCommandBuffer commands);
   void Recorded();
   VkResult Finish();
-  void Refused(const char* call, const char* rule) const;
+  [[gnu::cold]] void Refused(const char* call, const char* rule) const;
 
   DeviceServices* device;
   std::atomic<ULONG> references{0};

@@ -51,7 +51,7 @@ public:
 private:
   HRESULT FindAdapter();
   // Says why on a debug device, and answers hr.
-  HRESULT Refuse(const char* call, HRESULT hr, const char* rule) const;
+  [[gnu::cold]] HRESULT Refuse(const char* call, HRESULT hr, const char* rule) const;
 
   DeviceServices& owner;
   D3D11DeviceContext& context;

@@ -45,7 +45,7 @@ private:
 
   HRESULT Show(UINT syncInterval, UINT flags);
   // Says why on a debug device, and answers hr.
-  HRESULT Refuse(const char* call, HRESULT hr, const char* rule) const;
+  [[gnu::cold]] HRESULT Refuse(const char* call, HRESULT hr, const char* rule) const;
   // The window's SDL window is about to go: presenting to it stops.
   void WindowDestroying();
   // The presenter of the window's SDL window, or the headless one.
