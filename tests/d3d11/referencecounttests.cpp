@@ -308,6 +308,42 @@ TEST_F(D3D11Test, ObjectsReleasedWhileBoundStillDraw) {
   EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width, Height}), Green);
 }
 
+// Unbound and released after a draw is recorded, before the GPU has run it:
+// the draw still lands, since what queued work uses lives until it has run.
+// The clears are still pending when their view goes, the draw is not yet
+// submitted when its buffers and views go.
+TEST_F(D3D11Test, ObjectsReleasedBeforeTheirDrawRunsStillDraw) {
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  const ColorVertex corners[] = {{-1, -1, 0.5f, Green}, {-1, 3, 0.5f, Green}, {3, -1, 0.5f, Green}};
+  const UINT order[] = {0, 1, 2};
+  ComRef<ID3D11Buffer> vertices, indices;
+  ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT, corners,
+                                     sizeof corners, vertices)));
+  ASSERT_TRUE(Succeeded(
+      CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DEFAULT, order, sizeof order, indices)));
+  ID3D11Buffer* vertexBuffer = vertices.Get();
+  UINT stride = sizeof(ColorVertex), offset = 0;
+  context->IASetVertexBuffers(0, 1, &vertexBuffer, &stride, &offset);
+  context->IASetIndexBuffer(indices.Get(), DXGI_FORMAT_R32_UINT, 0);
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  Clear(Red);
+  // A second target, cleared and let go of before anything records it.
+  ComRef<ID3D11RenderTargetView> other;
+  ASSERT_TRUE(Succeeded(device->CreateRenderTargetView(renderTarget.Get(), nullptr, other.Put())));
+  const float blue[4] = {0, 0, 1, 1};
+  context->ClearRenderTargetView(other.Get(), blue);
+  EXPECT_EQ(0u, other.Reset());
+  context->DrawIndexed(3, 0, 0);
+
+  context->ClearState();
+  EXPECT_EQ(0u, vertices.Reset());
+  EXPECT_EQ(0u, indices.Reset());
+  EXPECT_EQ(0u, renderTargetView.Reset());
+  EXPECT_EQ(0u, depthStencilView.Reset());
+  Image image = ReadBack();
+  EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width, Height}), Green);
+}
+
 // Binding adds nothing to the counts the program sees, of the object or of
 // its device; a released object still bound holds no reference to the
 // device, and a getter hands it back with one reference, the program's

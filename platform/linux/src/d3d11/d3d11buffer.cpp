@@ -120,7 +120,9 @@ HRESULT D3D11Buffer::Create(DeviceServices* device, const D3D11_BUFFER_DESC& des
   return S_OK;
 }
 
-D3D11Buffer::~D3D11Buffer() = default;
+D3D11Buffer::~D3D11Buffer() {
+  Owner()->Commands().Release(std::move(storage));
+}
 
 HRESULT STDMETHODCALLTYPE D3D11Buffer::QueryInterface(REFIID riid, void** object) {
   return QueryThis<ID3D11DeviceChild, ID3D11Resource>(riid, object);
@@ -152,7 +154,7 @@ void D3D11Buffer::Use() {
     currentReadIn = commands.RecordingSerial();
     Owner()->Ring().MarkUsed(current);
   } else {
-    commands.KeepOnce(storage, storage->keptIn);
+    storage->lastUse = commands.RecordingSerial();
   }
 }
 

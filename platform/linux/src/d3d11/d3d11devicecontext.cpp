@@ -367,13 +367,13 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
     return false;
   }
   if (!scope.Open() || (changed & BoundState::Targets)) {
-    const std::shared_ptr<GpuImageView>* colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
+    GpuImageView* colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
     for (UINT i = 0; i < state.renderTargetCount; ++i) {
-      colors[i] = state.renderTargets[i] != nullptr ? &state.renderTargets[i]->View() : nullptr;
+      colors[i] = state.renderTargets[i] != nullptr ? state.renderTargets[i]->View().get() : nullptr;
     }
     D3D11DepthStencilView* depth = state.depthStencil.Get();
     if (!scope.Begin(commands, colors, state.renderTargetCount,
-                     depth != nullptr ? &depth->View() : nullptr,
+                     depth != nullptr ? depth->View().get() : nullptr,
                      depth != nullptr && depth->HasStencil())) {
       Refused(call, "no render target or depth-stencil view is bound; the draw is dropped");
       return false;

@@ -15,17 +15,14 @@ VkCommandBuffer RenderingScope::Recording(DeviceServices& device) {
   }
 }
 
-bool RenderingScope::Keep(const std::shared_ptr<GpuImageView>& view) {
-  GpuCommands& commands = device.Commands();
-  if (view->keptIn != commands.RecordingSerial()) {
-    try {
-      commands.Keep(view);
-    } catch (...) {
-      return false;  // out of memory for the list
-    }
-    view->keptIn = commands.RecordingSerial();
-  }
-  return true;
+void RenderingScope::Use(GpuImageView& view) {
+  view.lastUse = device.Commands().RecordingSerial();
+}
+
+void RenderingScope::Drop(PendingClear& clear) {
+  device.Commands().Release(std::move(clear.view));
+  clear.view.reset();
+  clear.aspects = 0;
 }
 
 void RenderingScope::End() {
@@ -35,11 +32,8 @@ void RenderingScope::End() {
   // The recording is open while a rendering is.
   device.Gpu().CmdEndRendering(Recording(device));
   open = false;
-  for (UINT i = 0; i < colorCount; ++i) {
-    colors[i].reset();
-  }
   colorCount = 0;
-  depth.reset();
+  depth = nullptr;
 }
 
 void RenderingScope::DeferClear(const std::shared_ptr<GpuImageView>& view,
@@ -73,8 +67,8 @@ void RenderingScope::DeferClear(const std::shared_ptr<GpuImageView>& view,
 }
 
 void RenderingScope::RecordClear(VkCommandBuffer commands, PendingClear& clear) {
-  // A clear that cannot be kept alive with its recording is dropped.
-  if (commands != VK_NULL_HANDLE && Keep(clear.view)) {
+  if (commands != VK_NULL_HANDLE) {
+    Use(*clear.view);
     GpuImage& image = clear.view->Image();
     image.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
     VkImageSubresourceRange range = clear.view->Range();
@@ -87,8 +81,7 @@ void RenderingScope::RecordClear(VkCommandBuffer commands, PendingClear& clear) 
                                   &clear.value.depthStencil, 1, &range);
     }
   }
-  clear.view.reset();
-  clear.aspects = 0;
+  Drop(clear);
 }
 
 void RenderingScope::RecordClears(VkCommandBuffer commands) {
@@ -107,53 +100,29 @@ void RenderingScope::Prepare(VkCommandBuffer commands, GpuImage& image, VkImageL
   }
 }
 
-namespace {
-
-const std::shared_ptr<GpuImageView> NoView;
-
-}  // namespace
-
-bool RenderingScope::Begin(VkCommandBuffer commands,
-                           const std::shared_ptr<GpuImageView>* const* viewPointers, UINT viewCount,
-                           const std::shared_ptr<GpuImageView>* depthView, bool stencil) {
-  auto views = [viewPointers](UINT i) -> const std::shared_ptr<GpuImageView>& {
-    return viewPointers[i] != nullptr ? *viewPointers[i] : NoView;
-  };
-  GpuImageView* const depthImage = depthView != nullptr ? depthView->get() : nullptr;
-  if (open && viewCount == colorCount && depthImage == depth.get()) {
-    bool same = true;
-    for (UINT i = 0; i < viewCount && same; ++i) {
-      same = views(i) == colors[i];
-    }
-    if (same) {
-      return true;
-    }
+bool RenderingScope::Begin(VkCommandBuffer commands, GpuImageView* const* views, UINT viewCount,
+                           GpuImageView* depthView, bool stencil) {
+  if (open && viewCount == colorCount && depthView == depth &&
+      std::equal(views, views + viewCount, colors)) {
+    return true;
   }
   End();
 
   VkExtent2D extent{~0u, ~0u};
   bool any = false;
-  for (UINT i = 0; i < viewCount; ++i) {
-    if (views(i) != nullptr) {
-      extent.width = std::min(extent.width, views(i)->Width());
-      extent.height = std::min(extent.height, views(i)->Height());
+  auto attach = [&](GpuImageView* view) {
+    if (view != nullptr) {
+      extent.width = std::min(extent.width, view->Width());
+      extent.height = std::min(extent.height, view->Height());
       any = true;
+      Use(*view);
     }
-  }
-  if (depthImage != nullptr) {
-    extent.width = std::min(extent.width, depthImage->Width());
-    extent.height = std::min(extent.height, depthImage->Height());
-    any = true;
-  }
-  if (!any) {
-    return false;
-  }
+  };
   for (UINT i = 0; i < viewCount; ++i) {
-    if (views(i) != nullptr && !Keep(views(i))) {
-      return false;
-    }
+    attach(views[i]);
   }
-  if (depthImage != nullptr && !Keep(*depthView)) {
+  attach(depthView);
+  if (!any) {
     return false;
   }
 
@@ -166,12 +135,12 @@ bool RenderingScope::Begin(VkCommandBuffer commands,
     bool fold = false;
     if (view->Width() == extent.width && view->Height() == extent.height) {
       for (UINT i = 0; i < viewCount; ++i) {
-        if (views(i).get() == view) {
+        if (views[i] == view) {
           loads[i] = &clear;
           fold = true;
         }
       }
-      if (depthImage == view) {
+      if (depthView == view) {
         loads[MaxColors] = &clear;
         fold = true;
       }
@@ -188,12 +157,12 @@ bool RenderingScope::Begin(VkCommandBuffer commands,
   for (UINT i = 0; i < viewCount; ++i) {
     colorInfo[i] = VkRenderingAttachmentInfo{};
     colorInfo[i].sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
-    colors[i] = views(i);
-    if (views(i) == nullptr) {
+    colors[i] = views[i];
+    if (views[i] == nullptr) {
       continue;
     }
-    Prepare(commands, views(i)->Image(), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, &ordered);
-    colorInfo[i].imageView = views(i)->Handle();
+    Prepare(commands, views[i]->Image(), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, &ordered);
+    colorInfo[i].imageView = views[i]->Handle();
     colorInfo[i].imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
     colorInfo[i].loadOp =
         loads[i] != nullptr ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
@@ -206,11 +175,11 @@ bool RenderingScope::Begin(VkCommandBuffer commands,
   VkRenderingAttachmentInfo depthInfo{};
   depthInfo.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
   VkRenderingAttachmentInfo stencilInfo{};
-  if (depthImage != nullptr) {
-    depth = *depthView;
-    Prepare(commands, depthImage->Image(), VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL,
+  if (depthView != nullptr) {
+    depth = depthView;
+    Prepare(commands, depthView->Image(), VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL,
             &ordered);
-    depthInfo.imageView = depthImage->Handle();
+    depthInfo.imageView = depthView->Handle();
     depthInfo.imageLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
     depthInfo.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
     depthInfo.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
@@ -241,7 +210,7 @@ bool RenderingScope::Begin(VkCommandBuffer commands,
   info.layerCount = 1;
   info.colorAttachmentCount = viewCount;
   info.pColorAttachments = colorInfo;
-  if (depthImage != nullptr) {
+  if (depthView != nullptr) {
     info.pDepthAttachment = &depthInfo;
     if (stencil) {
       info.pStencilAttachment = &stencilInfo;
@@ -250,8 +219,9 @@ bool RenderingScope::Begin(VkCommandBuffer commands,
   device.Gpu().CmdBeginRendering(commands, &info);
   // The loads have their values: the folded clears are done with.
   for (UINT c = 0; c < pendingClearCount; ++c) {
-    pendingClears[c].view.reset();
-    pendingClears[c].aspects = 0;
+    if (pendingClears[c].view != nullptr) {
+      Drop(pendingClears[c]);
+    }
   }
   pendingClearCount = 0;
   open = true;

@@ -23,10 +23,9 @@ public:
 
   // Opens a rendering of these attachments on commands unless it is open
   // already; colors has colorCount entries, each may be null, as may depth.
-  // They point at the views' owners' references: nothing is copied to ask.
-  // False when there is no attachment at all, or no memory to keep them.
-  bool Begin(VkCommandBuffer commands, const std::shared_ptr<GpuImageView>* const* colors,
-             UINT colorCount, const std::shared_ptr<GpuImageView>* depth, bool stencil);
+  // False when there is no attachment at all.
+  bool Begin(VkCommandBuffer commands, GpuImageView* const* colors, UINT colorCount,
+             GpuImageView* depth, bool stencil);
   void End();
   bool Open() const { return open; }
   // The area the open rendering covers.
@@ -44,9 +43,10 @@ public:
   // or memory fails. Throws nothing.
   static VkCommandBuffer Recording(DeviceServices& device);
 
-  // Keeps view alive until the open recording has run, once per recording;
-  // false when there is no memory for it (the view must then not be used).
-  bool Keep(const std::shared_ptr<GpuImageView>& view);
+  // Notes that the open recording uses view: whoever lets go of it last
+  // hands it to the command stream, which holds it until the recording has
+  // run.
+  void Use(GpuImageView& view);
 
 private:
   struct PendingClear {
@@ -57,6 +57,8 @@ private:
   static constexpr UINT MaxPendingClears = MaxColors + 1;
 
   void RecordClear(VkCommandBuffer commands, PendingClear& clear);
+  // Done with a clear: recorded, folded into a load, or dropped.
+  void Drop(PendingClear& clear);
   // Moves image to layout for an attachment; one already there is left to
   // the rendering's one barrier (ordered).
   static void Prepare(VkCommandBuffer commands, GpuImage& image, VkImageLayout layout,
@@ -65,9 +67,12 @@ private:
   DeviceServices& device;
   // No clear is pending while a rendering is open.
   bool open = false;
-  std::shared_ptr<GpuImageView> colors[MaxColors];
+  // The open rendering's attachments. Their owners hold them: each is used
+  // by the open recording, so the last owner to let go hands it to the
+  // command stream, which holds it while the recording may still run.
+  const GpuImageView* colors[MaxColors] = {};
   UINT colorCount = 0;
-  std::shared_ptr<GpuImageView> depth;
+  const GpuImageView* depth = nullptr;
   VkExtent2D area{};
   PendingClear pendingClears[MaxPendingClears];
   UINT pendingClearCount = 0;

@@ -4,8 +4,11 @@
 
 #include "../common/debugreport.h"
 #include "../common/platformnew.h"
+#include "../vulkan/gpucommands.h"
+#include "../vulkan/gpuimage.h"
 #include "d3d11texture2d.h"
 #include "devicechild.h"
+#include "deviceservices.h"
 #include "textureview.h"
 
 // What render-target and depth-stencil views are: a device child that sees
@@ -77,6 +80,9 @@ public:
 
 protected:
   using DeviceChild<Interface>::DeviceChild;
+  // Draws use the view without a reference of their own: the command stream
+  // holds it while a recording that uses it may still run.
+  ~TextureViewObject() override { this->Owner()->Commands().Release(std::move(view)); }
 
   D3D11Texture2D* texture = nullptr;
 

@@ -5,11 +5,13 @@
 
 #include <vulkan/vulkan.h>
 
+#include "gpuinuse.h"
+
 class GpuDevice;
 
 // A VkBuffer with memory of its own. Host-visible buffers stay mapped for
 // their whole life (coherent memory: no flushes needed).
-class GpuBuffer {
+class GpuBuffer : public GpuInUse {
 public:
   static VkResult Create(const GpuDevice& device, VkDeviceSize size, VkBufferUsageFlags usage,
                          bool hostVisible, std::shared_ptr<GpuBuffer>* buffer);
@@ -21,9 +23,6 @@ public:
   VkDeviceSize Size() const { return size; }
   // Null unless the memory is host-visible.
   std::uint8_t* Mapped() const { return mapped; }
-
-  // The recording that last took a reference, so that one is taken per recording.
-  std::uint64_t keptIn = 0;
 
 private:
   explicit GpuBuffer(const GpuDevice& device) : device(device) {}

@@ -33,6 +33,8 @@ GpuCommands::~GpuCommands() {
   vkDeviceWaitIdle(device.Device());
   Poll();
   kept.clear();
+  completedSerial = nextSerial;
+  ReleaseRun();
   for (VkFence fence : spareFences) {
     vkDestroyFence(device.Device(), fence, nullptr);
   }
@@ -94,6 +96,31 @@ VkCommandBuffer GpuCommands::Begin() {
 
 void GpuCommands::Keep(std::shared_ptr<void> object) {
   kept.push_back(std::move(object));
+}
+
+void GpuCommands::Release(std::shared_ptr<GpuInUse> object) noexcept {
+  // Another owner still has it and will let go of it here too.
+  if (object == nullptr || object.use_count() > 1 || object->lastUse <= completedSerial) {
+    return;
+  }
+  GpuInUse* kept = object.get();
+  kept->heldUntilRun = std::move(object);
+  kept->nextHeld = held;
+  held = kept;
+}
+
+void GpuCommands::ReleaseRun() noexcept {
+  GpuInUse** link = &held;
+  while (*link != nullptr) {
+    GpuInUse* object = *link;
+    if (object->lastUse > completedSerial) {
+      link = &object->nextHeld;
+      continue;
+    }
+    *link = object->nextHeld;
+    object->nextHeld = nullptr;
+    std::shared_ptr<GpuInUse> last = std::move(object->heldUntilRun);
+  }
 }
 
 VkResult GpuCommands::Submit(const GpuSubmitSync* sync) {
@@ -198,6 +225,7 @@ VkResult GpuCommands::Finish() {
     Retire(submission);
   }
   running.clear();
+  ReleaseRun();
   return result;
 }
 
@@ -209,6 +237,9 @@ void GpuCommands::Poll() {
     ++retired;
   }
   running.erase(running.begin(), running.begin() + static_cast<std::ptrdiff_t>(retired));
+  if (retired > 0) {
+    ReleaseRun();
+  }
 }
 
 void GpuCommands::Retire(Submission& submission) {

@@ -6,6 +6,8 @@
 
 #include <vulkan/vulkan.h>
 
+#include "gpuinuse.h"
+
 class GpuDevice;
 
 // Semaphores that a submission waits on and signals: what presenting a
@@ -42,15 +44,10 @@ public:
   bool Recording() const { return current != VK_NULL_HANDLE; }
   // Keeps object alive until the open recording has run.
   void Keep(std::shared_ptr<void> object);
-  // Keep, once per recording however often it is used there: keptIn is the
-  // object's note of the recording that last kept it.
-  template <typename Object>
-  void KeepOnce(const std::shared_ptr<Object>& object, std::uint64_t& keptIn) {
-    if (keptIn != nextSerial) {
-      keptIn = nextSerial;
-      Keep(object);
-    }
-  }
+  // Lets go of object, or holds it until the recording its lastUse names has
+  // run. Every owner of a GpuInUse lets go of it here, so that the last one
+  // to do so finds it while it may still be in use. Allocates nothing.
+  void Release(std::shared_ptr<GpuInUse> object) noexcept;
 
   // Ends and submits the open setup recording and recording (an empty one
   // when none is open and sync asks for semaphores).
@@ -78,6 +75,8 @@ private:
   // A spare command buffer, begun; null when Vulkan fails.
   VkCommandBuffer Begin();
   void Retire(Submission& submission);
+  // Lets go of the held objects whose recordings have run.
+  void ReleaseRun() noexcept;
   // Hands back the command buffers of a submission that was never made,
   // and drops what the recording kept.
   void Recycle(Submission& unsent);
@@ -94,6 +93,7 @@ private:
   std::vector<std::vector<std::shared_ptr<void>>> spareKeptLists;
   std::vector<VkCommandBuffer> spareCommands;
   std::vector<VkFence> spareFences;
+  GpuInUse* held = nullptr;
   std::uint64_t nextSerial = 1;
   std::uint64_t completedSerial = 0;
 };

@@ -107,6 +107,8 @@ VkResult GpuImageView::Create(const GpuDevice& device, std::shared_ptr<GpuImage>
   }
   made->format = format;
   made->range = {made->image->Desc().aspects, mipLevel, 1, firstLayer, layers};
+  made->width = std::max(1u, made->image->Desc().width >> mipLevel);
+  made->height = std::max(1u, made->image->Desc().height >> mipLevel);
   VkImageViewCreateInfo info{};
   info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
   info.image = made->image->Handle();
@@ -128,10 +130,3 @@ GpuImageView::~GpuImageView() {
   }
 }
 
-std::uint32_t GpuImageView::Width() const {
-  return std::max(1u, image->Desc().width >> range.baseMipLevel);
-}
-
-std::uint32_t GpuImageView::Height() const {
-  return std::max(1u, image->Desc().height >> range.baseMipLevel);
-}

@@ -5,6 +5,8 @@
 
 #include <vulkan/vulkan.h>
 
+#include "gpuinuse.h"
+
 class GpuDevice;
 
 struct GpuImageDesc {
@@ -43,8 +45,6 @@ public:
   // image).
   void BlitTo(VkCommandBuffer commands, GpuImage& target, VkFilter filter = VK_FILTER_NEAREST);
 
-  std::uint64_t keptIn = 0;
-
 private:
   GpuImage(const GpuDevice& device, const GpuImageDesc& desc) : device(device), desc(desc) {}
 
@@ -58,7 +58,7 @@ private:
 
 // A view of one mip level and a range of array layers of an image, as a
 // render target or a depth-stencil target.
-class GpuImageView {
+class GpuImageView : public GpuInUse {
 public:
   static VkResult Create(const GpuDevice& device, std::shared_ptr<GpuImage> image, VkFormat format,
                          std::uint32_t mipLevel, std::uint32_t firstLayer, std::uint32_t layers,
@@ -71,10 +71,9 @@ public:
   GpuImage& Image() const { return *image; }
   VkFormat Format() const { return format; }
   const VkImageSubresourceRange& Range() const { return range; }
-  std::uint32_t Width() const;
-  std::uint32_t Height() const;
-
-  std::uint64_t keptIn = 0;
+  // The size of the viewed mip level.
+  std::uint32_t Width() const { return width; }
+  std::uint32_t Height() const { return height; }
 
 private:
   GpuImageView(const GpuDevice& device, std::shared_ptr<GpuImage> image)
@@ -85,4 +84,6 @@ private:
   VkImageView view = VK_NULL_HANDLE;
   VkFormat format = VK_FORMAT_UNDEFINED;
   VkImageSubresourceRange range{};
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
 };
