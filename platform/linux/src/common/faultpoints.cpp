@@ -2,6 +2,6 @@
 
 #include "faultregistry.h"
 
-HRESULT FaultPoints::Check(const char* operation) {
+HRESULT FaultPoints::Consult(const char* operation) {
   return FaultRegistry::Instance().Check(operation);
 }

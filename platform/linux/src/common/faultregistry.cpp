@@ -1,5 +1,7 @@
 #include "faultregistry.h"
 
+#include "faultpoints.h"
+
 #include "liveobjects.h"
 #include "platformcall.h"
 
@@ -9,8 +11,6 @@ FaultRegistry& FaultRegistry::Instance() {
 }
 
 HRESULT FaultRegistry::Check(const char* operation) {
-  // The viewer never arms a fault or records, so its calls cost one test and
-  // allocate nothing.
   if (faults.empty() && !recording) {
     return S_OK;
   }
@@ -33,11 +33,13 @@ HRESULT FaultRegistry::Check(const char* operation) {
     }
     ++it;
   }
+  Changed();
   return answer;
 }
 
 void FaultRegistry::Fail(const std::string& operation, int nth, HRESULT result) {
   faults.push_back(Fault{operation, nth < 1 ? 1 : nth, result});
+  Changed();
 }
 
 void FaultRegistry::FailAny(int nth, HRESULT result) {
@@ -50,4 +52,14 @@ void FaultRegistry::Reset() {
   liveAtCalls.clear();
   timesOfCalls.clear();
   recording = false;
+  Changed();
+}
+
+void FaultRegistry::Record(bool on) {
+  recording = on;
+  Changed();
+}
+
+void FaultRegistry::Changed() {
+  FaultPoints::armed = !faults.empty() || recording;
 }

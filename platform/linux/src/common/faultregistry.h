@@ -20,7 +20,7 @@ public:
   void FailAny(int nth, HRESULT result);
   // Clears the faults and the record; Record(true) starts keeping one.
   void Reset();
-  void Record(bool on) { recording = on; }
+  void Record(bool on);
   const std::vector<std::string>& Calls() const { return calls; }
   // Live objects as each recorded call began, in the order of Calls.
   const std::vector<long>& LiveAtCalls() const { return liveAtCalls; }
@@ -30,6 +30,9 @@ public:
   }
 
 private:
+  // Tells FaultPoints whether there is anything to consult.
+  void Changed();
+
   struct Fault {
     std::string operation;  // empty: any operation
     int remaining;
