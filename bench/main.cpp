@@ -3,17 +3,22 @@
 // many frames and many rebuilds. Prints each figure with its target.
 //
 //   engine_bench [--quick] [--frame-only] [--windowed] [--validation]
-//                [Google Benchmark flags]
+//                [--profile viewer|plain [--frames N]] [Google Benchmark flags]
 //
 // --quick runs a tenth of the frames and rebuilds; --frame-only measures the
 // frame cost alone; --windowed counts the allocations of the viewer's loop
 // in a window on the X display (DISPLAY) instead of everything else. --validation leaves the
 // Vulkan validation layer that the viewer's debug device asks for in place;
 // by default it is kept out so that both programs run on the bare driver.
+// --profile runs N frames (10000) of one program alone after the set-up,
+// for a profiler to see (callgrind's --toggle-collect=GraphicsClass::Frame()
+// or PlainVulkan::Frame(), perf), and prints their CPU time.
 
 #include <benchmark/benchmark.h>
 #include <d3dx11async.h>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +49,8 @@ struct Options {
   bool frameOnly = false;
   bool windowed = false;
   bool validation = false;
+  std::string profile;  // "viewer" or "plain": that program's frames alone
+  long profileFrames = 10000;
 };
 
 // Google Benchmark's medians, by benchmark name.
@@ -128,6 +135,28 @@ int Fail(const std::string& what) {
   return 1;
 }
 
+// frames of one program alone, with the calling thread's CPU time and minor
+// page faults per frame.
+template <typename Frame>
+int Profile(const std::string& who, long frames, Frame frame) {
+  rusage before{}, after{};
+  timespec start{}, end{};
+  getrusage(RUSAGE_THREAD, &before);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  for (long i = 0; i < frames; ++i) {
+    if (!frame()) return Fail("a frame failed");
+  }
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  getrusage(RUSAGE_THREAD, &after);
+  const double us = (end.tv_sec - start.tv_sec) * 1e6 + (end.tv_nsec - start.tv_nsec) / 1e3;
+  std::printf(
+      "%s alone: %ld frames, CPU time of the calling thread %.1f us per frame, %.3f page "
+      "faults per frame\n",
+      who.c_str(), frames, frames > 0 ? us / frames : 0.0,
+      frames > 0 ? double(after.ru_minflt - before.ru_minflt) / frames : 0.0);
+  return 0;
+}
+
 // Allocations per frame: the program's own (system code and platform) and
 // everyone else's (the driver, the window system's libraries).
 struct AllocationsPerFrame {
@@ -210,6 +239,13 @@ int main(int argc, char** argv) {
       options.frameOnly = true;
     } else if (std::strcmp(argv[i], "--validation") == 0) {
       options.validation = true;
+    } else if (std::strcmp(argv[i], "--profile") == 0 && i + 1 < argc) {
+      options.profile = argv[++i];
+      if (options.profile != "viewer" && options.profile != "plain") {
+        return Fail("--profile takes viewer or plain");
+      }
+    } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+      options.profileFrames = std::atol(argv[++i]);
     } else {
       arguments.push_back(argv[i]);
     }
@@ -278,6 +314,18 @@ int main(int argc, char** argv) {
       static_cast<long>(std::count(plainPixels.begin(), plainPixels.end(), plainPixels[0]));
   std::printf("same picture: %ld of %zu pixels differ (%ld are sky)\n", differ, plainPixels.size(),
               sky0);
+
+  if (options.profile == "viewer") {
+    const int status = Profile("viewer", options.profileFrames, [&scene] { return scene.Frame(); });
+    delete plain;
+    return status;
+  }
+  if (options.profile == "plain") {
+    const int status =
+        Profile("plain Vulkan", options.profileFrames, [plain] { return plain->Frame(); });
+    delete plain;
+    return status;
+  }
 
   // 1. Frame cost.
   std::vector<std::string> flags(arguments.begin(), arguments.end());
