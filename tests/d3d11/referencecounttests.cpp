@@ -255,23 +255,32 @@ TEST_F(D3D11Test, BoundStateReadsBackThroughTheGetters) {
 
 namespace {
 
+class ReleasedObjects : public D3D11Test {
+protected:
+  // Binds a green triangle that covers the target, from default buffers.
+  void BindGreenCover(ComRef<ID3D11Buffer>& vertices, ComRef<ID3D11Buffer>& indices) {
+    const ColorVertex corners[] = {
+        {-1, -1, 0.5f, Green}, {-1, 3, 0.5f, Green}, {3, -1, 0.5f, Green}};
+    const UINT order[] = {0, 1, 2};
+    ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT, corners,
+                                       sizeof corners, vertices)));
+    ASSERT_TRUE(Succeeded(
+        CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DEFAULT, order, sizeof order, indices)));
+    ID3D11Buffer* vertexBuffer = vertices.Get();
+    UINT stride = sizeof(ColorVertex), offset = 0;
+    context->IASetVertexBuffers(0, 1, &vertexBuffer, &stride, &offset);
+    context->IASetIndexBuffer(indices.Get(), DXGI_FORMAT_R32_UINT, 0);
+    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  }
+};
+
 // The context keeps a reference to everything bound to it, apart from the
 // program's: a program that binds its objects and releases them still draws
 // with them, and each Release answers what the program itself holds.
-TEST_F(D3D11Test, ObjectsReleasedWhileBoundStillDraw) {
+TEST_F(ReleasedObjects, WhileBoundStillDraw) {
   ASSERT_NO_FATAL_FAILURE(UseColorProgram());
-  const ColorVertex corners[] = {{-1, -1, 0.5f, Green}, {-1, 3, 0.5f, Green}, {3, -1, 0.5f, Green}};
-  const UINT order[] = {0, 1, 2};
   ComRef<ID3D11Buffer> vertices, indices;
-  ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT, corners,
-                                     sizeof corners, vertices)));
-  ASSERT_TRUE(Succeeded(
-      CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DEFAULT, order, sizeof order, indices)));
-  ID3D11Buffer* vertexBuffer = vertices.Get();
-  UINT stride = sizeof(ColorVertex), offset = 0;
-  context->IASetVertexBuffers(0, 1, &vertexBuffer, &stride, &offset);
-  context->IASetIndexBuffer(indices.Get(), DXGI_FORMAT_R32_UINT, 0);
-  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  ASSERT_NO_FATAL_FAILURE(BindGreenCover(vertices, indices));
 
   struct Released {
     const char* name;
@@ -312,20 +321,10 @@ TEST_F(D3D11Test, ObjectsReleasedWhileBoundStillDraw) {
 // the draw still lands, since what queued work uses lives until it has run.
 // The clears are still pending when their view goes, the draw is not yet
 // submitted when its buffers and views go.
-TEST_F(D3D11Test, ObjectsReleasedBeforeTheirDrawRunsStillDraw) {
+TEST_F(ReleasedObjects, BeforeTheirDrawRunsStillDraw) {
   ASSERT_NO_FATAL_FAILURE(UseColorProgram());
-  const ColorVertex corners[] = {{-1, -1, 0.5f, Green}, {-1, 3, 0.5f, Green}, {3, -1, 0.5f, Green}};
-  const UINT order[] = {0, 1, 2};
   ComRef<ID3D11Buffer> vertices, indices;
-  ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT, corners,
-                                     sizeof corners, vertices)));
-  ASSERT_TRUE(Succeeded(
-      CreateBuffer(D3D11_BIND_INDEX_BUFFER, D3D11_USAGE_DEFAULT, order, sizeof order, indices)));
-  ID3D11Buffer* vertexBuffer = vertices.Get();
-  UINT stride = sizeof(ColorVertex), offset = 0;
-  context->IASetVertexBuffers(0, 1, &vertexBuffer, &stride, &offset);
-  context->IASetIndexBuffer(indices.Get(), DXGI_FORMAT_R32_UINT, 0);
-  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  ASSERT_NO_FATAL_FAILURE(BindGreenCover(vertices, indices));
   Clear(Red);
   // A second target, cleared and let go of before anything records it.
   ComRef<ID3D11RenderTargetView> other;

@@ -21,7 +21,6 @@ void RenderingScope::Use(GpuImageView& view) {
 
 void RenderingScope::Drop(PendingClear& clear) {
   device.Commands().Release(std::move(clear.view));
-  clear.view.reset();
   clear.aspects = 0;
 }
 
