@@ -26,8 +26,8 @@ public:
   bool Dynamic() const { return desc.Usage == D3D11_USAGE_DYNAMIC; }
   bool Staging() const { return desc.Usage == D3D11_USAGE_STAGING; }
 
-  // Where the contents are now. Use() first keeps that memory alive for
-  // the open recording.
+  // Where the contents are now. Use() first notes that the open recording
+  // reads them, which keeps that memory alive until it has run.
   VkBuffer Handle() const;
   VkDeviceSize Offset() const;
   void Use();

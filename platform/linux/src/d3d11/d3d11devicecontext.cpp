@@ -27,17 +27,6 @@
 
 namespace {
 
-// Keeps what a recording reads alive until it has run; false when there is
-// no memory for the list.
-bool UseBuffer(D3D11Buffer& buffer) {
-  try {
-    buffer.Use();
-  } catch (...) {
-    return false;
-  }
-  return true;
-}
-
 const char* const OutOfMemory = "out of memory";
 
 // Direct3D's clip-space y points up the target; a viewport of negative
@@ -369,7 +358,8 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
   if (!scope.Open() || (changed & BoundState::Targets)) {
     GpuImageView* colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
     for (UINT i = 0; i < state.renderTargetCount; ++i) {
-      colors[i] = state.renderTargets[i] != nullptr ? state.renderTargets[i]->View().get() : nullptr;
+      colors[i] =
+          state.renderTargets[i] != nullptr ? state.renderTargets[i]->View().get() : nullptr;
     }
     D3D11DepthStencilView* depth = state.depthStencil.Get();
     if (!scope.Begin(commands, colors, state.renderTargetCount,
@@ -427,16 +417,10 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
     vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, recordedStencilRef);
   }
 
-  if (!BindVertexBuffers(commands)) {
-    Refused(call, OutOfMemory);
-    return false;
-  }
+  BindVertexBuffers(commands);
   if (indexed) {
     D3D11Buffer& indices = *state.indexBuffer.Get();
-    if (!UseBuffer(indices)) {
-      Refused(call, OutOfMemory);
-      return false;
-    }
+    indices.Use();
     const VkDeviceSize offset = indices.Offset() + state.indexOffset;
     const VkIndexType type =
         state.indexFormat == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32;
@@ -456,7 +440,7 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
   return true;
 }
 
-bool D3D11DeviceContext::BindVertexBuffers(VkCommandBuffer commands) {
+void D3D11DeviceContext::BindVertexBuffers(VkCommandBuffer commands) {
   for (UINT i = 0; i < key.bindingCount; ++i) {
     const UINT slot = key.bindings[i].binding;
     D3D11Buffer* buffer = state.vertexBuffers[slot].buffer.Get();
@@ -464,9 +448,7 @@ bool D3D11DeviceContext::BindVertexBuffers(VkCommandBuffer commands) {
     VkBuffer handle = device->ZeroBuffer().Handle();
     VkDeviceSize offset = 0;
     if (buffer != nullptr && (buffer->Desc().BindFlags & D3D11_BIND_VERTEX_BUFFER)) {
-      if (!UseBuffer(*buffer)) {
-        return false;
-      }
+      buffer->Use();
       handle = buffer->Handle();
       offset = buffer->Offset() + state.vertexBuffers[slot].offset;
     }
@@ -476,7 +458,6 @@ bool D3D11DeviceContext::BindVertexBuffers(VkCommandBuffer commands) {
       recordedVertexOffsets[slot] = offset;
     }
   }
-  return true;
 }
 
 bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
@@ -490,23 +471,17 @@ bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
       D3D11Buffer* buffer = slots[uniform.binding - base].Get();
       VkDescriptorBufferInfo& info = byBinding[uniform.binding];
       if (buffer != nullptr && (buffer->Desc().BindFlags & D3D11_BIND_CONSTANT_BUFFER)) {
-        if (!UseBuffer(*buffer)) {
-          return false;
-        }
+        buffer->Use();
         info = {buffer->Handle(), buffer->Offset(), buffer->Desc().ByteWidth};
       } else {
         info = {device->ZeroBuffer().Handle(), 0, device->ZeroBuffer().Size()};
       }
       bindings |= 1u << uniform.binding;
     }
-    return true;
   };
-  if (!gather(state.vertexShader->Module(), state.vertexConstants, GpuVertexUniformBase)) {
-    return false;
-  }
-  if (state.pixelShader != nullptr &&
-      !gather(state.pixelShader->Module(), state.pixelConstants, GpuFragmentUniformBase)) {
-    return false;
+  gather(state.vertexShader->Module(), state.vertexConstants, GpuVertexUniformBase);
+  if (state.pixelShader != nullptr) {
+    gather(state.pixelShader->Module(), state.pixelConstants, GpuFragmentUniformBase);
   }
   VkDescriptorBufferInfo infos[2 * GpuUniformSlotsPerStage];
   uint32_t count = 0;
@@ -637,10 +612,8 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
       Refused(call, "recording failed (out of memory); nothing is copied");
       return;
     }
-    if (!UseBuffer(*sourceBuffer) || !UseBuffer(*destinationBuffer)) {
-      Refused(call, OutOfMemory);
-      return;
-    }
+    sourceBuffer->Use();
+    destinationBuffer->Use();
     VkBufferCopy region{sourceBuffer->Offset(), destinationBuffer->Offset(), to.ByteWidth};
     vkCmdCopyBuffer(commands, sourceBuffer->Handle(), destinationBuffer->Handle(), 1, &region);
     GpuCommands::WritesBeforeWhatFollows(commands);

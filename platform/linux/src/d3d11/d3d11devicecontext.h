@@ -129,7 +129,7 @@ private:
   // The pipeline key's parts whose bound state changed; the rule broken or
   // null.
   const char* UpdateKey(std::uint32_t changed);
-  bool BindVertexBuffers(VkCommandBuffer commands);
+  void BindVertexBuffers(VkCommandBuffer commands);
   bool PushConstants(VkCommandBuffer commands);
   void Recorded();
   VkResult Finish();
