@@ -259,7 +259,7 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContext::FinishCommandList(BOOL, ID3D11Comm
 
 // ---- Draws --------------------------------------------------------------------
 
-const char* D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
+void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   if (changed & BoundState::Programs) {
     PipelineKey::SetPrograms(state.vertexShader->Shader()->Id(),
                              state.pixelShader != nullptr ? state.pixelShader->Shader()->Id() : 0,
@@ -307,7 +307,6 @@ const char* D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
                             &key);
     stencilReference = GpuUsesStencilReference(key.depthStencil);
   }
-  return vertexInputBroken != nullptr ? vertexInputBroken : topologyBroken;
 }
 
 bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer* result) {
@@ -342,13 +341,16 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
   if (changed & keyParts) {
     pipeline = VK_NULL_HANDLE;
   }
-  if (const char* rule = UpdateKey(changed)) {
-    state.Drawn();
+  // Most draws change no part of the key: they skip it whole.
+  if (changed & (keyParts | BoundState::Viewport)) {
+    UpdateKey(changed);
+  }
+  state.Drawn();
+  if (const char* rule = vertexInputBroken != nullptr ? vertexInputBroken : topologyBroken) {
     pipeline = VK_NULL_HANDLE;
     Refused(call, rule);
     return false;
   }
-  state.Drawn();
 
   VkCommandBuffer commands = RenderingScope::Recording(*device);
   if (commands == VK_NULL_HANDLE) {
@@ -554,7 +556,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTar
       value.color.float32[i] = colorRGBA[i];
     }
   }
-  scope.DeferClear(view->View(), VK_IMAGE_ASPECT_COLOR_BIT, value);
+  scope.DeferClear(*view->View(), VK_IMAGE_ASPECT_COLOR_BIT, value);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* target,
@@ -579,7 +581,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::ClearDepthStencilView(ID3D11DepthSten
   }
   VkClearValue value{};
   value.depthStencil = {std::min(1.0f, std::max(0.0f, depth)), stencil};
-  scope.DeferClear(view->View(), aspects, value);
+  scope.DeferClear(*view->View(), aspects, value);
 }
 
 // ---- Copies, maps and submissions ---------------------------------------------------
@@ -720,12 +722,16 @@ VkCommandBuffer D3D11DeviceContext::Recorder() {
   return commands;
 }
 
-VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
+void D3D11DeviceContext::CloseRecording() {
   scope.End();
   if (scope.ClearsPending()) {
     scope.RecordClears(RenderingScope::Recording(*device));
   }
   pendingDraws = 0;
+}
+
+VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
+  CloseRecording();
   try {
     return device->Commands().Submit(sync);
   } catch (...) {
@@ -734,11 +740,7 @@ VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
 }
 
 VkResult D3D11DeviceContext::Finish() {
-  scope.End();
-  if (scope.ClearsPending()) {
-    scope.RecordClears(RenderingScope::Recording(*device));
-  }
-  pendingDraws = 0;
+  CloseRecording();
   try {
     return device->Commands().Finish();
   } catch (...) {

@@ -118,6 +118,8 @@ public:
   // the semaphores of its image. The image must be in the layout it needs
   // (see GpuImage::Transition on Recorder()) before this is called.
   VkResult Submit(const GpuSubmitSync* sync);
+  // Submits, then waits until the GPU has run everything.
+  VkResult Finish();
   // The open recording outside any rendering, for work such as a
   // presentation's layout change.
   VkCommandBuffer Recorder();
@@ -126,13 +128,15 @@ private:
   // Checks what a draw needs and records what changed since the last one;
   // false (with the rule on a debug device) when the draw is dropped.
   bool Prepare(const char* call, bool indexed, VkCommandBuffer* commands);
-  // The pipeline key's parts whose bound state changed; the rule broken or
-  // null.
-  const char* UpdateKey(std::uint32_t changed);
+  // Rebuilds the pipeline key's parts whose bound state changed, and what
+  // they break (vertexInputBroken, topologyBroken).
+  void UpdateKey(std::uint32_t changed);
   void BindVertexBuffers(VkCommandBuffer commands);
   bool PushConstants(VkCommandBuffer commands);
   void Recorded();
-  VkResult Finish();
+  // Ends any rendering and records the pending clears: what a submission
+  // runs is then all recorded.
+  void CloseRecording();
   [[gnu::cold]] void Refused(const char* call, const char* rule) const;
 
   DeviceServices* device;

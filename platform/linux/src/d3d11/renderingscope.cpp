@@ -19,11 +19,6 @@ void RenderingScope::Use(GpuImageView& view) {
   view.lastUse = device.Commands().RecordingSerial();
 }
 
-void RenderingScope::Drop(PendingClear& clear) {
-  device.Commands().Release(std::move(clear.view));
-  clear.aspects = 0;
-}
-
 void RenderingScope::End() {
   if (!open) {
     return;
@@ -35,12 +30,12 @@ void RenderingScope::End() {
   depth = nullptr;
 }
 
-void RenderingScope::DeferClear(const std::shared_ptr<GpuImageView>& view,
-                                VkImageAspectFlags aspects, const VkClearValue& value) {
+void RenderingScope::DeferClear(GpuImageView& view, VkImageAspectFlags aspects,
+                                const VkClearValue& value) {
   End();
   PendingClear* clear = nullptr;
   for (UINT i = 0; i < pendingClearCount; ++i) {
-    if (pendingClears[i].view == view) {
+    if (pendingClears[i].view == &view) {
       clear = &pendingClears[i];
     }
   }
@@ -49,8 +44,9 @@ void RenderingScope::DeferClear(const std::shared_ptr<GpuImageView>& view,
       RecordClears(Recording(device));
     }
     clear = &pendingClears[pendingClearCount++];
-    clear->view = view;
+    clear->view = &view;
     clear->aspects = 0;
+    Use(view);
   }
   // A later clear of the same aspect replaces an earlier one.
   if (aspects & VK_IMAGE_ASPECT_COLOR_BIT) {
@@ -67,7 +63,6 @@ void RenderingScope::DeferClear(const std::shared_ptr<GpuImageView>& view,
 
 void RenderingScope::RecordClear(VkCommandBuffer commands, PendingClear& clear) {
   if (commands != VK_NULL_HANDLE) {
-    Use(*clear.view);
     GpuImage& image = clear.view->Image();
     image.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
     VkImageSubresourceRange range = clear.view->Range();
@@ -80,7 +75,7 @@ void RenderingScope::RecordClear(VkCommandBuffer commands, PendingClear& clear) 
                                   &clear.value.depthStencil, 1, &range);
     }
   }
-  Drop(clear);
+  clear.view = nullptr;
 }
 
 void RenderingScope::RecordClears(VkCommandBuffer commands) {
@@ -130,7 +125,7 @@ bool RenderingScope::Begin(VkCommandBuffer commands, GpuImageView* const* views,
   const PendingClear* loads[MaxColors + 1] = {};
   for (UINT c = 0; c < pendingClearCount; ++c) {
     PendingClear& clear = pendingClears[c];
-    const GpuImageView* view = clear.view.get();
+    const GpuImageView* view = clear.view;
     bool fold = false;
     if (view->Width() == extent.width && view->Height() == extent.height) {
       for (UINT i = 0; i < viewCount; ++i) {
@@ -217,11 +212,6 @@ bool RenderingScope::Begin(VkCommandBuffer commands, GpuImageView* const* views,
   }
   device.Gpu().CmdBeginRendering(commands, &info);
   // The loads have their values: the folded clears are done with.
-  for (UINT c = 0; c < pendingClearCount; ++c) {
-    if (pendingClears[c].view != nullptr) {
-      Drop(pendingClears[c]);
-    }
-  }
   pendingClearCount = 0;
   open = true;
   area = extent;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include <d3d11.h>
 #include <vulkan/vulkan.h>
 
@@ -31,9 +29,11 @@ public:
   // The area the open rendering covers.
   VkExtent2D Area() const { return area; }
 
-  // Ends the rendering: draws after the clear must see it.
-  void DeferClear(const std::shared_ptr<GpuImageView>& view, VkImageAspectFlags aspects,
-                  const VkClearValue& value);
+  // Ends the rendering: draws after the clear must see it. The clear counts
+  // as a use of view by the open recording, which records it before it is
+  // submitted: an owner letting go of view meanwhile hands it to the command
+  // stream, which holds it until then.
+  void DeferClear(GpuImageView& view, VkImageAspectFlags aspects, const VkClearValue& value);
   // Records every pending clear on its own (none is recorded when commands
   // is null, as when recording failed).
   void RecordClears(VkCommandBuffer commands);
@@ -50,15 +50,13 @@ public:
 
 private:
   struct PendingClear {
-    std::shared_ptr<GpuImageView> view;
+    GpuImageView* view = nullptr;
     VkImageAspectFlags aspects = 0;
     VkClearValue value{};
   };
   static constexpr UINT MaxPendingClears = MaxColors + 1;
 
   void RecordClear(VkCommandBuffer commands, PendingClear& clear);
-  // Done with a clear: recorded, folded into a load, or dropped.
-  void Drop(PendingClear& clear);
   // Moves image to layout for an attachment; one already there is left to
   // the rendering's one barrier (ordered).
   static void Prepare(VkCommandBuffer commands, GpuImage& image, VkImageLayout layout,
