@@ -158,11 +158,7 @@ VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Submit(const GpuSubmitSync* sync) {
 }
 
 VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Finish() {
-  VkResult result = context.Submit(nullptr);
-  if (result == VK_SUCCESS) {
-    result = owner.Commands().Finish();
-  }
-  return result;
+  return context.Finish();
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::ReadBack(ID3D11Texture2D* source,

@@ -174,13 +174,16 @@ VkResult GpuCommands::Submit(const GpuSubmitSync* sync) {
     info.pSignalSemaphores = &sync->signal;
   }
   result = vkQueueSubmit(device.Queue(), 1, &info, submission.fence);
-  submission.kept = std::move(kept);
-  running.push_back(std::move(submission));
-  kept.clear();
-  if (!spareKeptLists.empty()) {
-    kept = std::move(spareKeptLists.back());
-    spareKeptLists.pop_back();
+  // Most recordings keep nothing: their list stays for the next one.
+  if (!kept.empty()) {
+    submission.kept = std::move(kept);
+    kept.clear();
+    if (!spareKeptLists.empty()) {
+      kept = std::move(spareKeptLists.back());
+      spareKeptLists.pop_back();
+    }
   }
+  running.push_back(std::move(submission));
   ++nextSerial;
   if (result != VK_SUCCESS) {
     // Nothing will signal the fence: wait for the rest, then drop it all.
@@ -251,8 +254,8 @@ void GpuCommands::Retire(Submission& submission) {
   for (std::uint32_t i = 0; i < submission.commandCount; ++i) {
     spareCommands.push_back(submission.commands[i]);
   }
-  submission.kept.clear();
   if (submission.kept.capacity() > 0) {
+    submission.kept.clear();
     spareKeptLists.push_back(std::move(submission.kept));
   }
   completedSerial = submission.serial;
