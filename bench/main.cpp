@@ -149,11 +149,17 @@ int Profile(const std::string& who, long frames, Frame frame) {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
   getrusage(RUSAGE_THREAD, &after);
   const double us = (end.tv_sec - start.tv_sec) * 1e6 + (end.tv_nsec - start.tv_nsec) / 1e3;
+  auto spent = [](const timeval& from, const timeval& to) {
+    return (to.tv_sec - from.tv_sec) * 1e6 + (to.tv_usec - from.tv_usec);
+  };
+  const double perFrame = frames > 0 ? 1.0 / frames : 0.0;
+  // The kernel's share is the waits and wake-ups; the rest is user code.
   std::printf(
-      "%s alone: %ld frames, CPU time of the calling thread %.1f us per frame, %.3f page "
-      "faults per frame\n",
-      who.c_str(), frames, frames > 0 ? us / frames : 0.0,
-      frames > 0 ? double(after.ru_minflt - before.ru_minflt) / frames : 0.0);
+      "%s alone: %ld frames, CPU time of the calling thread %.1f us per frame (user %.1f, "
+      "kernel %.1f), %.3f page faults per frame\n",
+      who.c_str(), frames, us * perFrame, spent(before.ru_utime, after.ru_utime) * perFrame,
+      spent(before.ru_stime, after.ru_stime) * perFrame,
+      double(after.ru_minflt - before.ru_minflt) * perFrame);
   return 0;
 }
 
