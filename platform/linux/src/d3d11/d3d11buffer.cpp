@@ -148,14 +148,15 @@ VkDeviceSize D3D11Buffer::Offset() const {
   return Dynamic() ? current.offset : 0;
 }
 
-void D3D11Buffer::Use() {
+D3D11Buffer::Location D3D11Buffer::Use() {
   GpuCommands& commands = Owner()->Commands();
   if (Dynamic()) {
     currentReadIn = commands.RecordingSerial();
     Owner()->Ring().MarkUsed(current);
-  } else {
-    storage->lastUse = commands.RecordingSerial();
+    return {current.buffer, current.offset};
   }
+  storage->lastUse = commands.RecordingSerial();
+  return {storage->Handle(), 0};
 }
 
 HRESULT D3D11Buffer::Map(D3D11_MAP type, D3D11_MAPPED_SUBRESOURCE* mapped) {

@@ -26,11 +26,16 @@ public:
   bool Dynamic() const { return desc.Usage == D3D11_USAGE_DYNAMIC; }
   bool Staging() const { return desc.Usage == D3D11_USAGE_STAGING; }
 
-  // Where the contents are now. Use() first notes that the open recording
-  // reads them, which keeps that memory alive until it has run.
+  // Where the contents are now.
   VkBuffer Handle() const;
   VkDeviceSize Offset() const;
-  void Use();
+  struct Location {
+    VkBuffer buffer;
+    VkDeviceSize offset;
+  };
+  // Notes that the open recording reads the contents, which keeps that
+  // memory alive until it has run, and answers where they are.
+  Location Use();
 
   // Map for the context, which has already waited where the type needs it.
   HRESULT Map(D3D11_MAP type, D3D11_MAPPED_SUBRESOURCE* mapped);

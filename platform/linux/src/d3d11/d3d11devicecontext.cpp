@@ -421,15 +421,14 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
 
   BindVertexBuffers(commands);
   if (indexed) {
-    D3D11Buffer& indices = *state.indexBuffer.Get();
-    indices.Use();
-    const VkDeviceSize offset = indices.Offset() + state.indexOffset;
+    const D3D11Buffer::Location indices = state.indexBuffer->Use();
+    const VkDeviceSize offset = indices.offset + state.indexOffset;
     const VkIndexType type =
         state.indexFormat == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32;
-    if (indices.Handle() != recordedIndexBuffer || offset != recordedIndexOffset ||
+    if (indices.buffer != recordedIndexBuffer || offset != recordedIndexOffset ||
         type != recordedIndexType) {
-      vkCmdBindIndexBuffer(commands, indices.Handle(), offset, type);
-      recordedIndexBuffer = indices.Handle();
+      vkCmdBindIndexBuffer(commands, indices.buffer, offset, type);
+      recordedIndexBuffer = indices.buffer;
       recordedIndexOffset = offset;
       recordedIndexType = type;
     }
@@ -450,9 +449,9 @@ void D3D11DeviceContext::BindVertexBuffers(VkCommandBuffer commands) {
     VkBuffer handle = device->ZeroBuffer().Handle();
     VkDeviceSize offset = 0;
     if (buffer != nullptr && (buffer->Desc().BindFlags & D3D11_BIND_VERTEX_BUFFER)) {
-      buffer->Use();
-      handle = buffer->Handle();
-      offset = buffer->Offset() + state.vertexBuffers[slot].offset;
+      const D3D11Buffer::Location at = buffer->Use();
+      handle = at.buffer;
+      offset = at.offset + state.vertexBuffers[slot].offset;
     }
     if (handle != recordedVertexBuffers[slot] || offset != recordedVertexOffsets[slot]) {
       vkCmdBindVertexBuffers(commands, slot, 1, &handle, &offset);
@@ -473,8 +472,8 @@ bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
       D3D11Buffer* buffer = slots[uniform.binding - base].Get();
       VkDescriptorBufferInfo& info = byBinding[uniform.binding];
       if (buffer != nullptr && (buffer->Desc().BindFlags & D3D11_BIND_CONSTANT_BUFFER)) {
-        buffer->Use();
-        info = {buffer->Handle(), buffer->Offset(), buffer->Desc().ByteWidth};
+        const D3D11Buffer::Location at = buffer->Use();
+        info = {at.buffer, at.offset, buffer->Desc().ByteWidth};
       } else {
         info = {device->ZeroBuffer().Handle(), 0, device->ZeroBuffer().Size()};
       }
@@ -614,10 +613,10 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
       Refused(call, "recording failed (out of memory); nothing is copied");
       return;
     }
-    sourceBuffer->Use();
-    destinationBuffer->Use();
-    VkBufferCopy region{sourceBuffer->Offset(), destinationBuffer->Offset(), to.ByteWidth};
-    vkCmdCopyBuffer(commands, sourceBuffer->Handle(), destinationBuffer->Handle(), 1, &region);
+    const D3D11Buffer::Location from = sourceBuffer->Use();
+    const D3D11Buffer::Location into = destinationBuffer->Use();
+    VkBufferCopy region{from.offset, into.offset, to.ByteWidth};
+    vkCmdCopyBuffer(commands, from.buffer, into.buffer, 1, &region);
     GpuCommands::WritesBeforeWhatFollows(commands);
   } else if (sourceTexture != nullptr && destinationTexture != nullptr) {
     const D3D11_TEXTURE2D_DESC& from = sourceTexture->Desc();
