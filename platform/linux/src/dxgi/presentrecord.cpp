@@ -1,6 +1,5 @@
 #include "presentrecord.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -14,7 +13,6 @@ struct State {
   std::vector<DXGI_SWAP_CHAIN_DESC> asked;
   std::vector<PresentRecord::Association> associations;
   std::map<HWND, PresentRecord::Frame> shown;
-  std::atomic<long> presents{0};
 };
 
 State& Shared() {
@@ -58,14 +56,6 @@ void PresentRecord::ClearSwapChains() {
   state.asked.clear();
   state.associations.clear();
   state.recordingAsked = true;
-}
-
-void PresentRecord::Presented() {
-  ++Shared().presents;
-}
-
-long PresentRecord::Presents() {
-  return Shared().presents;
 }
 
 void PresentRecord::Shown(HWND window, Frame frame) {

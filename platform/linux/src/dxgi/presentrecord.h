@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -29,11 +30,15 @@ public:
   static std::vector<Association> AssociationsAsked();
   static void ClearSwapChains();
 
-  static void Presented();
-  static long Presents();
+  // Counted on every present: inline, with nothing to call.
+  static void Presented() { ++presents; }
+  static long Presents() { return presents; }
 
   static void Shown(HWND window, Frame frame);
   static bool LastShown(HWND window, Frame* frame);
   // The window's swap chain is gone: its frame is no longer there to read.
   static void Forget(HWND window);
+
+private:
+  static inline std::atomic<long> presents{0};
 };
