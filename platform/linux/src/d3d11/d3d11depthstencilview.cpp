@@ -1,7 +1,5 @@
 #include "d3d11depthstencilview.h"
 
-#include "formattable.h"
-
 HRESULT D3D11DepthStencilView::Check(const D3D11_DEPTH_STENCIL_VIEW_DESC& desc, const char** rule) {
   if ((desc.Flags & ~UINT(D3D11_DSV_READ_ONLY_DEPTH | D3D11_DSV_READ_ONLY_STENCIL)) != 0) {
     return DebugReport::Broken(rule, E_INVALIDARG, "Flags has an unknown flag");
@@ -15,8 +13,4 @@ HRESULT D3D11DepthStencilView::Check(const D3D11_DEPTH_STENCIL_VIEW_DESC& desc, 
 
 D3D11DepthStencilView::~D3D11DepthStencilView() {
   texture->ReleasePrivate();
-}
-
-bool D3D11DepthStencilView::HasStencil() const {
-  return texture->Format().stencil;
 }

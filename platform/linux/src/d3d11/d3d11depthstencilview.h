@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formattable.h"
 #include "textureviewobject.h"
 
 // A depth-stencil view of one mip level of a depth texture.
@@ -16,7 +17,8 @@ public:
   // E_INVALIDARG (or E_NOTIMPL) with the broken rule in *rule.
   static HRESULT Check(const D3D11_DEPTH_STENCIL_VIEW_DESC& desc, const char** rule);
 
-  bool HasStencil() const;
+  // Asked by every draw that begins a rendering.
+  bool HasStencil() const { return texture->Format().stencil; }
 
 private:
   ~D3D11DepthStencilView() override;
