@@ -33,9 +33,9 @@ T* Held(const BoundRef<T>& bound) {
 
 }  // namespace
 
-const char* BoundState::SetVertexBuffers(UINT startSlot, UINT numBuffers,
-                                         ID3D11Buffer* const* buffers, const UINT* strides,
-                                         const UINT* offsets) {
+[[gnu::hot]] const char* BoundState::SetVertexBuffers(UINT startSlot, UINT numBuffers,
+                                                      ID3D11Buffer* const* buffers,
+                                                      const UINT* strides, const UINT* offsets) {
   for (UINT i = 0; i < numBuffers && startSlot + i < VertexSlots; ++i) {
     VertexBinding& binding = vertexBuffers[startSlot + i];
     Bind(binding.buffer, buffers != nullptr ? static_cast<D3D11Buffer*>(buffers[i]) : nullptr,
@@ -56,7 +56,8 @@ const char* BoundState::SetVertexBuffers(UINT startSlot, UINT numBuffers,
              : nullptr;
 }
 
-const char* BoundState::SetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) {
+[[gnu::hot]] const char* BoundState::SetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format,
+                                                    UINT offset) {
   Bind(indexBuffer, static_cast<D3D11Buffer*>(buffer), IndexBuffer, &changed);
   if (format != indexFormat || offset != indexOffset) {
     indexFormat = format;
@@ -68,27 +69,28 @@ const char* BoundState::SetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format,
              : nullptr;
 }
 
-void BoundState::SetTopology(D3D11_PRIMITIVE_TOPOLOGY value) {
+[[gnu::hot]] void BoundState::SetTopology(D3D11_PRIMITIVE_TOPOLOGY value) {
   if (value != topology) {
     topology = value;
     changed |= Topology;
   }
 }
 
-void BoundState::SetInputLayout(ID3D11InputLayout* layout) {
+[[gnu::hot]] void BoundState::SetInputLayout(ID3D11InputLayout* layout) {
   Bind(inputLayout, static_cast<D3D11InputLayout*>(layout), VertexInput, &changed);
 }
 
-void BoundState::SetVertexShader(ID3D11VertexShader* shader) {
+[[gnu::hot]] void BoundState::SetVertexShader(ID3D11VertexShader* shader) {
   Bind(vertexShader, static_cast<D3D11VertexShader*>(shader), Programs, &changed);
 }
 
-void BoundState::SetPixelShader(ID3D11PixelShader* shader) {
+[[gnu::hot]] void BoundState::SetPixelShader(ID3D11PixelShader* shader) {
   Bind(pixelShader, static_cast<D3D11PixelShader*>(shader), Programs, &changed);
 }
 
-const char* BoundState::SetConstantBuffers(bool vertexStage, UINT startSlot, UINT numBuffers,
-                                           ID3D11Buffer* const* buffers) {
+[[gnu::hot]] const char* BoundState::SetConstantBuffers(bool vertexStage, UINT startSlot,
+                                                        UINT numBuffers,
+                                                        ID3D11Buffer* const* buffers) {
   BoundRef<D3D11Buffer>* slots = vertexStage ? vertexConstants : pixelConstants;
   for (UINT i = 0; i < numBuffers && startSlot + i < ConstantSlots; ++i) {
     Bind(slots[startSlot + i], buffers != nullptr ? static_cast<D3D11Buffer*>(buffers[i]) : nullptr,

@@ -128,7 +128,7 @@ HRESULT STDMETHODCALLTYPE D3D11Buffer::QueryInterface(REFIID riid, void** object
   return QueryThis<ID3D11DeviceChild, ID3D11Resource>(riid, object);
 }
 
-void STDMETHODCALLTYPE D3D11Buffer::GetType(D3D11_RESOURCE_DIMENSION* dimension) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11Buffer::GetType(D3D11_RESOURCE_DIMENSION* dimension) {
   if (dimension != nullptr) {
     *dimension = D3D11_RESOURCE_DIMENSION_BUFFER;
   }
@@ -148,7 +148,7 @@ VkDeviceSize D3D11Buffer::Offset() const {
   return Dynamic() ? current.offset : 0;
 }
 
-D3D11Buffer::Location D3D11Buffer::Use() {
+[[gnu::hot]] D3D11Buffer::Location D3D11Buffer::Use() {
   GpuCommands& commands = Owner()->Commands();
   if (Dynamic()) {
     currentReadIn = commands.RecordingSerial();
@@ -159,7 +159,7 @@ D3D11Buffer::Location D3D11Buffer::Use() {
   return {storage->Handle(), 0};
 }
 
-HRESULT D3D11Buffer::Map(D3D11_MAP type, D3D11_MAPPED_SUBRESOURCE* mapped) {
+[[gnu::hot]] HRESULT D3D11Buffer::Map(D3D11_MAP type, D3D11_MAPPED_SUBRESOURCE* mapped) {
   if (Dynamic()) {
     if (type == D3D11_MAP_WRITE_DISCARD) {
       // Fresh memory while the GPU may still read the old contents; once it

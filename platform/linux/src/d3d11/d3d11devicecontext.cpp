@@ -104,52 +104,56 @@ void STDMETHODCALLTYPE D3D11DeviceContext::GetDevice(ID3D11Device** result) {
 
 // ---- Bound state ------------------------------------------------------------
 
-void STDMETHODCALLTYPE D3D11DeviceContext::VSSetConstantBuffers(UINT startSlot, UINT numBuffers,
-                                                                ID3D11Buffer* const* buffers) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::VSSetConstantBuffers(
+    UINT startSlot, UINT numBuffers, ID3D11Buffer* const* buffers) {
   if (const char* rule = state.SetConstantBuffers(true, startSlot, numBuffers, buffers)) {
     Refused("ID3D11DeviceContext::VSSetConstantBuffers", rule);
   }
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::PSSetConstantBuffers(UINT startSlot, UINT numBuffers,
-                                                                ID3D11Buffer* const* buffers) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::PSSetConstantBuffers(
+    UINT startSlot, UINT numBuffers, ID3D11Buffer* const* buffers) {
   if (const char* rule = state.SetConstantBuffers(false, startSlot, numBuffers, buffers)) {
     Refused("ID3D11DeviceContext::PSSetConstantBuffers", rule);
   }
 }
 
 // Class linkage is outside the subset: no program has class instances.
-void STDMETHODCALLTYPE D3D11DeviceContext::PSSetShader(ID3D11PixelShader* shader,
-                                                       ID3D11ClassInstance* const*, UINT) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::PSSetShader(ID3D11PixelShader* shader,
+                                                                    ID3D11ClassInstance* const*,
+                                                                    UINT) {
   state.SetPixelShader(shader);
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::VSSetShader(ID3D11VertexShader* shader,
-                                                       ID3D11ClassInstance* const*, UINT) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::VSSetShader(ID3D11VertexShader* shader,
+                                                                    ID3D11ClassInstance* const*,
+                                                                    UINT) {
   state.SetVertexShader(shader);
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::IASetInputLayout(ID3D11InputLayout* layout) {
+[[gnu::hot]] void STDMETHODCALLTYPE
+D3D11DeviceContext::IASetInputLayout(ID3D11InputLayout* layout) {
   state.SetInputLayout(layout);
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers,
-                                                              ID3D11Buffer* const* buffers,
-                                                              const UINT* strides,
-                                                              const UINT* offsets) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::IASetVertexBuffers(
+    UINT startSlot, UINT numBuffers, ID3D11Buffer* const* buffers, const UINT* strides,
+    const UINT* offsets) {
   if (const char* rule = state.SetVertexBuffers(startSlot, numBuffers, buffers, strides, offsets)) {
     Refused("ID3D11DeviceContext::IASetVertexBuffers", rule);
   }
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::IASetIndexBuffer(ID3D11Buffer* buffer,
-                                                            DXGI_FORMAT format, UINT offset) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::IASetIndexBuffer(ID3D11Buffer* buffer,
+                                                                         DXGI_FORMAT format,
+                                                                         UINT offset) {
   if (const char* rule = state.SetIndexBuffer(buffer, format, offset)) {
     Refused("ID3D11DeviceContext::IASetIndexBuffer", rule);
   }
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY value) {
+[[gnu::hot]] void STDMETHODCALLTYPE
+D3D11DeviceContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY value) {
   state.SetTopology(value);
 }
 
@@ -259,7 +263,7 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContext::FinishCommandList(BOOL, ID3D11Comm
 
 // ---- Draws --------------------------------------------------------------------
 
-void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
+[[gnu::hot]] void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   if (changed & BoundState::Programs) {
     PipelineKey::SetPrograms(state.vertexShader->Shader()->Id(),
                              state.pixelShader != nullptr ? state.pixelShader->Shader()->Id() : 0,
@@ -309,7 +313,8 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   }
 }
 
-bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer* result) {
+[[gnu::hot]] bool D3D11DeviceContext::Prepare(const char* call, bool indexed,
+                                              VkCommandBuffer* result) {
   if (state.vertexShader == nullptr) {
     Refused(call, "no vertex shader is bound; the draw is dropped");
     return false;
@@ -441,7 +446,7 @@ bool D3D11DeviceContext::Prepare(const char* call, bool indexed, VkCommandBuffer
   return true;
 }
 
-void D3D11DeviceContext::BindVertexBuffers(VkCommandBuffer commands) {
+[[gnu::hot]] void D3D11DeviceContext::BindVertexBuffers(VkCommandBuffer commands) {
   for (UINT i = 0; i < key.bindingCount; ++i) {
     const UINT slot = key.bindings[i].binding;
     D3D11Buffer* buffer = state.vertexBuffers[slot].buffer.Get();
@@ -461,7 +466,7 @@ void D3D11DeviceContext::BindVertexBuffers(VkCommandBuffer commands) {
   }
 }
 
-bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
+[[gnu::hot]] bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
   // Constant buffers the programs read, each from its stage's slot; an
   // empty slot reads zeros. Filled by binding, then packed in binding
   // order as the push's template reads them.
@@ -509,8 +514,9 @@ bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
   return true;
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexed(UINT indexCount, UINT startIndexLocation,
-                                                       INT baseVertexLocation) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexed(UINT indexCount,
+                                                                    UINT startIndexLocation,
+                                                                    INT baseVertexLocation) {
   DeviceRecord::DrewIndexed(indexCount);
   VkCommandBuffer commands = VK_NULL_HANDLE;
   if (indexCount == 0 || !Prepare("ID3D11DeviceContext::DrawIndexed", true, &commands)) {
@@ -520,7 +526,8 @@ void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexed(UINT indexCount, UINT sta
   Recorded();
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount, UINT startVertexLocation) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount,
+                                                             UINT startVertexLocation) {
   VkCommandBuffer commands = VK_NULL_HANDLE;
   if (vertexCount == 0 || !Prepare("ID3D11DeviceContext::Draw", false, &commands)) {
     return;
@@ -529,7 +536,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount, UINT startVert
   Recorded();
 }
 
-void D3D11DeviceContext::Recorded() {
+[[gnu::hot]] void D3D11DeviceContext::Recorded() {
   const UINT SubmitEvery = 1024;
   if (++pendingDraws >= SubmitEvery) {
     Flush();
@@ -538,8 +545,8 @@ void D3D11DeviceContext::Recorded() {
 
 // ---- Clears -------------------------------------------------------------------
 
-void STDMETHODCALLTYPE D3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* target,
-                                                                 const FLOAT colorRGBA[4]) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::ClearRenderTargetView(
+    ID3D11RenderTargetView* target, const FLOAT colorRGBA[4]) {
   if (target == nullptr || colorRGBA == nullptr) {
     Refused("ID3D11DeviceContext::ClearRenderTargetView",
             target == nullptr ? "pRenderTargetView is null" : "ColorRGBA is null");
@@ -558,9 +565,8 @@ void STDMETHODCALLTYPE D3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTar
   scope.DeferClear(*view->View(), VK_IMAGE_ASPECT_COLOR_BIT, value);
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* target,
-                                                                 UINT clearFlags, FLOAT depth,
-                                                                 UINT8 stencil) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::ClearDepthStencilView(
+    ID3D11DepthStencilView* target, UINT clearFlags, FLOAT depth, UINT8 stencil) {
   const char* const call = "ID3D11DeviceContext::ClearDepthStencilView";
   if (target == nullptr) {
     Refused(call, "pDepthStencilView is null");
@@ -645,9 +651,10 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
   }
 }
 
-HRESULT STDMETHODCALLTYPE D3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource,
-                                                  D3D11_MAP mapType, UINT mapFlags,
-                                                  D3D11_MAPPED_SUBRESOURCE* mapped) {
+[[gnu::hot]] HRESULT STDMETHODCALLTYPE D3D11DeviceContext::Map(ID3D11Resource* resource,
+                                                               UINT subresource, D3D11_MAP mapType,
+                                                               UINT mapFlags,
+                                                               D3D11_MAPPED_SUBRESOURCE* mapped) {
   const char* const call = "ID3D11DeviceContext::Map";
   HRESULT hr = S_OK;
   try {
@@ -704,11 +711,11 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContext::Map(ID3D11Resource* resource, UINT
   return hr;
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::Unmap(ID3D11Resource*, UINT) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::Unmap(ID3D11Resource*, UINT) {
   // Mapped memory is coherent and written in place: nothing to hand back.
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::Flush() {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::Flush() {
   Submit(nullptr);
 }
 
@@ -721,7 +728,7 @@ VkCommandBuffer D3D11DeviceContext::Recorder() {
   return commands;
 }
 
-void D3D11DeviceContext::CloseRecording() {
+[[gnu::hot]] void D3D11DeviceContext::CloseRecording() {
   scope.End();
   if (scope.ClearsPending()) {
     scope.RecordClears(RenderingScope::Recording(*device));
@@ -729,7 +736,7 @@ void D3D11DeviceContext::CloseRecording() {
   pendingDraws = 0;
 }
 
-VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
+[[gnu::hot]] VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
   CloseRecording();
   try {
     return device->Commands().Submit(sync);
@@ -738,7 +745,7 @@ VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
   }
 }
 
-VkResult D3D11DeviceContext::Finish() {
+[[gnu::hot]] VkResult D3D11DeviceContext::Finish() {
   CloseRecording();
   try {
     return device->Commands().Finish();

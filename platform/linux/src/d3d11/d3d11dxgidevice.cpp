@@ -157,7 +157,7 @@ VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Submit(const GpuSubmitSync* sync) {
   return context.Submit(sync);
 }
 
-VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Finish() {
+[[gnu::hot]] VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Finish() {
   return context.Finish();
 }
 

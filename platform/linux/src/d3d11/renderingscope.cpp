@@ -7,7 +7,7 @@
 #include "../vulkan/gpuimage.h"
 #include "deviceservices.h"
 
-VkCommandBuffer RenderingScope::Recording(DeviceServices& device) {
+[[gnu::hot]] VkCommandBuffer RenderingScope::Recording(DeviceServices& device) {
   try {
     return device.Commands().Current();
   } catch (...) {
@@ -15,11 +15,11 @@ VkCommandBuffer RenderingScope::Recording(DeviceServices& device) {
   }
 }
 
-void RenderingScope::Use(GpuImageView& view) {
+[[gnu::hot]] void RenderingScope::Use(GpuImageView& view) {
   view.lastUse = device.Commands().RecordingSerial();
 }
 
-void RenderingScope::End() {
+[[gnu::hot]] void RenderingScope::End() {
   if (!open) {
     return;
   }
@@ -30,8 +30,8 @@ void RenderingScope::End() {
   depth = nullptr;
 }
 
-void RenderingScope::DeferClear(GpuImageView& view, VkImageAspectFlags aspects,
-                                const VkClearValue& value) {
+[[gnu::hot]] void RenderingScope::DeferClear(GpuImageView& view, VkImageAspectFlags aspects,
+                                             const VkClearValue& value) {
   End();
   PendingClear* clear = nullptr;
   for (UINT i = 0; i < pendingClearCount; ++i) {
@@ -78,15 +78,15 @@ void RenderingScope::RecordClear(VkCommandBuffer commands, PendingClear& clear) 
   clear.view = nullptr;
 }
 
-void RenderingScope::RecordClears(VkCommandBuffer commands) {
+[[gnu::hot]] void RenderingScope::RecordClears(VkCommandBuffer commands) {
   for (UINT i = 0; i < pendingClearCount; ++i) {
     RecordClear(commands, pendingClears[i]);
   }
   pendingClearCount = 0;
 }
 
-void RenderingScope::Prepare(VkCommandBuffer commands, GpuImage& image, VkImageLayout layout,
-                             bool* ordered) {
+[[gnu::hot]] void RenderingScope::Prepare(VkCommandBuffer commands, GpuImage& image,
+                                          VkImageLayout layout, bool* ordered) {
   if (image.Layout() == layout) {
     *ordered = true;
   } else {
@@ -94,8 +94,8 @@ void RenderingScope::Prepare(VkCommandBuffer commands, GpuImage& image, VkImageL
   }
 }
 
-bool RenderingScope::Begin(VkCommandBuffer commands, GpuImageView* const* views, UINT viewCount,
-                           GpuImageView* depthView, bool stencil) {
+[[gnu::hot]] bool RenderingScope::Begin(VkCommandBuffer commands, GpuImageView* const* views,
+                                        UINT viewCount, GpuImageView* depthView, bool stencil) {
   if (open && viewCount == colorCount && depthView == depth &&
       std::equal(views, views + viewCount, colors)) {
     return true;

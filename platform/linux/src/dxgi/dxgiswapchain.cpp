@@ -233,11 +233,11 @@ HRESULT STDMETHODCALLTYPE DxgiSwapChain::GetBuffer(UINT buffer, REFIID riid, voi
   return backBuffer->QueryInterface(riid, surface);
 }
 
-HRESULT STDMETHODCALLTYPE DxgiSwapChain::Present(UINT syncInterval, UINT flags) {
+[[gnu::hot]] HRESULT STDMETHODCALLTYPE DxgiSwapChain::Present(UINT syncInterval, UINT flags) {
   return Guarded<HRESULT>(E_OUTOFMEMORY, [&] { return Show(syncInterval, flags); });
 }
 
-HRESULT DxgiSwapChain::Show(UINT syncInterval, UINT flags) {
+[[gnu::hot]] HRESULT DxgiSwapChain::Show(UINT syncInterval, UINT flags) {
   const char* const call = "IDXGISwapChain::Present";
   if (syncInterval > MaxSyncInterval) {
     return Refuse(call, DXGI_ERROR_INVALID_CALL, "SyncInterval is more than 4");

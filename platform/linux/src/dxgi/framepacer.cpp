@@ -2,7 +2,7 @@
 
 #include <thread>
 
-void FramePacer::Pace(unsigned syncInterval, double refreshHz) {
+[[gnu::hot]] void FramePacer::Pace(unsigned syncInterval, double refreshHz) {
   if (syncInterval == 0 || !(refreshHz > 0.0)) {
     running = false;
     return;

@@ -37,7 +37,7 @@ HRESULT HeadlessPresenter::Prepare() {
   return device.CreateSwapChainImage(stagingDesc, &readBack, &none);
 }
 
-HRESULT HeadlessPresenter::Present(UINT syncInterval, bool* shown) {
+[[gnu::hot]] HRESULT HeadlessPresenter::Present(UINT syncInterval, bool* shown) {
   *shown = true;
   if (!PresentOptions::KeepingFrames()) {
     // Nothing to show on: the frame is at least run.

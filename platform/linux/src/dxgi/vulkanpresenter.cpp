@@ -237,7 +237,7 @@ VkResult VulkanPresenter::SourceView(const std::shared_ptr<GpuImage>& image) {
   return GpuImageView::Create(device.Gpu(), image, image->Desc().format, 0, 0, 1, &source);
 }
 
-HRESULT VulkanPresenter::Present(UINT, bool* shown) {
+[[gnu::hot]] HRESULT VulkanPresenter::Present(UINT, bool* shown) {
   return FromVulkan(Show(shown));
 }
 

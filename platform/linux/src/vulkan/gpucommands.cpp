@@ -54,7 +54,7 @@ void GpuCommands::WritesBeforeWhatFollows(VkCommandBuffer commands) {
                        &barrier, 0, nullptr, 0, nullptr);
 }
 
-VkCommandBuffer GpuCommands::Current() {
+[[gnu::hot]] VkCommandBuffer GpuCommands::Current() {
   if (current == VK_NULL_HANDLE) {
     current = Begin();
   }
@@ -68,7 +68,7 @@ VkCommandBuffer GpuCommands::Setup() {
   return setup;
 }
 
-VkCommandBuffer GpuCommands::Begin() {
+[[gnu::hot]] VkCommandBuffer GpuCommands::Begin() {
   Poll();
   VkCommandBuffer commands = VK_NULL_HANDLE;
   if (!spareCommands.empty()) {
@@ -98,7 +98,7 @@ void GpuCommands::Keep(std::shared_ptr<void> object) {
   kept.push_back(std::move(object));
 }
 
-void GpuCommands::Release(std::shared_ptr<GpuInUse> object) noexcept {
+[[gnu::hot]] void GpuCommands::Release(std::shared_ptr<GpuInUse> object) noexcept {
   // Another owner still has it and will let go of it here too.
   if (object == nullptr || object.use_count() > 1 || object->lastUse <= completedSerial) {
     return;
@@ -109,7 +109,7 @@ void GpuCommands::Release(std::shared_ptr<GpuInUse> object) noexcept {
   held = kept;
 }
 
-void GpuCommands::ReleaseRun() noexcept {
+[[gnu::hot]] void GpuCommands::ReleaseRun() noexcept {
   GpuInUse** link = &held;
   while (*link != nullptr) {
     GpuInUse* object = *link;
@@ -123,7 +123,7 @@ void GpuCommands::ReleaseRun() noexcept {
   }
 }
 
-VkResult GpuCommands::Submit(const GpuSubmitSync* sync) {
+[[gnu::hot]] VkResult GpuCommands::Submit(const GpuSubmitSync* sync) {
   const bool needSemaphores =
       sync != nullptr && (sync->wait != VK_NULL_HANDLE || sync->signal != VK_NULL_HANDLE);
   if (current == VK_NULL_HANDLE && setup == VK_NULL_HANDLE && !needSemaphores) {
@@ -207,7 +207,7 @@ void GpuCommands::Recycle(Submission& unsent) {
   kept.clear();
 }
 
-VkResult GpuCommands::Finish() {
+[[gnu::hot]] VkResult GpuCommands::Finish() {
   VkResult result = Submit();
   bool allDone = true;
   for (Submission& submission : running) {
@@ -232,7 +232,7 @@ VkResult GpuCommands::Finish() {
   return result;
 }
 
-void GpuCommands::Poll() {
+[[gnu::hot]] void GpuCommands::Poll() {
   std::size_t retired = 0;
   while (retired < running.size() &&
          vkGetFenceStatus(device.Device(), running[retired].fence) == VK_SUCCESS) {
@@ -245,7 +245,7 @@ void GpuCommands::Poll() {
   }
 }
 
-void GpuCommands::Retire(Submission& submission) {
+[[gnu::hot]] void GpuCommands::Retire(Submission& submission) {
   vkResetFences(device.Device(), 1, &submission.fence);
   spareFences.push_back(submission.fence);
   // Not reset here: beginning it again resets it (the pool allows that),

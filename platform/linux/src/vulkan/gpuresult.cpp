@@ -2,7 +2,7 @@
 
 #include <vulkan/vulkan.h>
 
-HRESULT FromVulkan(int result) {
+[[gnu::hot]] HRESULT FromVulkan(int result) {
   switch (result) {
     case VK_SUCCESS:
       return S_OK;

@@ -10,7 +10,7 @@ SDL_Window* NativeWindow::FromHandle(HWND window) {
   return object != nullptr ? object->Native() : nullptr;
 }
 
-bool NativeWindow::ClientSize(HWND window, UINT& width, UINT& height) {
+[[gnu::hot]] bool NativeWindow::ClientSize(HWND window, UINT& width, UINT& height) {
   WindowObject* object = WindowObject::FromHandle(window);
   if (object == nullptr) {
     return false;

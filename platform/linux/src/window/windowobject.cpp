@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<WindowObject*>& LiveWindows() {
+[[gnu::hot]] std::vector<WindowObject*>& LiveWindows() {
   static std::vector<WindowObject*> windows;
   return windows;
 }
@@ -85,7 +85,7 @@ void WindowObject::PaintBackground() {
   XFlush(display);
 }
 
-WindowObject* WindowObject::FromHandle(HWND window) {
+[[gnu::hot]] WindowObject* WindowObject::FromHandle(HWND window) {
   for (WindowObject* live : LiveWindows()) {
     if (live->Handle() == window) {
       return live;
@@ -172,7 +172,7 @@ void WindowObject::TakeFocus() {
   }
 }
 
-void WindowObject::ClientSize(int& width, int& height) const {
+[[gnu::hot]] void WindowObject::ClientSize(int& width, int& height) const {
   if (minimized ||
       (native != nullptr && (SDL_GetWindowFlags(native) & SDL_WINDOW_MINIMIZED) != 0)) {
     width = 0;
