@@ -931,6 +931,29 @@ INSTANTIATE_TEST_SUITE_P(Platform, RefusalTest, ::testing::ValuesIn(RefusalCases
                            return info.param.name;
                          });
 
+// A draw the bound state cannot make is dropped, with its line, each time it
+// is asked for while nothing changes; binding what it lacked draws again.
+TEST_F(PlatformTest, ADroppedDrawStaysDroppedWhileNothingChanges) {
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(D3D11_CREATE_DEVICE_DEBUG));
+  ASSERT_EQ(S_OK, scene.SetFill(Green));
+  const UINT32 black = 0xff000000;
+  const std::string line =
+      "D3D11 ERROR: ID3D11DeviceContext::DrawIndexed: the vertex program reads inputs but no "
+      "input layout";
+  scene.context->IASetInputLayout(nullptr);
+  for (int draw = 1; draw <= 2; ++draw) {
+    SCOPED_TRACE("draw " + std::to_string(draw));
+    const std::string written = CapturedStderr([&] { scene.Draw(); });
+    EXPECT_EQ(0u, written.find(line)) << written;
+    EXPECT_EQ(black, scene.CentrePixel());
+  }
+  scene.context->IASetInputLayout(scene.layout);
+  EXPECT_EQ("", CapturedStderr([&] { scene.Draw(); }));
+  EXPECT_EQ(GreenPixel, scene.CentrePixel());
+  EXPECT_EQ(0u, scene.Release());
+}
+
 // A draw the state allows says nothing, on a debug device too.
 TEST_F(PlatformTest, ADebugDeviceIsSilentAboutWhatItDoes) {
   Scene scene;
