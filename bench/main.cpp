@@ -12,7 +12,7 @@
 // by default it is kept out so that both programs run on the bare driver.
 // --profile runs N frames (10000) of one program alone after the set-up,
 // for a profiler to see (callgrind's --toggle-collect=GraphicsClass::Frame()
-// or PlainVulkan::Frame(), perf), and prints their CPU time.
+// or PlainVulkan::Frame(), perf), and prints their CPU time, user and kernel.
 
 #include <benchmark/benchmark.h>
 #include <d3dx11async.h>
@@ -135,8 +135,8 @@ int Fail(const std::string& what) {
   return 1;
 }
 
-// frames of one program alone, with the calling thread's CPU time and minor
-// page faults per frame.
+// Runs frames of one program alone and prints the calling thread's CPU time
+// and minor page faults per frame.
 template <typename Frame>
 int Profile(const std::string& who, long frames, Frame frame) {
   rusage before{}, after{};

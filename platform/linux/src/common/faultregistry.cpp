@@ -1,7 +1,6 @@
 #include "faultregistry.h"
 
 #include "faultpoints.h"
-
 #include "liveobjects.h"
 #include "platformcall.h"
 

@@ -263,7 +263,7 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContext::FinishCommandList(BOOL, ID3D11Comm
 
 // ---- Draws --------------------------------------------------------------------
 
-[[gnu::hot]] void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
+void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   if (changed & BoundState::Programs) {
     PipelineKey::SetPrograms(state.vertexShader->Shader()->Id(),
                              state.pixelShader != nullptr ? state.pixelShader->Shader()->Id() : 0,
@@ -715,7 +715,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
   // Mapped memory is coherent and written in place: nothing to hand back.
 }
 
-[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::Flush() {
+void STDMETHODCALLTYPE D3D11DeviceContext::Flush() {
   Submit(nullptr);
 }
 

@@ -78,7 +78,7 @@ void RenderingScope::RecordClear(VkCommandBuffer commands, PendingClear& clear) 
   clear.view = nullptr;
 }
 
-[[gnu::hot]] void RenderingScope::RecordClears(VkCommandBuffer commands) {
+void RenderingScope::RecordClears(VkCommandBuffer commands) {
   for (UINT i = 0; i < pendingClearCount; ++i) {
     RecordClear(commands, pendingClears[i]);
   }

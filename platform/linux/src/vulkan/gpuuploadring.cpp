@@ -25,7 +25,7 @@ GpuUploadRing::GpuUploadRing(const GpuDevice& device, GpuCommands& commands)
 
 GpuUploadRing::~GpuUploadRing() = default;
 
-[[gnu::hot]] VkResult GpuUploadRing::Allocate(VkDeviceSize size, Allocation* allocation) {
+VkResult GpuUploadRing::Allocate(VkDeviceSize size, Allocation* allocation) {
   size = std::max<VkDeviceSize>(size, 1);
   const VkDeviceSize rounded = (size + alignment - 1) / alignment * alignment;
   if (!open || open->used + rounded > open->buffer->Size()) {
