@@ -26,8 +26,14 @@
 #define D3D11_DEFAULT_SLOPE_SCALED_DEPTH_BIAS 0.0f
 #define D3D11_MIN_DEPTH 0.0f
 #define D3D11_MAX_DEPTH 1.0f
+#define D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT 128
+#define D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT 16
+#define D3D11_DEFAULT_SAMPLE_MASK 0xffffffff
+#define D3D11_MAX_MAXANISOTROPY 16
+#define D3D11_FLOAT32_MAX 3.402823466e+38f
 
 typedef D3D_PRIMITIVE_TOPOLOGY D3D11_PRIMITIVE_TOPOLOGY;
+typedef D3D_SRV_DIMENSION D3D11_SRV_DIMENSION;
 
 typedef enum D3D11_CREATE_DEVICE_FLAG {
   D3D11_CREATE_DEVICE_SINGLETHREADED = 0x1,
@@ -160,6 +166,77 @@ typedef enum D3D11_DSV_FLAG {
   D3D11_DSV_READ_ONLY_STENCIL = 0x2,
 } D3D11_DSV_FLAG;
 
+typedef enum D3D11_RESOURCE_MISC_FLAG {
+  D3D11_RESOURCE_MISC_GENERATE_MIPS = 0x1,
+  D3D11_RESOURCE_MISC_SHARED = 0x2,
+  D3D11_RESOURCE_MISC_TEXTURECUBE = 0x4,
+} D3D11_RESOURCE_MISC_FLAG;
+
+typedef enum D3D11_FILTER {
+  D3D11_FILTER_MIN_MAG_MIP_POINT = 0,
+  D3D11_FILTER_MIN_MAG_POINT_MIP_LINEAR = 0x1,
+  D3D11_FILTER_MIN_POINT_MAG_LINEAR_MIP_POINT = 0x4,
+  D3D11_FILTER_MIN_POINT_MAG_MIP_LINEAR = 0x5,
+  D3D11_FILTER_MIN_LINEAR_MAG_MIP_POINT = 0x10,
+  D3D11_FILTER_MIN_LINEAR_MAG_POINT_MIP_LINEAR = 0x11,
+  D3D11_FILTER_MIN_MAG_LINEAR_MIP_POINT = 0x14,
+  D3D11_FILTER_MIN_MAG_MIP_LINEAR = 0x15,
+  D3D11_FILTER_ANISOTROPIC = 0x55,
+  D3D11_FILTER_COMPARISON_MIN_MAG_MIP_POINT = 0x80,
+  D3D11_FILTER_COMPARISON_MIN_MAG_POINT_MIP_LINEAR = 0x81,
+  D3D11_FILTER_COMPARISON_MIN_POINT_MAG_LINEAR_MIP_POINT = 0x84,
+  D3D11_FILTER_COMPARISON_MIN_POINT_MAG_MIP_LINEAR = 0x85,
+  D3D11_FILTER_COMPARISON_MIN_LINEAR_MAG_MIP_POINT = 0x90,
+  D3D11_FILTER_COMPARISON_MIN_LINEAR_MAG_POINT_MIP_LINEAR = 0x91,
+  D3D11_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT = 0x94,
+  D3D11_FILTER_COMPARISON_MIN_MAG_MIP_LINEAR = 0x95,
+  D3D11_FILTER_COMPARISON_ANISOTROPIC = 0xd5,
+} D3D11_FILTER;
+
+typedef enum D3D11_TEXTURE_ADDRESS_MODE {
+  D3D11_TEXTURE_ADDRESS_WRAP = 1,
+  D3D11_TEXTURE_ADDRESS_MIRROR = 2,
+  D3D11_TEXTURE_ADDRESS_CLAMP = 3,
+  D3D11_TEXTURE_ADDRESS_BORDER = 4,
+  D3D11_TEXTURE_ADDRESS_MIRROR_ONCE = 5,
+} D3D11_TEXTURE_ADDRESS_MODE;
+
+typedef enum D3D11_BLEND {
+  D3D11_BLEND_ZERO = 1,
+  D3D11_BLEND_ONE = 2,
+  D3D11_BLEND_SRC_COLOR = 3,
+  D3D11_BLEND_INV_SRC_COLOR = 4,
+  D3D11_BLEND_SRC_ALPHA = 5,
+  D3D11_BLEND_INV_SRC_ALPHA = 6,
+  D3D11_BLEND_DEST_ALPHA = 7,
+  D3D11_BLEND_INV_DEST_ALPHA = 8,
+  D3D11_BLEND_DEST_COLOR = 9,
+  D3D11_BLEND_INV_DEST_COLOR = 10,
+  D3D11_BLEND_SRC_ALPHA_SAT = 11,
+  D3D11_BLEND_BLEND_FACTOR = 14,
+  D3D11_BLEND_INV_BLEND_FACTOR = 15,
+  D3D11_BLEND_SRC1_COLOR = 16,
+  D3D11_BLEND_INV_SRC1_COLOR = 17,
+  D3D11_BLEND_SRC1_ALPHA = 18,
+  D3D11_BLEND_INV_SRC1_ALPHA = 19,
+} D3D11_BLEND;
+
+typedef enum D3D11_BLEND_OP {
+  D3D11_BLEND_OP_ADD = 1,
+  D3D11_BLEND_OP_SUBTRACT = 2,
+  D3D11_BLEND_OP_REV_SUBTRACT = 3,
+  D3D11_BLEND_OP_MIN = 4,
+  D3D11_BLEND_OP_MAX = 5,
+} D3D11_BLEND_OP;
+
+typedef enum D3D11_COLOR_WRITE_ENABLE {
+  D3D11_COLOR_WRITE_ENABLE_RED = 1,
+  D3D11_COLOR_WRITE_ENABLE_GREEN = 2,
+  D3D11_COLOR_WRITE_ENABLE_BLUE = 4,
+  D3D11_COLOR_WRITE_ENABLE_ALPHA = 8,
+  D3D11_COLOR_WRITE_ENABLE_ALL = 15,
+} D3D11_COLOR_WRITE_ENABLE;
+
 typedef struct D3D11_BUFFER_DESC {
   UINT ByteWidth;
   D3D11_USAGE Usage;
@@ -248,6 +325,81 @@ typedef struct D3D11_RENDER_TARGET_VIEW_DESC {
   };
 } D3D11_RENDER_TARGET_VIEW_DESC;
 
+typedef struct D3D11_BUFFER_SRV {
+  union {
+    UINT FirstElement;
+    UINT ElementOffset;
+  };
+  union {
+    UINT NumElements;
+    UINT ElementWidth;
+  };
+} D3D11_BUFFER_SRV;
+typedef struct D3D11_TEX1D_SRV {
+  UINT MostDetailedMip;
+  UINT MipLevels;
+} D3D11_TEX1D_SRV;
+typedef struct D3D11_TEX1D_ARRAY_SRV {
+  UINT MostDetailedMip;
+  UINT MipLevels;
+  UINT FirstArraySlice;
+  UINT ArraySize;
+} D3D11_TEX1D_ARRAY_SRV;
+typedef struct D3D11_TEX2D_SRV {
+  UINT MostDetailedMip;
+  UINT MipLevels;
+} D3D11_TEX2D_SRV;
+typedef struct D3D11_TEX2D_ARRAY_SRV {
+  UINT MostDetailedMip;
+  UINT MipLevels;
+  UINT FirstArraySlice;
+  UINT ArraySize;
+} D3D11_TEX2D_ARRAY_SRV;
+typedef struct D3D11_TEX2DMS_SRV {
+  UINT UnusedField_NothingToDefine;
+} D3D11_TEX2DMS_SRV;
+typedef struct D3D11_TEX2DMS_ARRAY_SRV {
+  UINT FirstArraySlice;
+  UINT ArraySize;
+} D3D11_TEX2DMS_ARRAY_SRV;
+typedef struct D3D11_TEX3D_SRV {
+  UINT MostDetailedMip;
+  UINT MipLevels;
+} D3D11_TEX3D_SRV;
+typedef struct D3D11_TEXCUBE_SRV {
+  UINT MostDetailedMip;
+  UINT MipLevels;
+} D3D11_TEXCUBE_SRV;
+typedef struct D3D11_TEXCUBE_ARRAY_SRV {
+  UINT MostDetailedMip;
+  UINT MipLevels;
+  UINT First2DArrayFace;
+  UINT NumCubes;
+} D3D11_TEXCUBE_ARRAY_SRV;
+typedef struct D3D11_BUFFEREX_SRV {
+  UINT FirstElement;
+  UINT NumElements;
+  UINT Flags;
+} D3D11_BUFFEREX_SRV;
+
+typedef struct D3D11_SHADER_RESOURCE_VIEW_DESC {
+  DXGI_FORMAT Format;
+  D3D11_SRV_DIMENSION ViewDimension;
+  union {
+    D3D11_BUFFER_SRV Buffer;
+    D3D11_TEX1D_SRV Texture1D;
+    D3D11_TEX1D_ARRAY_SRV Texture1DArray;
+    D3D11_TEX2D_SRV Texture2D;
+    D3D11_TEX2D_ARRAY_SRV Texture2DArray;
+    D3D11_TEX2DMS_SRV Texture2DMS;
+    D3D11_TEX2DMS_ARRAY_SRV Texture2DMSArray;
+    D3D11_TEX3D_SRV Texture3D;
+    D3D11_TEXCUBE_SRV TextureCube;
+    D3D11_TEXCUBE_ARRAY_SRV TextureCubeArray;
+    D3D11_BUFFEREX_SRV BufferEx;
+  };
+} D3D11_SHADER_RESOURCE_VIEW_DESC;
+
 typedef struct D3D11_TEX1D_DSV {
   UINT MipSlice;
 } D3D11_TEX1D_DSV;
@@ -317,6 +469,36 @@ typedef struct D3D11_RASTERIZER_DESC {
   BOOL AntialiasedLineEnable;
 } D3D11_RASTERIZER_DESC;
 
+typedef struct D3D11_RENDER_TARGET_BLEND_DESC {
+  BOOL BlendEnable;
+  D3D11_BLEND SrcBlend;
+  D3D11_BLEND DestBlend;
+  D3D11_BLEND_OP BlendOp;
+  D3D11_BLEND SrcBlendAlpha;
+  D3D11_BLEND DestBlendAlpha;
+  D3D11_BLEND_OP BlendOpAlpha;
+  UINT8 RenderTargetWriteMask;
+} D3D11_RENDER_TARGET_BLEND_DESC;
+
+typedef struct D3D11_BLEND_DESC {
+  BOOL AlphaToCoverageEnable;
+  BOOL IndependentBlendEnable;
+  D3D11_RENDER_TARGET_BLEND_DESC RenderTarget[8];
+} D3D11_BLEND_DESC;
+
+typedef struct D3D11_SAMPLER_DESC {
+  D3D11_FILTER Filter;
+  D3D11_TEXTURE_ADDRESS_MODE AddressU;
+  D3D11_TEXTURE_ADDRESS_MODE AddressV;
+  D3D11_TEXTURE_ADDRESS_MODE AddressW;
+  FLOAT MipLODBias;
+  UINT MaxAnisotropy;
+  D3D11_COMPARISON_FUNC ComparisonFunc;
+  FLOAT BorderColor[4];
+  FLOAT MinLOD;
+  FLOAT MaxLOD;
+} D3D11_SAMPLER_DESC;
+
 typedef struct D3D11_INPUT_ELEMENT_DESC {
   LPCSTR SemanticName;
   UINT SemanticIndex;
@@ -348,12 +530,18 @@ ENGINE_DECLARE_UUID(ID3D11View, 0x839d1216, 0xbb2e, 0x412b, 0xb7, 0xf4, 0xa9, 0x
                     0x8e, 0xd1)
 ENGINE_DECLARE_UUID(ID3D11RenderTargetView, 0xdfdba067, 0x0b8d, 0x4865, 0x87, 0x5b, 0xd7, 0xb4,
                     0x51, 0x6c, 0xc1, 0x64)
+ENGINE_DECLARE_UUID(ID3D11ShaderResourceView, 0xb0e06fe0, 0x8192, 0x4e1a, 0xb1, 0xca, 0x36, 0xd7,
+                    0x41, 0x47, 0x10, 0xb2)
 ENGINE_DECLARE_UUID(ID3D11DepthStencilView, 0x9fdac92a, 0x1876, 0x48c3, 0xaf, 0xad, 0x25, 0xb9,
                     0x4f, 0x84, 0xa9, 0xb6)
 ENGINE_DECLARE_UUID(ID3D11DepthStencilState, 0x03823efb, 0x8d8f, 0x4e1c, 0x9a, 0xa2, 0xf6, 0x4b,
                     0xb2, 0xcb, 0xfd, 0xf1)
 ENGINE_DECLARE_UUID(ID3D11RasterizerState, 0x9bb4ab81, 0xab1a, 0x4d8f, 0xb5, 0x06, 0xfc, 0x04, 0x20,
                     0x0b, 0x6e, 0xe7)
+ENGINE_DECLARE_UUID(ID3D11BlendState, 0x75b68faa, 0x347d, 0x4159, 0x8f, 0x45, 0xa0, 0x64, 0x0f,
+                    0x01, 0xcd, 0x9a)
+ENGINE_DECLARE_UUID(ID3D11SamplerState, 0xda6fea51, 0x564c, 0x4487, 0x98, 0x10, 0xf0, 0xd0, 0xf9,
+                    0xb4, 0xe3, 0xa5)
 ENGINE_DECLARE_UUID(ID3D11VertexShader, 0x3b301d64, 0xd678, 0x4289, 0x88, 0x97, 0x22, 0xf8, 0x92,
                     0x8b, 0x72, 0xf3)
 ENGINE_DECLARE_UUID(ID3D11PixelShader, 0xea82e40d, 0x51dc, 0x4f33, 0x93, 0xd4, 0xdb, 0x7c, 0x91,
@@ -410,6 +598,13 @@ protected:
   ~ID3D11View() = default;
 };
 
+struct ID3D11ShaderResourceView : ID3D11View {
+  virtual void STDMETHODCALLTYPE GetDesc(D3D11_SHADER_RESOURCE_VIEW_DESC* desc) = 0;
+
+protected:
+  ~ID3D11ShaderResourceView() = default;
+};
+
 struct ID3D11RenderTargetView : ID3D11View {
   virtual void STDMETHODCALLTYPE GetDesc(D3D11_RENDER_TARGET_VIEW_DESC* desc) = 0;
 
@@ -438,6 +633,20 @@ protected:
   ~ID3D11RasterizerState() = default;
 };
 
+struct ID3D11BlendState : ID3D11DeviceChild {
+  virtual void STDMETHODCALLTYPE GetDesc(D3D11_BLEND_DESC* desc) = 0;
+
+protected:
+  ~ID3D11BlendState() = default;
+};
+
+struct ID3D11SamplerState : ID3D11DeviceChild {
+  virtual void STDMETHODCALLTYPE GetDesc(D3D11_SAMPLER_DESC* desc) = 0;
+
+protected:
+  ~ID3D11SamplerState() = default;
+};
+
 struct ID3D11VertexShader : ID3D11DeviceChild {
 protected:
   ~ID3D11VertexShader() = default;
@@ -456,9 +665,13 @@ protected:
 struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE VSSetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                       ID3D11Buffer* const* buffers) = 0;
+  virtual void STDMETHODCALLTYPE PSSetShaderResources(
+      UINT startSlot, UINT numViews, ID3D11ShaderResourceView* const* shaderResourceViews) = 0;
   virtual void STDMETHODCALLTYPE PSSetShader(ID3D11PixelShader* shader,
                                              ID3D11ClassInstance* const* classInstances,
                                              UINT numClassInstances) = 0;
+  virtual void STDMETHODCALLTYPE PSSetSamplers(UINT startSlot, UINT numSamplers,
+                                               ID3D11SamplerState* const* samplers) = 0;
   virtual void STDMETHODCALLTYPE VSSetShader(ID3D11VertexShader* shader,
                                              ID3D11ClassInstance* const* classInstances,
                                              UINT numClassInstances) = 0;
@@ -478,9 +691,15 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE IASetIndexBuffer(ID3D11Buffer* indexBuffer, DXGI_FORMAT format,
                                                   UINT offset) = 0;
   virtual void STDMETHODCALLTYPE IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) = 0;
+  virtual void STDMETHODCALLTYPE VSSetShaderResources(
+      UINT startSlot, UINT numViews, ID3D11ShaderResourceView* const* shaderResourceViews) = 0;
+  virtual void STDMETHODCALLTYPE VSSetSamplers(UINT startSlot, UINT numSamplers,
+                                               ID3D11SamplerState* const* samplers) = 0;
   virtual void STDMETHODCALLTYPE
   OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* renderTargetViews,
                      ID3D11DepthStencilView* depthStencilView) = 0;
+  virtual void STDMETHODCALLTYPE OMSetBlendState(ID3D11BlendState* state,
+                                                 const FLOAT blendFactor[4], UINT sampleMask) = 0;
   virtual void STDMETHODCALLTYPE OMSetDepthStencilState(ID3D11DepthStencilState* state,
                                                         UINT stencilRef) = 0;
   virtual void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* state) = 0;
@@ -496,15 +715,21 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE OMGetRenderTargets(UINT numViews,
                                                     ID3D11RenderTargetView** renderTargetViews,
                                                     ID3D11DepthStencilView** depthStencilView) = 0;
+  virtual void STDMETHODCALLTYPE OMGetBlendState(ID3D11BlendState** state, FLOAT blendFactor[4],
+                                                 UINT* sampleMask) = 0;
   virtual void STDMETHODCALLTYPE OMGetDepthStencilState(ID3D11DepthStencilState** state,
                                                         UINT* stencilRef) = 0;
   virtual void STDMETHODCALLTYPE RSGetState(ID3D11RasterizerState** state) = 0;
   virtual void STDMETHODCALLTYPE RSGetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) = 0;
   virtual void STDMETHODCALLTYPE VSGetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                       ID3D11Buffer** buffers) = 0;
+  virtual void STDMETHODCALLTYPE PSGetShaderResources(
+      UINT startSlot, UINT numViews, ID3D11ShaderResourceView** shaderResourceViews) = 0;
   virtual void STDMETHODCALLTYPE PSGetShader(ID3D11PixelShader** shader,
                                              ID3D11ClassInstance** classInstances,
                                              UINT* numClassInstances) = 0;
+  virtual void STDMETHODCALLTYPE PSGetSamplers(UINT startSlot, UINT numSamplers,
+                                               ID3D11SamplerState** samplers) = 0;
   virtual void STDMETHODCALLTYPE VSGetShader(ID3D11VertexShader** shader,
                                              ID3D11ClassInstance** classInstances,
                                              UINT* numClassInstances) = 0;
@@ -517,6 +742,10 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE IAGetIndexBuffer(ID3D11Buffer** indexBuffer, DXGI_FORMAT* format,
                                                   UINT* offset) = 0;
   virtual void STDMETHODCALLTYPE IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology) = 0;
+  virtual void STDMETHODCALLTYPE VSGetShaderResources(
+      UINT startSlot, UINT numViews, ID3D11ShaderResourceView** shaderResourceViews) = 0;
+  virtual void STDMETHODCALLTYPE VSGetSamplers(UINT startSlot, UINT numSamplers,
+                                               ID3D11SamplerState** samplers) = 0;
   virtual void STDMETHODCALLTYPE ClearState() = 0;
   virtual void STDMETHODCALLTYPE Flush() = 0;
   virtual D3D11_DEVICE_CONTEXT_TYPE STDMETHODCALLTYPE GetType() = 0;
@@ -536,6 +765,9 @@ struct ID3D11Device : IUnknown {
                                                     const D3D11_SUBRESOURCE_DATA* initialData,
                                                     ID3D11Texture2D** texture) = 0;
   virtual HRESULT STDMETHODCALLTYPE
+  CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
+                           ID3D11ShaderResourceView** view) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
   CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
                          ID3D11RenderTargetView** view) = 0;
   virtual HRESULT STDMETHODCALLTYPE
@@ -553,10 +785,14 @@ struct ID3D11Device : IUnknown {
                                                       SIZE_T bytecodeLength,
                                                       ID3D11ClassLinkage* classLinkage,
                                                       ID3D11PixelShader** shader) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateBlendState(const D3D11_BLEND_DESC* desc,
+                                                     ID3D11BlendState** state) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc,
                                                             ID3D11DepthStencilState** state) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,
                                                           ID3D11RasterizerState** state) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateSamplerState(const D3D11_SAMPLER_DESC* desc,
+                                                       ID3D11SamplerState** state) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateDeferredContext(UINT contextFlags,
                                                           ID3D11DeviceContext** context) = 0;
   virtual HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT format, UINT* formatSupport) = 0;

@@ -11,3 +11,9 @@ void DebugReport::Refused(bool debugDevice, const char* call, const char* rule) 
   // One write, so that lines from other threads do not interleave with it.
   std::fprintf(stderr, "%s ERROR: %s: %s\n", layer, call, rule);
 }
+
+void DebugReport::Warned(bool debugDevice, const char* call, const char* what) {
+  if (debugDevice) {
+    std::fprintf(stderr, "D3D11 WARNING: %s: %s\n", call, what);
+  }
+}

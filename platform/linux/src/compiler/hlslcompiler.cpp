@@ -4,6 +4,8 @@
 
 #include <shaderc/shaderc.h>
 
+#include "../common/shaderbindings.h"
+
 namespace {
 
 struct CompilerDeleter {
@@ -46,6 +48,14 @@ shaderc_compile_options_t MakeOptions(const HlslCompiler::Options& options) {
   // without a register get free bindings, as Direct3D assigns free slots.
   shaderc_compile_options_set_hlsl_io_mapping(made, true);
   shaderc_compile_options_set_auto_bind_uniforms(made, true);
+  // Each register class from its own base, so that b0, t0 and s0 do not
+  // meet (see ShaderBindings).
+  shaderc_compile_options_set_binding_base(made, shaderc_uniform_kind_buffer,
+                                           ShaderBindings::ConstantBufferBase);
+  shaderc_compile_options_set_binding_base(made, shaderc_uniform_kind_texture,
+                                           ShaderBindings::ShaderResourceBase);
+  shaderc_compile_options_set_binding_base(made, shaderc_uniform_kind_sampler,
+                                           ShaderBindings::SamplerBase);
   if (options.debugInfo) {
     shaderc_compile_options_set_generate_debug_info(made);
   }

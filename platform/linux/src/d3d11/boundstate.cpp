@@ -1,7 +1,10 @@
 #include "boundstate.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "../vulkan/gpuimage.h"
+#include "d3d11blendstate.h"
 #include "d3d11buffer.h"
 #include "d3d11depthstencilstate.h"
 #include "d3d11depthstencilview.h"
@@ -9,6 +12,8 @@
 #include "d3d11pixelshader.h"
 #include "d3d11rasterizerstate.h"
 #include "d3d11rendertargetview.h"
+#include "d3d11samplerstate.h"
+#include "d3d11shaderresourceview.h"
 #include "d3d11vertexshader.h"
 
 namespace {
@@ -20,6 +25,18 @@ void Bind(BoundRef<T>& slot, T* object, BoundState::Part part, std::uint32_t* ch
     slot.Set(object);
     *changed |= part;
   }
+}
+
+bool Overlap(const GpuImageView& a, const GpuImageView& b) {
+  if (&a.Image() != &b.Image()) {
+    return false;
+  }
+  const VkImageSubresourceRange& x = a.Range();
+  const VkImageSubresourceRange& y = b.Range();
+  return x.baseMipLevel < y.baseMipLevel + y.levelCount &&
+         y.baseMipLevel < x.baseMipLevel + x.levelCount &&
+         x.baseArrayLayer < y.baseArrayLayer + y.layerCount &&
+         y.baseArrayLayer < x.baseArrayLayer + x.layerCount;
 }
 
 template <typename T>
@@ -101,8 +118,53 @@ T* Held(const BoundRef<T>& bound) {
              : nullptr;
 }
 
+bool BoundState::BoundForOutput(const D3D11ShaderResourceView& view) const {
+  for (UINT i = 0; i < renderTargetCount; ++i) {
+    if (renderTargets[i] != nullptr && Overlap(*renderTargets[i]->View(), view.View())) {
+      return true;
+    }
+  }
+  return depthStencil != nullptr && Overlap(*depthStencil->View(), view.View());
+}
+
+[[gnu::hot]] const char* BoundState::SetShaderResources(UINT stage, UINT startSlot, UINT numViews,
+                                                        ID3D11ShaderResourceView* const* views,
+                                                        const char** hazard) {
+  BoundRef<D3D11ShaderResourceView>* slots = shaderResources[stage];
+  for (UINT i = 0; i < numViews && startSlot + i < ResourceSlots; ++i) {
+    D3D11ShaderResourceView* view =
+        views != nullptr ? static_cast<D3D11ShaderResourceView*>(views[i]) : nullptr;
+    if (view != nullptr && BoundForOutput(*view)) {
+      view = nullptr;
+      *hazard = "a view's resource is bound for output: the slot is set to null";
+    }
+    Bind(slots[startSlot + i], view, ShaderResources, &changed);
+  }
+  UINT& end = shaderResourceEnd[stage];
+  end = std::max(end, std::min(ResourceSlots, startSlot + numViews));
+  while (end > 0 && slots[end - 1] == nullptr) {
+    --end;
+  }
+  if (startSlot >= ResourceSlots || numViews > ResourceSlots - startSlot) {
+    return "StartSlot + NumViews is more than the 128 shader resource slots";
+  }
+  return nullptr;
+}
+
+[[gnu::hot]] const char* BoundState::SetSamplers(UINT stage, UINT startSlot, UINT numSamplers,
+                                                 ID3D11SamplerState* const* states) {
+  for (UINT i = 0; i < numSamplers && startSlot + i < SamplerSlots; ++i) {
+    Bind(samplers[stage][startSlot + i],
+         states != nullptr ? static_cast<D3D11SamplerState*>(states[i]) : nullptr, Samplers,
+         &changed);
+  }
+  return startSlot >= SamplerSlots || numSamplers > SamplerSlots - startSlot
+             ? "StartSlot + NumSamplers is more than the 16 sampler slots"
+             : nullptr;
+}
+
 const char* BoundState::SetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* views,
-                                         ID3D11DepthStencilView* depthView) {
+                                         ID3D11DepthStencilView* depthView, const char** hazard) {
   const UINT count = std::min<UINT>(numViews, TargetSlots);
   if (count != renderTargetCount) {
     renderTargetCount = count;
@@ -114,7 +176,33 @@ const char* BoundState::SetRenderTargets(UINT numViews, ID3D11RenderTargetView* 
          Targets, &changed);
   }
   Bind(depthStencil, static_cast<D3D11DepthStencilView*>(depthView), Targets, &changed);
+  if (changed & Targets) {
+    for (UINT stage = 0; stage < Stages; ++stage) {
+      for (UINT slot = 0; slot < shaderResourceEnd[stage]; ++slot) {
+        BoundRef<D3D11ShaderResourceView>& bound = shaderResources[stage][slot];
+        if (bound != nullptr && BoundForOutput(*bound.Get())) {
+          bound.Reset();
+          changed |= ShaderResources;
+          *hazard = "a resource bound for output was bound to a shader stage: it is unbound there";
+        }
+      }
+    }
+  }
   return numViews > TargetSlots ? "NumViews is more than the 8 render target slots" : nullptr;
+}
+
+void BoundState::SetBlendState(ID3D11BlendState* state, const FLOAT factor[4], UINT mask) {
+  Bind(blendState, static_cast<D3D11BlendState*>(state), Blend, &changed);
+  if (mask != sampleMask) {
+    sampleMask = mask;
+    changed |= Blend;
+  }
+  static const FLOAT ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  const FLOAT* value = factor != nullptr ? factor : ones;
+  if (std::memcmp(value, blendFactor, sizeof(blendFactor)) != 0) {
+    std::memcpy(blendFactor, value, sizeof(blendFactor));
+    changed |= BlendFactor;
+  }
 }
 
 void BoundState::SetDepthStencilState(ID3D11DepthStencilState* state, UINT reference) {
@@ -200,6 +288,28 @@ void BoundState::GetConstantBuffers(bool vertexStage, UINT startSlot, UINT numBu
   }
 }
 
+void BoundState::GetShaderResources(UINT stage, UINT startSlot, UINT numViews,
+                                    ID3D11ShaderResourceView** views) const {
+  if (views == nullptr) {
+    return;
+  }
+  for (UINT i = 0; i < numViews; ++i) {
+    const UINT slot = startSlot + i;
+    views[i] = slot < ResourceSlots ? Held(shaderResources[stage][slot]) : nullptr;
+  }
+}
+
+void BoundState::GetSamplers(UINT stage, UINT startSlot, UINT numSamplers,
+                             ID3D11SamplerState** states) const {
+  if (states == nullptr) {
+    return;
+  }
+  for (UINT i = 0; i < numSamplers; ++i) {
+    const UINT slot = startSlot + i;
+    states[i] = slot < SamplerSlots ? Held(samplers[stage][slot]) : nullptr;
+  }
+}
+
 void BoundState::GetRenderTargets(UINT numViews, ID3D11RenderTargetView** views,
                                   ID3D11DepthStencilView** depthView) const {
   if (views != nullptr) {
@@ -209,6 +319,18 @@ void BoundState::GetRenderTargets(UINT numViews, ID3D11RenderTargetView** views,
   }
   if (depthView != nullptr) {
     *depthView = Held(depthStencil);
+  }
+}
+
+void BoundState::GetBlendState(ID3D11BlendState** state, FLOAT factor[4], UINT* mask) const {
+  if (state != nullptr) {
+    *state = Held(blendState);
+  }
+  if (factor != nullptr) {
+    std::memcpy(factor, blendFactor, sizeof(blendFactor));
+  }
+  if (mask != nullptr) {
+    *mask = sampleMask;
   }
 }
 
@@ -258,9 +380,17 @@ void BoundState::Clear() {
   pixelShader.Reset();
   for (BoundRef<D3D11Buffer>& buffer : vertexConstants) buffer.Reset();
   for (BoundRef<D3D11Buffer>& buffer : pixelConstants) buffer.Reset();
+  for (UINT stage = 0; stage < Stages; ++stage) {
+    for (BoundRef<D3D11ShaderResourceView>& view : shaderResources[stage]) view.Reset();
+    for (BoundRef<D3D11SamplerState>& sampler : samplers[stage]) sampler.Reset();
+    shaderResourceEnd[stage] = 0;
+  }
   for (BoundRef<D3D11RenderTargetView>& view : renderTargets) view.Reset();
   renderTargetCount = 0;
   depthStencil.Reset();
+  blendState.Reset();
+  std::fill(std::begin(blendFactor), std::end(blendFactor), 1.0f);
+  sampleMask = D3D11_DEFAULT_SAMPLE_MASK;
   depthStencilState.Reset();
   stencilRef = 0;
   rasterizerState.Reset();

@@ -6,6 +6,7 @@
 
 #include "boundref.h"
 
+class D3D11BlendState;
 class D3D11Buffer;
 class D3D11DepthStencilState;
 class D3D11DepthStencilView;
@@ -13,6 +14,8 @@ class D3D11InputLayout;
 class D3D11PixelShader;
 class D3D11RasterizerState;
 class D3D11RenderTargetView;
+class D3D11SamplerState;
+class D3D11ShaderResourceView;
 class D3D11VertexShader;
 
 // What is bound to the immediate context, with a private reference to each
@@ -25,6 +28,10 @@ public:
   static constexpr UINT VertexSlots = D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT;
   static constexpr UINT ConstantSlots = D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT;
   static constexpr UINT TargetSlots = D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT;
+  static constexpr UINT ResourceSlots = D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT;
+  static constexpr UINT SamplerSlots = D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT;
+  // The stages that have slots of their own: vertex (0) and pixel (1).
+  static constexpr UINT Stages = 2;
 
   // The parts a draw rebuilds from when they changed.
   enum Part : std::uint32_t {
@@ -39,6 +46,10 @@ public:
     StencilRef = 1u << 8,
     Rasterizer = 1u << 9,
     Viewport = 1u << 10,
+    Blend = 1u << 11,  // the state object or the sample mask
+    BlendFactor = 1u << 12,
+    ShaderResources = 1u << 13,
+    Samplers = 1u << 14,
     Everything = ~0u,
   };
 
@@ -58,8 +69,18 @@ public:
   // stage: the vertex stage's slots (true) or the pixel stage's.
   const char* SetConstantBuffers(bool vertexStage, UINT startSlot, UINT numBuffers,
                                  ID3D11Buffer* const* buffers);
+  // A view whose resource is bound for output is bound as null instead, as
+  // the Direct3D runtime does; *hazard then says so.
+  const char* SetShaderResources(UINT stage, UINT startSlot, UINT numViews,
+                                 ID3D11ShaderResourceView* const* views, const char** hazard);
+  const char* SetSamplers(UINT stage, UINT startSlot, UINT numSamplers,
+                          ID3D11SamplerState* const* samplers);
+  // Unbinds from every stage the shader resource views of what is now
+  // bound for output, as the Direct3D runtime does; *hazard then says so.
   const char* SetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* views,
-                               ID3D11DepthStencilView* depthView);
+                               ID3D11DepthStencilView* depthView, const char** hazard);
+  // A null factor is (1, 1, 1, 1), as in Direct3D.
+  void SetBlendState(ID3D11BlendState* state, const FLOAT factor[4], UINT mask);
   void SetDepthStencilState(ID3D11DepthStencilState* state, UINT reference);
   void SetRasterizerState(ID3D11RasterizerState* state);
   const char* SetViewports(UINT numViewports, const D3D11_VIEWPORT* viewports);
@@ -74,8 +95,13 @@ public:
   void GetPixelShader(ID3D11PixelShader** shader) const;
   void GetConstantBuffers(bool vertexStage, UINT startSlot, UINT numBuffers,
                           ID3D11Buffer** buffers) const;
+  void GetShaderResources(UINT stage, UINT startSlot, UINT numViews,
+                          ID3D11ShaderResourceView** views) const;
+  void GetSamplers(UINT stage, UINT startSlot, UINT numSamplers,
+                   ID3D11SamplerState** samplers) const;
   void GetRenderTargets(UINT numViews, ID3D11RenderTargetView** views,
                         ID3D11DepthStencilView** depthView) const;
+  void GetBlendState(ID3D11BlendState** state, FLOAT factor[4], UINT* mask) const;
   void GetDepthStencilState(ID3D11DepthStencilState** state, UINT* reference) const;
   void GetRasterizerState(ID3D11RasterizerState** state) const;
   void GetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) const;
@@ -96,9 +122,16 @@ public:
   BoundRef<D3D11PixelShader> pixelShader;
   BoundRef<D3D11Buffer> vertexConstants[ConstantSlots];
   BoundRef<D3D11Buffer> pixelConstants[ConstantSlots];
+  BoundRef<D3D11ShaderResourceView> shaderResources[Stages][ResourceSlots];
+  // One past each stage's highest bound view, so that searches stop there.
+  UINT shaderResourceEnd[Stages] = {};
+  BoundRef<D3D11SamplerState> samplers[Stages][SamplerSlots];
   BoundRef<D3D11RenderTargetView> renderTargets[TargetSlots];
   UINT renderTargetCount = 0;
   BoundRef<D3D11DepthStencilView> depthStencil;
+  BoundRef<D3D11BlendState> blendState;
+  FLOAT blendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  UINT sampleMask = D3D11_DEFAULT_SAMPLE_MASK;
   BoundRef<D3D11DepthStencilState> depthStencilState;
   UINT stencilRef = 0;
   BoundRef<D3D11RasterizerState> rasterizerState;
@@ -107,5 +140,9 @@ public:
   UINT viewportCount = 0;
 
 private:
+  // Whether view sees a subresource that a bound target or depth-stencil
+  // view sees.
+  bool BoundForOutput(const D3D11ShaderResourceView& view) const;
+
   std::uint32_t changed = Everything;
 };

@@ -8,6 +8,7 @@
 #include "../common/platformcall.h"
 #include "../common/platformnew.h"
 #include "../vulkan/gpudevice.h"
+#include "d3d11blendstate.h"
 #include "d3d11buffer.h"
 #include "d3d11depthstencilstate.h"
 #include "d3d11depthstencilview.h"
@@ -17,6 +18,8 @@
 #include "d3d11pixelshader.h"
 #include "d3d11rasterizerstate.h"
 #include "d3d11rendertargetview.h"
+#include "d3d11samplerstate.h"
+#include "d3d11shaderresourceview.h"
 #include "d3d11texture2d.h"
 #include "d3d11vertexshader.h"
 #include "devicerecord.h"
@@ -222,6 +225,34 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CreateDepthStencilState(const D3D11_DEPTH
                    ? FindOrMakeState(services.get(), services->DepthStencilStates(), *desc, made)
                    : Refuse(*services, call, E_INVALIDARG, "pDepthStencilDesc is null");
       });
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::CreateShaderResourceView(
+    ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
+    ID3D11ShaderResourceView** view) {
+  return CreateChild<D3D11ShaderResourceView>(*services, "ID3D11Device::CreateShaderResourceView",
+                                              view, [&](D3D11ShaderResourceView** made) {
+                                                return D3D11ShaderResourceView::Create(
+                                                    services.get(), resource, desc, made);
+                                              });
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::CreateSamplerState(const D3D11_SAMPLER_DESC* desc,
+                                                          ID3D11SamplerState** state) {
+  const char* const call = "ID3D11Device::CreateSamplerState";
+  return CreateChild<D3D11SamplerState>(*services, call, state, [&](D3D11SamplerState** made) {
+    return desc != nullptr ? D3D11SamplerState::Create(services.get(), *desc, made)
+                           : Refuse(*services, call, E_INVALIDARG, "pSamplerDesc is null");
+  });
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::CreateBlendState(const D3D11_BLEND_DESC* desc,
+                                                        ID3D11BlendState** state) {
+  const char* const call = "ID3D11Device::CreateBlendState";
+  return CreateChild<D3D11BlendState>(*services, call, state, [&](D3D11BlendState** made) {
+    return desc != nullptr ? FindOrMakeState(services.get(), services->BlendStates(), *desc, made)
+                           : Refuse(*services, call, E_INVALIDARG, "pBlendStateDesc is null");
+  });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,

@@ -9,8 +9,11 @@
 #include "../vulkan/gpubuffer.h"
 #include "../vulkan/gpucommands.h"
 #include "../vulkan/gpudevice.h"
+#include "../common/shaderbindings.h"
 #include "../vulkan/gpuimage.h"
+#include "../vulkan/gpusampler.h"
 #include "../vulkan/gpupipelines.h"
+#include "d3d11blendstate.h"
 #include "d3d11buffer.h"
 #include "d3d11depthstencilstate.h"
 #include "d3d11depthstencilview.h"
@@ -18,6 +21,8 @@
 #include "d3d11pixelshader.h"
 #include "d3d11rasterizerstate.h"
 #include "d3d11rendertargetview.h"
+#include "d3d11samplerstate.h"
+#include "d3d11shaderresourceview.h"
 #include "d3d11texture2d.h"
 #include "d3d11vertexshader.h"
 #include "devicerecord.h"
@@ -50,7 +55,8 @@ D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
       scope(*device),
       defaultRaster(D3D11RasterizerState::Translate(D3D11RasterizerState::Default(),
                                                     D3D11RasterizerState::FeaturesOf(*device))),
-      defaultDepthStencil(D3D11DepthStencilState::Translate(D3D11DepthStencilState::Default())) {
+      defaultDepthStencil(D3D11DepthStencilState::Translate(D3D11DepthStencilState::Default())),
+      defaultBlend(D3D11BlendState::Translate(D3D11BlendState::Default(), ~0u)) {
   std::memset(&key, 0, sizeof(key));
   LiveObjects::Created();
 }
@@ -118,6 +124,66 @@ void STDMETHODCALLTYPE D3D11DeviceContext::GetDevice(ID3D11Device** result) {
   }
 }
 
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::PSSetShaderResources(
+    UINT startSlot, UINT numViews, ID3D11ShaderResourceView* const* views) {
+  const char* hazard = nullptr;
+  if (const char* rule =
+          state.SetShaderResources(ShaderBindings::Pixel, startSlot, numViews, views, &hazard)) {
+    Refused("ID3D11DeviceContext::PSSetShaderResources", rule);
+  }
+  if (hazard != nullptr) {
+    DebugReport::Warned(debug, "ID3D11DeviceContext::PSSetShaderResources", hazard);
+  }
+}
+
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::VSSetShaderResources(
+    UINT startSlot, UINT numViews, ID3D11ShaderResourceView* const* views) {
+  const char* hazard = nullptr;
+  if (const char* rule =
+          state.SetShaderResources(ShaderBindings::Vertex, startSlot, numViews, views, &hazard)) {
+    Refused("ID3D11DeviceContext::VSSetShaderResources", rule);
+  }
+  if (hazard != nullptr) {
+    DebugReport::Warned(debug, "ID3D11DeviceContext::VSSetShaderResources", hazard);
+  }
+}
+
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::PSSetSamplers(
+    UINT startSlot, UINT numSamplers, ID3D11SamplerState* const* samplers) {
+  if (const char* rule =
+          state.SetSamplers(ShaderBindings::Pixel, startSlot, numSamplers, samplers)) {
+    Refused("ID3D11DeviceContext::PSSetSamplers", rule);
+  }
+}
+
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::VSSetSamplers(
+    UINT startSlot, UINT numSamplers, ID3D11SamplerState* const* samplers) {
+  if (const char* rule =
+          state.SetSamplers(ShaderBindings::Vertex, startSlot, numSamplers, samplers)) {
+    Refused("ID3D11DeviceContext::VSSetSamplers", rule);
+  }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::PSGetShaderResources(UINT startSlot, UINT numViews,
+                                                                ID3D11ShaderResourceView** views) {
+  state.GetShaderResources(ShaderBindings::Pixel, startSlot, numViews, views);
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::VSGetShaderResources(UINT startSlot, UINT numViews,
+                                                                ID3D11ShaderResourceView** views) {
+  state.GetShaderResources(ShaderBindings::Vertex, startSlot, numViews, views);
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::PSGetSamplers(UINT startSlot, UINT numSamplers,
+                                                         ID3D11SamplerState** samplers) {
+  state.GetSamplers(ShaderBindings::Pixel, startSlot, numSamplers, samplers);
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::VSGetSamplers(UINT startSlot, UINT numSamplers,
+                                                         ID3D11SamplerState** samplers) {
+  state.GetSamplers(ShaderBindings::Vertex, startSlot, numSamplers, samplers);
+}
+
 // Class linkage is outside the subset: no program has class instances.
 [[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::PSSetShader(ID3D11PixelShader* shader,
                                                                     ID3D11ClassInstance* const*,
@@ -160,9 +226,19 @@ D3D11DeviceContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY value) {
 void STDMETHODCALLTYPE D3D11DeviceContext::OMSetRenderTargets(UINT numViews,
                                                               ID3D11RenderTargetView* const* views,
                                                               ID3D11DepthStencilView* depthView) {
-  if (const char* rule = state.SetRenderTargets(numViews, views, depthView)) {
+  const char* hazard = nullptr;
+  if (const char* rule = state.SetRenderTargets(numViews, views, depthView, &hazard)) {
     Refused("ID3D11DeviceContext::OMSetRenderTargets", rule);
   }
+  if (hazard != nullptr) {
+    DebugReport::Warned(debug, "ID3D11DeviceContext::OMSetRenderTargets", hazard);
+  }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::OMSetBlendState(ID3D11BlendState* value,
+                                                           const FLOAT blendFactor[4],
+                                                           UINT sampleMask) {
+  state.SetBlendState(value, blendFactor, sampleMask);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::OMSetDepthStencilState(ID3D11DepthStencilState* value,
@@ -185,6 +261,11 @@ void STDMETHODCALLTYPE D3D11DeviceContext::OMGetRenderTargets(UINT numViews,
                                                               ID3D11RenderTargetView** views,
                                                               ID3D11DepthStencilView** depthView) {
   state.GetRenderTargets(numViews, views, depthView);
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::OMGetBlendState(ID3D11BlendState** value,
+                                                           FLOAT blendFactor[4], UINT* sampleMask) {
+  state.GetBlendState(value, blendFactor, sampleMask);
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::OMGetDepthStencilState(ID3D11DepthStencilState** value,
@@ -265,6 +346,7 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContext::FinishCommandList(BOOL, ID3D11Comm
 
 void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   if (changed & BoundState::Programs) {
+    UpdateBindings();
     PipelineKey::SetPrograms(state.vertexShader->Shader()->Id(),
                              state.pixelShader != nullptr ? state.pixelShader->Shader()->Id() : 0,
                              &key);
@@ -296,6 +378,10 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
     PipelineKey::SetRaster(
         state.rasterizerState != nullptr ? state.rasterizerState->Vulkan() : defaultRaster, &key);
   }
+  if (changed & BoundState::Blend) {
+    PipelineKey::SetBlend(state.blendState != nullptr ? state.blendState->Vulkan() : defaultBlend,
+                          state.sampleMask, &key);
+  }
   if (changed & (BoundState::Targets | BoundState::DepthStencil)) {
     VkFormat colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
     for (UINT i = 0; i < state.renderTargetCount; ++i) {
@@ -310,6 +396,9 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
                                                                : defaultDepthStencil,
                             &key);
     stencilReference = GpuUsesStencilReference(key.depthStencil);
+  }
+  if (changed & (BoundState::Targets | BoundState::Blend)) {
+    blendConstants = GpuUsesBlendConstants(key.blend, key.colorCount);
   }
 }
 
@@ -342,7 +431,7 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   const std::uint32_t changed = state.Changed();
   const std::uint32_t keyParts = BoundState::Programs | BoundState::VertexInput |
                                  BoundState::Topology | BoundState::Rasterizer |
-                                 BoundState::Targets | BoundState::DepthStencil;
+                                 BoundState::Targets | BoundState::DepthStencil | BoundState::Blend;
   if (changed & keyParts) {
     pipeline = VK_NULL_HANDLE;
   }
@@ -351,7 +440,13 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
     UpdateKey(changed);
   }
   state.Drawn();
-  if (const char* rule = vertexInputBroken != nullptr ? vertexInputBroken : topologyBroken) {
+  if (bindingLayout == nullptr) {
+    UpdateBindings();  // tried again after running out of memory
+  }
+  const char* broken = vertexInputBroken != nullptr ? vertexInputBroken
+                       : topologyBroken != nullptr  ? topologyBroken
+                                                    : bindingsBroken;
+  if (const char* rule = broken) {
     pipeline = VK_NULL_HANDLE;
     Refused(call, rule);
     return false;
@@ -362,6 +457,7 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
     Refused(call, "recording failed (out of memory); the draw is dropped");
     return false;
   }
+  PrepareImages(commands);
   if (!scope.Open() || (changed & BoundState::Targets)) {
     GpuImageView* colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
     for (UINT i = 0; i < state.renderTargetCount; ++i) {
@@ -379,8 +475,8 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   if (pipeline == VK_NULL_HANDLE) {
     const GpuShader* fragment =
         state.pixelShader != nullptr ? state.pixelShader->Shader().get() : nullptr;
-    if (device->Pipelines().Get(key, *state.vertexShader->Shader(), fragment, &pipeline) !=
-        VK_SUCCESS) {
+    if (device->Pipelines().Get(key, *state.vertexShader->Shader(), fragment, *bindingLayout,
+                                &pipeline) != VK_SUCCESS) {
       pipeline = VK_NULL_HANDLE;
       Refused(call, "the pipeline for the bound state could not be made; the draw is dropped");
       return false;
@@ -393,11 +489,12 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
     recordedSerial = serial;
     recordedPipeline = VK_NULL_HANDLE;
     recordedStencilRef = ~0u;
+    blendFactorRecorded = false;
     recordedViewport = VkViewport{};
     std::fill(std::begin(recordedVertexBuffers), std::end(recordedVertexBuffers),
               VkBuffer(VK_NULL_HANDLE));
     recordedIndexBuffer = VK_NULL_HANDLE;
-    recordedConstantCount = ~0u;
+    recordedLayout = nullptr;
   }
   if (pipeline != recordedPipeline) {
     vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
@@ -406,6 +503,9 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
     // recorded.
     if (!stencilReference) {
       recordedStencilRef = ~0u;
+    }
+    if (!blendConstants) {
+      blendFactorRecorded = false;
     }
     if (key.viewport.width != 0.0f) {
       recordedViewport = VkViewport{};
@@ -424,6 +524,13 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
     vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, recordedStencilRef);
   }
 
+  if (blendConstants && (!blendFactorRecorded || std::memcmp(state.blendFactor, recordedBlendFactor,
+                                                             sizeof(recordedBlendFactor)) != 0)) {
+    vkCmdSetBlendConstants(commands, state.blendFactor);
+    std::memcpy(recordedBlendFactor, state.blendFactor, sizeof(recordedBlendFactor));
+    blendFactorRecorded = true;
+  }
+
   BindVertexBuffers(commands);
   if (indexed) {
     const D3D11Buffer::Location indices = state.indexBuffer->Use();
@@ -438,10 +545,7 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
       recordedIndexType = type;
     }
   }
-  if (!PushConstants(commands)) {
-    Refused(call, OutOfMemory);
-    return false;
-  }
+  PushDescriptors(commands);
   *result = commands;
   return true;
 }
@@ -466,52 +570,130 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   }
 }
 
-[[gnu::hot]] bool D3D11DeviceContext::PushConstants(VkCommandBuffer commands) {
-  // Constant buffers the programs read, each from its stage's slot; an
-  // empty slot reads zeros. Filled by binding, then packed in binding
-  // order as the push's template reads them.
-  VkDescriptorBufferInfo byBinding[2 * GpuUniformSlotsPerStage];
-  uint32_t bindings = 0;
-  auto gather = [&](const SpirvModule& module, const BoundRef<D3D11Buffer>* slots, uint32_t base) {
-    for (const SpirvModule::UniformBuffer& uniform : module.UniformBuffers()) {
-      D3D11Buffer* buffer = slots[uniform.binding - base].Get();
-      VkDescriptorBufferInfo& info = byBinding[uniform.binding];
-      if (buffer != nullptr && (buffer->Desc().BindFlags & D3D11_BIND_CONSTANT_BUFFER)) {
-        const D3D11Buffer::Location at = buffer->Use();
-        info = {at.buffer, at.offset, buffer->Desc().ByteWidth};
-      } else {
-        info = {device->ZeroBuffer().Handle(), 0, device->ZeroBuffer().Size()};
+void D3D11DeviceContext::UpdateBindings() {
+  using namespace ShaderBindings;
+  GpuBindingSignature signature;
+  std::memset(&signature, 0, sizeof(signature));
+  imageFetchCount = 0;
+  bool overflow = false;
+  auto add = [&](const SpirvModule& module, Stage stage) {
+    for (const SpirvModule::Resource& resource : module.Resources()) {
+      if (signature.count == GpuMaxBindings) {
+        overflow = true;
+        return;
       }
-      bindings |= 1u << uniform.binding;
+      const std::uint32_t local = resource.binding - StageBase(stage);
+      Fetch& fetch = fetches[signature.count];
+      fetch.stage = static_cast<std::uint8_t>(stage);
+      fetch.type = VK_IMAGE_VIEW_TYPE_2D;
+      GpuBindingLayout::Kind kind = GpuBindingLayout::UniformBuffer;
+      switch (resource.kind) {
+        case SpirvModule::Kind::UniformBuffer:
+          fetch.slot = static_cast<std::uint16_t>(local - ConstantBufferBase);
+          break;
+        case SpirvModule::Kind::Image:
+          kind = GpuBindingLayout::SampledImage;
+          fetch.slot = static_cast<std::uint16_t>(local - ShaderResourceBase);
+          fetch.type =
+              resource.image == SpirvModule::ImageType::Texture2DArray ? VK_IMAGE_VIEW_TYPE_2D_ARRAY
+              : resource.image == SpirvModule::ImageType::TextureCube  ? VK_IMAGE_VIEW_TYPE_CUBE
+              : resource.image == SpirvModule::ImageType::TextureCubeArray
+                  ? VK_IMAGE_VIEW_TYPE_CUBE_ARRAY
+                  : VK_IMAGE_VIEW_TYPE_2D;
+          imageFetches[imageFetchCount++] = static_cast<std::uint8_t>(signature.count);
+          break;
+        case SpirvModule::Kind::Sampler:
+          kind = GpuBindingLayout::Sampler;
+          fetch.slot = static_cast<std::uint16_t>(local - SamplerBase);
+          break;
+      }
+      fetch.kind = static_cast<std::uint8_t>(kind);
+      signature.entries[signature.count++] = GpuBindingLayout::Entry(resource.binding, kind);
     }
   };
-  gather(state.vertexShader->Module(), state.vertexConstants, GpuVertexUniformBase);
+  add(state.vertexShader->Module(), Vertex);
   if (state.pixelShader != nullptr) {
-    gather(state.pixelShader->Module(), state.pixelConstants, GpuFragmentUniformBase);
+    add(state.pixelShader->Module(), Pixel);
   }
-  VkDescriptorBufferInfo infos[2 * GpuUniformSlotsPerStage];
-  uint32_t count = 0;
-  for (uint32_t left = bindings; left != 0; left &= left - 1) {
-    infos[count++] = byBinding[__builtin_ctz(left)];
+  bindingsBroken = nullptr;
+  bindingLayout = nullptr;
+  if (overflow) {
+    bindingsBroken =
+        "the programs read more than 32 constant buffers, textures and samplers "
+        "together, which is not done here";
+  } else if (device->Pipelines().BindingLayout(signature, &bindingLayout) != VK_SUCCESS) {
+    bindingLayout = nullptr;
+    bindingsBroken = "the programs' binding layout could not be made (out of memory)";
   }
-  if (count == 0 || (count == recordedConstantCount && bindings == recordedConstantBindings &&
-                     std::memcmp(infos, recordedConstants, count * sizeof(infos[0])) == 0)) {
-    return true;
-  }
-  if (constantTemplate == VK_NULL_HANDLE || bindings != constantTemplateBindings) {
-    constantTemplate = VK_NULL_HANDLE;
-    if (device->Pipelines().UniformTemplate(bindings, &constantTemplate) != VK_SUCCESS) {
-      constantTemplate = VK_NULL_HANDLE;
-      return false;
+}
+
+[[gnu::hot]] void D3D11DeviceContext::PrepareImages(VkCommandBuffer commands) {
+  for (std::uint32_t i = 0; i < imageFetchCount; ++i) {
+    const Fetch& fetch = fetches[imageFetches[i]];
+    D3D11ShaderResourceView* view = state.shaderResources[fetch.stage][fetch.slot].Get();
+    if (view == nullptr || view->Type() != fetch.type) {
+      continue;
     }
-    constantTemplateBindings = bindings;
+    GpuImage& image = view->View().Image();
+    if (image.Layout() != view->ReadLayout()) {
+      // Last drawn into or copied: clears first, then one barrier.
+      scope.End();
+      scope.RecordClears(commands);
+      image.Transition(commands, view->ReadLayout());
+    }
   }
-  device->Gpu().CmdPushDescriptorSetWithTemplate(commands, constantTemplate,
-                                                 device->Pipelines().Layout(), 0, infos);
-  std::memcpy(recordedConstants, infos, count * sizeof(infos[0]));
-  recordedConstantBindings = bindings;
-  recordedConstantCount = count;
-  return true;
+}
+
+[[gnu::hot]] void D3D11DeviceContext::PushDescriptors(VkCommandBuffer commands) {
+  const GpuBindingSignature& signature = bindingLayout->Signature();
+  const std::uint64_t serial = device->Commands().RecordingSerial();
+  GpuDescriptor descriptors[GpuMaxBindings];
+  std::memset(descriptors, 0, signature.count * sizeof(GpuDescriptor));
+  for (std::uint32_t i = 0; i < signature.count; ++i) {
+    const Fetch& fetch = fetches[i];
+    GpuDescriptor& descriptor = descriptors[i];
+    if (fetch.kind == GpuBindingLayout::UniformBuffer) {
+      // An empty slot reads zeros, as in Direct3D.
+      D3D11Buffer* buffer =
+          (fetch.stage == ShaderBindings::Vertex ? state.vertexConstants
+                                                 : state.pixelConstants)[fetch.slot]
+              .Get();
+      if (buffer != nullptr && (buffer->Desc().BindFlags & D3D11_BIND_CONSTANT_BUFFER)) {
+        const D3D11Buffer::Location at = buffer->Use();
+        descriptor.buffer = {at.buffer, at.offset, buffer->Desc().ByteWidth};
+      } else {
+        descriptor.buffer = {device->ZeroBuffer().Handle(), 0, device->ZeroBuffer().Size()};
+      }
+    } else if (fetch.kind == GpuBindingLayout::SampledImage) {
+      // An empty slot, or a view of another kind than declared, reads zeros.
+      D3D11ShaderResourceView* view = state.shaderResources[fetch.stage][fetch.slot].Get();
+      if (view != nullptr && view->Type() == fetch.type) {
+        view->View().lastUse = serial;
+        descriptor.image.imageView = view->View().Handle();
+        descriptor.image.imageLayout = view->ReadLayout();
+      } else {
+        descriptor.image.imageView = device->ZeroView(fetch.type).Handle();
+        descriptor.image.imageLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+      }
+    } else {
+      D3D11SamplerState* sampler = state.samplers[fetch.stage][fetch.slot].Get();
+      if (sampler != nullptr) {
+        sampler->Sampler().lastUse = serial;
+        descriptor.image.sampler = sampler->Sampler().Handle();
+      } else {
+        descriptor.image.sampler = device->DefaultSampler().Handle();
+      }
+    }
+  }
+  if (signature.count == 0 || (bindingLayout == recordedLayout &&
+                               std::memcmp(descriptors, recordedDescriptors,
+                                           signature.count * sizeof(GpuDescriptor)) == 0)) {
+    return;
+  }
+  device->Gpu().CmdPushDescriptorSetWithTemplate(commands, bindingLayout->Template(),
+                                                 bindingLayout->Layout(), 0, descriptors);
+  std::memcpy(recordedDescriptors, descriptors, signature.count * sizeof(GpuDescriptor));
+  recordedLayout = bindingLayout;
 }
 
 [[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexed(UINT indexCount,

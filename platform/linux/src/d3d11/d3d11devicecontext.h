@@ -12,6 +12,7 @@
 #include "deviceservices.h"
 #include "renderingscope.h"
 
+class D3D11BlendState;
 class D3D11Buffer;
 class D3D11DepthStencilState;
 class D3D11DepthStencilView;
@@ -19,6 +20,8 @@ class D3D11InputLayout;
 class D3D11PixelShader;
 class D3D11RasterizerState;
 class D3D11RenderTargetView;
+class D3D11SamplerState;
+class D3D11ShaderResourceView;
 class D3D11VertexShader;
 class GpuImageView;
 struct GpuSubmitSync;
@@ -55,8 +58,12 @@ public:
 
   void STDMETHODCALLTYPE VSSetConstantBuffers(UINT startSlot, UINT numBuffers,
                                               ID3D11Buffer* const* buffers) override;
+  void STDMETHODCALLTYPE PSSetShaderResources(UINT startSlot, UINT numViews,
+                                              ID3D11ShaderResourceView* const* views) override;
   void STDMETHODCALLTYPE PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const*,
                                      UINT) override;
+  void STDMETHODCALLTYPE PSSetSamplers(UINT startSlot, UINT numSamplers,
+                                       ID3D11SamplerState* const* samplers) override;
   void STDMETHODCALLTYPE VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const*,
                                      UINT) override;
   void STDMETHODCALLTYPE DrawIndexed(UINT indexCount, UINT startIndexLocation,
@@ -74,8 +81,14 @@ public:
   void STDMETHODCALLTYPE IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format,
                                           UINT offset) override;
   void STDMETHODCALLTYPE IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) override;
+  void STDMETHODCALLTYPE VSSetShaderResources(UINT startSlot, UINT numViews,
+                                              ID3D11ShaderResourceView* const* views) override;
+  void STDMETHODCALLTYPE VSSetSamplers(UINT startSlot, UINT numSamplers,
+                                       ID3D11SamplerState* const* samplers) override;
   void STDMETHODCALLTYPE OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* views,
                                             ID3D11DepthStencilView* depthView) override;
+  void STDMETHODCALLTYPE OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4],
+                                         UINT sampleMask) override;
   void STDMETHODCALLTYPE OMSetDepthStencilState(ID3D11DepthStencilState* state,
                                                 UINT stencilRef) override;
   void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* state) override;
@@ -88,14 +101,20 @@ public:
                                                FLOAT depth, UINT8 stencil) override;
   void STDMETHODCALLTYPE OMGetRenderTargets(UINT numViews, ID3D11RenderTargetView** views,
                                             ID3D11DepthStencilView** depthView) override;
+  void STDMETHODCALLTYPE OMGetBlendState(ID3D11BlendState** state, FLOAT blendFactor[4],
+                                         UINT* sampleMask) override;
   void STDMETHODCALLTYPE OMGetDepthStencilState(ID3D11DepthStencilState** state,
                                                 UINT* stencilRef) override;
   void STDMETHODCALLTYPE RSGetState(ID3D11RasterizerState** state) override;
   void STDMETHODCALLTYPE RSGetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) override;
   void STDMETHODCALLTYPE VSGetConstantBuffers(UINT startSlot, UINT numBuffers,
                                               ID3D11Buffer** buffers) override;
+  void STDMETHODCALLTYPE PSGetShaderResources(UINT startSlot, UINT numViews,
+                                              ID3D11ShaderResourceView** views) override;
   void STDMETHODCALLTYPE PSGetShader(ID3D11PixelShader** shader, ID3D11ClassInstance** instances,
                                      UINT* numInstances) override;
+  void STDMETHODCALLTYPE PSGetSamplers(UINT startSlot, UINT numSamplers,
+                                       ID3D11SamplerState** samplers) override;
   void STDMETHODCALLTYPE VSGetShader(ID3D11VertexShader** shader, ID3D11ClassInstance** instances,
                                      UINT* numInstances) override;
   void STDMETHODCALLTYPE PSGetConstantBuffers(UINT startSlot, UINT numBuffers,
@@ -106,6 +125,10 @@ public:
   void STDMETHODCALLTYPE IAGetIndexBuffer(ID3D11Buffer** buffer, DXGI_FORMAT* format,
                                           UINT* offset) override;
   void STDMETHODCALLTYPE IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology) override;
+  void STDMETHODCALLTYPE VSGetShaderResources(UINT startSlot, UINT numViews,
+                                              ID3D11ShaderResourceView** views) override;
+  void STDMETHODCALLTYPE VSGetSamplers(UINT startSlot, UINT numSamplers,
+                                       ID3D11SamplerState** samplers) override;
   void STDMETHODCALLTYPE ClearState() override;
   void STDMETHODCALLTYPE Flush() override;
   D3D11_DEVICE_CONTEXT_TYPE STDMETHODCALLTYPE GetType() override {
@@ -131,8 +154,16 @@ private:
   // Rebuilds the pipeline key's parts whose bound state changed, and what
   // they break (vertexInputBroken, topologyBroken).
   void UpdateKey(std::uint32_t changed);
+  // Finds the binding layout of the bound programs and what fills each of
+  // its bindings (bindingsBroken when there is none).
+  void UpdateBindings();
+  // Moves each texture a draw reads to the layout shaders read it in,
+  // outside any rendering; a barrier only where the use changed.
+  void PrepareImages(VkCommandBuffer commands);
   void BindVertexBuffers(VkCommandBuffer commands);
-  bool PushConstants(VkCommandBuffer commands);
+  // Pushes the draw's constant buffers, textures and samplers, when any
+  // differ from what the recording was last given.
+  void PushDescriptors(VkCommandBuffer commands);
   void Recorded();
   // Ends any rendering and records the pending clears: what a submission
   // runs is then all recorded.
@@ -150,14 +181,18 @@ private:
   GpuPipelineKey key;
   const char* vertexInputBroken = nullptr;
   const char* topologyBroken = nullptr;
+  const char* bindingsBroken = nullptr;
   // Whether the key's pipeline reads the stencil reference, kept with it.
   bool stencilReference = false;
+  // Whether it reads the blend constants, kept with it.
+  bool blendConstants = false;
   // A program that keeps one viewport has it built into its pipelines,
   // one command fewer in every recording; once a second one is drawn with
   // it is recorded instead, so that pipelines do not multiply.
   bool viewportVaries = false;
   GpuRasterState defaultRaster;
   GpuDepthStencilState defaultDepthStencil;
+  GpuBlendState defaultBlend;
   VkPipeline pipeline = VK_NULL_HANDLE;
 
   // What the open recording was last given, so that a draw records only
@@ -166,18 +201,31 @@ private:
   VkPipeline recordedPipeline = VK_NULL_HANDLE;
   VkViewport recordedViewport{};
   UINT recordedStencilRef = ~0u;
+  // The blend factor the recording was last given, if any.
+  FLOAT recordedBlendFactor[4] = {};
+  bool blendFactorRecorded = false;
   VkBuffer recordedVertexBuffers[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
   VkDeviceSize recordedVertexOffsets[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
   VkBuffer recordedIndexBuffer = VK_NULL_HANDLE;
   VkDeviceSize recordedIndexOffset = 0;
   VkIndexType recordedIndexType = VK_INDEX_TYPE_UINT16;
-  VkDescriptorBufferInfo recordedConstants[2 * GpuUniformSlotsPerStage] = {};
-  uint32_t recordedConstantBindings = 0;  // bit n: binding n
-  // The template last pushed with and its bindings: a lookup only when a
-  // draw reads other bindings.
-  VkDescriptorUpdateTemplate constantTemplate = VK_NULL_HANDLE;
-  uint32_t constantTemplateBindings = 0;
-  uint32_t recordedConstantCount = ~0u;
+  // The descriptor model: the programs' layout (every binding they read,
+  // by the fixed rule of ShaderBindings) and, for each binding in order,
+  // the slot that fills it. Found when the programs change; a draw fills
+  // the bindings from their slots and pushes them in one command.
+  struct Fetch {
+    std::uint8_t kind;   // GpuBindingLayout::Kind
+    std::uint8_t stage;  // BoundState's stage
+    std::uint16_t slot;
+    VkImageViewType type;  // an image's declared kind of view
+  };
+  const GpuBindingLayout* bindingLayout = nullptr;
+  Fetch fetches[GpuMaxBindings] = {};
+  std::uint8_t imageFetches[GpuMaxBindings] = {};  // the fetches of images
+  std::uint32_t imageFetchCount = 0;
+  // What the recording was last given, and with which layout.
+  GpuDescriptor recordedDescriptors[GpuMaxBindings] = {};
+  const GpuBindingLayout* recordedLayout = nullptr;
 
   // Draws recorded since the last submission: a program that never reads
   // back or presents still has its work submitted now and then.

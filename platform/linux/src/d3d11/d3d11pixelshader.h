@@ -3,10 +3,10 @@
 #include "../vulkan/gpupipelines.h"
 #include "shaderobject.h"
 
-// A pixel program: SPIR-V whose constant buffers are renumbered past the
-// vertex stage's, so both stages share one descriptor set.
-class D3D11PixelShader : public ShaderObject<ID3D11PixelShader, D3D11PixelShader,
-                                             SpirvModule::Stage::Fragment, GpuFragmentUniformBase> {
+// A pixel program: SPIR-V whose bindings are renumbered past the vertex
+// stage's, so both stages share one descriptor set.
+class D3D11PixelShader
+    : public ShaderObject<ID3D11PixelShader, D3D11PixelShader, SpirvModule::Stage::Fragment> {
 public:
   using ShaderObject::ShaderObject;
 

@@ -5,8 +5,8 @@
 
 // A vertex program: SPIR-V whose inputs carry their HLSL semantics, so that
 // input layouts can be matched to it by name and index.
-class D3D11VertexShader : public ShaderObject<ID3D11VertexShader, D3D11VertexShader,
-                                              SpirvModule::Stage::Vertex, GpuVertexUniformBase> {
+class D3D11VertexShader
+    : public ShaderObject<ID3D11VertexShader, D3D11VertexShader, SpirvModule::Stage::Vertex> {
 public:
   using ShaderObject::ShaderObject;
 

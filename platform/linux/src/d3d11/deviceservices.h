@@ -12,8 +12,13 @@ class GpuBuffer;
 class GpuCommands;
 class GpuPipelines;
 class GpuUploadRing;
+class D3D11BlendState;
 class D3D11DepthStencilState;
 class D3D11RasterizerState;
+class D3D11SamplerState;
+class GpuImage;
+class GpuImageView;
+class GpuSampler;
 class D3D11Uploader;
 
 // What a device's objects need of it besides its COM face: the Vulkan
@@ -41,16 +46,28 @@ public:
   D3D11Uploader& Uploader() const { return *uploader; }
   // Zeros, read where Direct3D reads an unbound buffer.
   GpuBuffer& ZeroBuffer() const { return *zeroBuffer; }
+  // Zeros, read where Direct3D reads an unbound texture: a view of a black
+  // transparent image of each kind a program may declare (2-D, 2-D array,
+  // cube, and cube array where the device has them), in the layout
+  // shaders read.
+  const GpuImageView& ZeroView(VkImageViewType type) const;
+  // The sampler where none is bound (D3D11SamplerState::Default).
+  const GpuSampler& DefaultSampler() const { return *defaultSampler; }
 
   // State objects with equal descriptions are one object, as in Direct3D:
   // the device looks them up here, and each leaves the list as it goes.
+  std::vector<D3D11BlendState*>& BlendStates() { return blendStates; }
   std::vector<D3D11DepthStencilState*>& DepthStencilStates() { return depthStencilStates; }
   std::vector<D3D11RasterizerState*>& RasterizerStates() { return rasterizerStates; }
+  std::vector<D3D11SamplerState*>& SamplerStates() { return samplerStates; }
+  void Forget(D3D11BlendState* state);
   void Forget(D3D11DepthStencilState* state);
   void Forget(D3D11RasterizerState* state);
+  void Forget(D3D11SamplerState* state);
 
 private:
   DeviceServices(ID3D11Device* device, UINT flags);
+  VkResult MakeZeroImage();
 
   ID3D11Device* device;
   UINT creationFlags;
@@ -61,6 +78,11 @@ private:
   std::unique_ptr<D3D11Uploader> uploader;
   std::unique_ptr<GpuPipelines> pipelines;
   std::shared_ptr<GpuBuffer> zeroBuffer;
+  std::shared_ptr<GpuImage> zeroImage;
+  std::shared_ptr<GpuImageView> zeroViews[4];  // 2-D, 2-D array, cube, cube array
+  std::shared_ptr<GpuSampler> defaultSampler;
+  std::vector<D3D11BlendState*> blendStates;
   std::vector<D3D11DepthStencilState*> depthStencilStates;
   std::vector<D3D11RasterizerState*> rasterizerStates;
+  std::vector<D3D11SamplerState*> samplerStates;
 };

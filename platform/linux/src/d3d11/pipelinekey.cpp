@@ -125,6 +125,11 @@ void SetRaster(const GpuRasterState& raster, GpuPipelineKey* key) {
   key->raster = raster;
 }
 
+void SetBlend(const GpuBlendState& blend, UINT sampleMask, GpuPipelineKey* key) {
+  key->blend = blend;
+  key->blend.sampleMask = sampleMask;
+}
+
 void SetTargets(UINT colorCount, const VkFormat* colorFormats, VkFormat depthFormat, bool stencil,
                 const GpuDepthStencilState& depthStencil, GpuPipelineKey* key) {
   std::memset(key->colorFormats, 0, sizeof(key->colorFormats));
@@ -158,6 +163,7 @@ const char* Build(const Source& source, GpuPipelineKey* key) {
                      source.elements, source.strides, key);
   const char* topology = SetTopology(source.topology, key);
   SetRaster(source.raster, key);
+  SetBlend(source.blend, source.blend.sampleMask, key);
   SetTargets(source.colorCount, source.colorFormats, source.depthFormat, source.stencil,
              source.depthStencil, key);
   return broken != nullptr ? broken : topology;

@@ -24,6 +24,7 @@ struct Source {
   D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
   GpuRasterState raster{};
   GpuDepthStencilState depthStencil{};
+  GpuBlendState blend{};
   UINT colorCount = 0;
   const VkFormat* colorFormats = nullptr;      // VK_FORMAT_UNDEFINED for an empty slot
   VkFormat depthFormat = VK_FORMAT_UNDEFINED;  // no depth-stencil view
@@ -41,6 +42,8 @@ const char* SetVertexInput(const std::vector<SpirvModule::Variable>& programInpu
                            const UINT* strides, GpuPipelineKey* key);
 const char* SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology, GpuPipelineKey* key);
 void SetRaster(const GpuRasterState& raster, GpuPipelineKey* key);
+// The blend state's targets, with sampleMask in place of its own.
+void SetBlend(const GpuBlendState& blend, UINT sampleMask, GpuPipelineKey* key);
 // The targets' formats, and the depth and stencil tests where there is a
 // depth-stencil view to test against.
 void SetTargets(UINT colorCount, const VkFormat* colorFormats, VkFormat depthFormat, bool stencil,

@@ -8,16 +8,16 @@
 #include "shaderprogram.h"
 
 // What vertex and pixel shaders are: a device child holding the program of
-// its stage, with its constant buffers from UniformBase on. Derived is the
-// class that derives from it.
-template <typename Interface, typename Derived, SpirvModule::Stage Stage, std::uint32_t UniformBase>
+// its stage, with that stage's bindings. Derived is the class that derives
+// from it.
+template <typename Interface, typename Derived, SpirvModule::Stage Stage>
 class ShaderObject : public DeviceChild<Interface> {
 public:
   // A null shader only checks the code and answers S_FALSE.
   static HRESULT Create(DeviceServices* device, const void* bytecode, SIZE_T length,
                         Derived** shader) {
     ShaderProgram program;
-    HRESULT hr = ShaderProgram::Create(device, bytecode, length, Stage, UniformBase,
+    HRESULT hr = ShaderProgram::Create(device, bytecode, length, Stage,
                                        shader != nullptr ? &program : nullptr);
     if (hr != S_OK) {
       return hr;

@@ -68,6 +68,9 @@ VkResult GpuCopyPass::Create(const GpuDevice& device, VkFormat targetFormat,
     key.raster.cullMode = VK_CULL_MODE_NONE;
     key.colorCount = 1;
     key.colorFormats[0] = targetFormat;
+    key.blend.sampleMask = ~0u;
+    key.blend.targets[0].colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
+                                          VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
     result =
         GpuPipelines::Build(device, key, *vertex, fragment.get(), made->layout, &made->pipeline);
     if (result != VK_SUCCESS) {

@@ -294,6 +294,12 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   depthClamp = supported.depthClamp == VK_TRUE;
   fillModeNonSolid = supported.fillModeNonSolid == VK_TRUE;
   depthBiasClamp = supported.depthBiasClamp == VK_TRUE;
+  enabled.independentBlend = supported.independentBlend;
+  enabled.samplerAnisotropy = supported.samplerAnisotropy;
+  independentBlend = supported.independentBlend == VK_TRUE;
+  samplerAnisotropy = supported.samplerAnisotropy == VK_TRUE;
+  enabled.imageCubeArray = supported.imageCubeArray;
+  imageCubeArray = supported.imageCubeArray == VK_TRUE;
 
   VkPhysicalDeviceDynamicRenderingFeatures dynamicRendering{};
   dynamicRendering.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DYNAMIC_RENDERING_FEATURES;
@@ -307,6 +313,26 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   }
   if (swapchainSupported) {
     deviceExtensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+  }
+  // A sampler's border of any colour, where the device has one.
+  const std::vector<VkExtensionProperties> available = DeviceExtensions(physicalDevice);
+  mirrorClamp = Has(available, VK_KHR_SAMPLER_MIRROR_CLAMP_TO_EDGE_EXTENSION_NAME);
+  if (mirrorClamp) {
+    deviceExtensions.push_back(VK_KHR_SAMPLER_MIRROR_CLAMP_TO_EDGE_EXTENSION_NAME);
+  }
+  VkPhysicalDeviceCustomBorderColorFeaturesEXT borderColors{};
+  borderColors.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_CUSTOM_BORDER_COLOR_FEATURES_EXT;
+  if (Has(available, VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME)) {
+    VkPhysicalDeviceFeatures2 query{};
+    query.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
+    query.pNext = &borderColors;
+    vkGetPhysicalDeviceFeatures2(physicalDevice, &query);
+    customBorderColor =
+        borderColors.customBorderColors && borderColors.customBorderColorWithoutFormat;
+    if (customBorderColor) {
+      deviceExtensions.push_back(VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME);
+      dynamicRendering.pNext = &borderColors;
+    }
   }
 
   const float priority = 1.0f;

@@ -71,6 +71,13 @@ public:
   bool DepthClampSupported() const { return depthClamp; }
   bool FillModeNonSolidSupported() const { return fillModeNonSolid; }
   bool DepthBiasClampSupported() const { return depthBiasClamp; }
+  bool IndependentBlendSupported() const { return independentBlend; }
+  bool AnisotropySupported() const { return samplerAnisotropy; }
+  // VK_EXT_custom_border_color, with colours given without a format.
+  bool CustomBorderColorSupported() const { return customBorderColor; }
+  // VK_KHR_sampler_mirror_clamp_to_edge.
+  bool MirrorClampSupported() const { return mirrorClamp; }
+  bool CubeArraySupported() const { return imageCubeArray; }
 
   PFN_vkCmdPushDescriptorSetKHR CmdPushDescriptorSet = nullptr;
   PFN_vkCmdPushDescriptorSetWithTemplateKHR CmdPushDescriptorSetWithTemplate = nullptr;
@@ -97,4 +104,9 @@ private:
   bool depthClamp = false;
   bool fillModeNonSolid = false;
   bool depthBiasClamp = false;
+  bool independentBlend = false;
+  bool samplerAnisotropy = false;
+  bool customBorderColor = false;
+  bool mirrorClamp = false;
+  bool imageCubeArray = false;
 };

@@ -24,6 +24,7 @@ VkResult GpuImage::Create(const GpuDevice& device, const GpuImageDesc& desc,
   info.usage = desc.usage;
   info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
   info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+  info.flags = desc.flags;
   VkResult result = vkCreateImage(device.Device(), &info, nullptr, &made->image);
   if (result != VK_SUCCESS) {
     made->image = VK_NULL_HANDLE;
@@ -124,9 +125,36 @@ VkResult GpuImageView::Create(const GpuDevice& device, std::shared_ptr<GpuImage>
   return VK_SUCCESS;
 }
 
+VkResult GpuImageView::CreateSampled(const GpuDevice& device, std::shared_ptr<GpuImage> image,
+                                     VkFormat format, VkImageViewType type,
+                                     const VkImageSubresourceRange& range,
+                                     std::shared_ptr<GpuImageView>* view) {
+  view->reset();
+  std::shared_ptr<GpuImageView> made(new (OrNull) GpuImageView(device, std::move(image)));
+  if (made == nullptr) {
+    return VK_ERROR_OUT_OF_HOST_MEMORY;
+  }
+  made->format = format;
+  made->range = range;
+  made->width = std::max(1u, made->image->Desc().width >> range.baseMipLevel);
+  made->height = std::max(1u, made->image->Desc().height >> range.baseMipLevel);
+  VkImageViewCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+  info.image = made->image->Handle();
+  info.viewType = type;
+  info.format = format;
+  info.subresourceRange = range;
+  VkResult result = vkCreateImageView(device.Device(), &info, nullptr, &made->view);
+  if (result != VK_SUCCESS) {
+    made->view = VK_NULL_HANDLE;
+    return result;
+  }
+  *view = std::move(made);
+  return VK_SUCCESS;
+}
+
 GpuImageView::~GpuImageView() {
   if (view != VK_NULL_HANDLE) {
     vkDestroyImageView(device.Device(), view, nullptr);
   }
 }
-

@@ -17,6 +17,7 @@ struct GpuImageDesc {
   std::uint32_t arrayLayers = 1;
   VkImageUsageFlags usage = 0;
   VkImageAspectFlags aspects = VK_IMAGE_ASPECT_COLOR_BIT;
+  VkImageCreateFlags flags = 0;  // cube-compatible, mutable format
 };
 
 // A 2-D image (optimal tiling) and the layout it is in. Every subresource is
@@ -63,6 +64,11 @@ public:
   static VkResult Create(const GpuDevice& device, std::shared_ptr<GpuImage> image, VkFormat format,
                          std::uint32_t mipLevel, std::uint32_t firstLayer, std::uint32_t layers,
                          std::shared_ptr<GpuImageView>* view);
+  // A view for shaders to sample: range's aspect, mips and layers, of type.
+  static VkResult CreateSampled(const GpuDevice& device, std::shared_ptr<GpuImage> image,
+                                VkFormat format, VkImageViewType type,
+                                const VkImageSubresourceRange& range,
+                                std::shared_ptr<GpuImageView>* view);
   ~GpuImageView();
   GpuImageView(const GpuImageView&) = delete;
   GpuImageView& operator=(const GpuImageView&) = delete;

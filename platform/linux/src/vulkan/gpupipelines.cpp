@@ -41,19 +41,6 @@ VkResult GpuPipelines::Create(const GpuDevice& device, std::unique_ptr<GpuPipeli
   if (made == nullptr) {
     return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
-  VkDescriptorSetLayoutBinding bindings[2 * GpuUniformSlotsPerStage]{};
-  for (std::uint32_t i = 0; i < 2 * GpuUniformSlotsPerStage; ++i) {
-    bindings[i].binding = i;
-    bindings[i].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-    bindings[i].descriptorCount = 1;
-    bindings[i].stageFlags =
-        i < GpuFragmentUniformBase ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT;
-  }
-  VkResult result = MakePushDescriptorLayout(device.Device(), bindings, 2 * GpuUniformSlotsPerStage,
-                                             &made->setLayout, &made->layout);
-  if (result != VK_SUCCESS) {
-    return result;
-  }
   *pipelines = std::move(made);
   return VK_SUCCESS;
 }
@@ -61,15 +48,6 @@ VkResult GpuPipelines::Create(const GpuDevice& device, std::unique_ptr<GpuPipeli
 GpuPipelines::~GpuPipelines() {
   for (auto& entry : pipelines) {
     vkDestroyPipeline(device.Device(), entry.second, nullptr);
-  }
-  for (auto& entry : uniformTemplates) {
-    vkDestroyDescriptorUpdateTemplate(device.Device(), entry.second, nullptr);
-  }
-  if (layout != VK_NULL_HANDLE) {
-    vkDestroyPipelineLayout(device.Device(), layout, nullptr);
-  }
-  if (setLayout != VK_NULL_HANDLE) {
-    vkDestroyDescriptorSetLayout(device.Device(), setLayout, nullptr);
   }
 }
 
@@ -88,49 +66,45 @@ bool GpuPipelines::KeyEqual::operator()(const GpuPipelineKey& a, const GpuPipeli
   return std::memcmp(&a, &b, sizeof(GpuPipelineKey)) == 0;
 }
 
-VkResult GpuPipelines::UniformTemplate(std::uint32_t bindings, VkDescriptorUpdateTemplate* update) {
-  auto found = uniformTemplates.find(bindings);
-  if (found != uniformTemplates.end()) {
-    *update = found->second;
+std::size_t GpuPipelines::SignatureHash::operator()(const GpuBindingSignature& signature) const {
+  std::uint64_t hash = 14695981039346656037ull;
+  hash = (hash ^ signature.count) * 1099511628211ull;
+  for (std::uint32_t i = 0; i < signature.count && i < GpuMaxBindings; ++i) {
+    hash = (hash ^ signature.entries[i]) * 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+bool GpuPipelines::SignatureEqual::operator()(const GpuBindingSignature& a,
+                                              const GpuBindingSignature& b) const {
+  return std::memcmp(&a, &b, sizeof(GpuBindingSignature)) == 0;
+}
+
+VkResult GpuPipelines::BindingLayout(const GpuBindingSignature& signature,
+                                     const GpuBindingLayout** layout) {
+  auto found = layouts.find(signature);
+  if (found != layouts.end()) {
+    *layout = found->second.get();
     return VK_SUCCESS;
   }
-  VkDescriptorUpdateTemplateEntry entries[2 * GpuUniformSlotsPerStage]{};
-  std::uint32_t count = 0;
-  for (std::uint32_t binding = 0; binding < 2 * GpuUniformSlotsPerStage; ++binding) {
-    if (bindings & (1u << binding)) {
-      entries[count].dstBinding = binding;
-      entries[count].descriptorCount = 1;
-      entries[count].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-      entries[count].offset = count * sizeof(VkDescriptorBufferInfo);
-      entries[count].stride = sizeof(VkDescriptorBufferInfo);
-      ++count;
-    }
-  }
-  VkDescriptorUpdateTemplateCreateInfo info{};
-  info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_UPDATE_TEMPLATE_CREATE_INFO;
-  info.descriptorUpdateEntryCount = count;
-  info.pDescriptorUpdateEntries = entries;
-  info.templateType = VK_DESCRIPTOR_UPDATE_TEMPLATE_TYPE_PUSH_DESCRIPTORS_KHR;
-  info.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-  info.pipelineLayout = layout;
-  info.set = 0;
-  VkResult result = vkCreateDescriptorUpdateTemplate(device.Device(), &info, nullptr, update);
+  std::unique_ptr<GpuBindingLayout> made;
+  VkResult result = GpuBindingLayout::Create(device, signature, &made);
   if (result != VK_SUCCESS) {
-    *update = VK_NULL_HANDLE;
     return result;
   }
   try {
-    uniformTemplates.emplace(bindings, *update);
+    *layout = made.get();
+    layouts.emplace(signature, std::move(made));
   } catch (...) {
-    vkDestroyDescriptorUpdateTemplate(device.Device(), *update, nullptr);
-    *update = VK_NULL_HANDLE;
+    *layout = nullptr;
     return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
   return VK_SUCCESS;
 }
 
 VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
-                           const GpuShader* fragment, VkPipeline* pipeline) {
+                           const GpuShader* fragment, const GpuBindingLayout& layout,
+                           VkPipeline* pipeline) {
   // Looked up when the bound state changes: nothing is allocated unless a
   // pipeline is made.
   auto found = pipelines.find(key);
@@ -138,7 +112,7 @@ VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
     *pipeline = found->second;
     return VK_SUCCESS;
   }
-  VkResult result = Build(device, key, vertex, fragment, layout, pipeline);
+  VkResult result = Build(device, key, vertex, fragment, layout.Layout(), pipeline);
   if (result != VK_SUCCESS) {
     return result;
   }
@@ -166,6 +140,29 @@ bool ReadsReference(const VkStencilOpState& face) {
 
 bool GpuUsesStencilReference(const GpuDepthStencilState& state) {
   return state.stencilTest && (ReadsReference(state.front) || ReadsReference(state.back));
+}
+
+namespace {
+
+bool IsConstant(VkBlendFactor factor) {
+  return factor == VK_BLEND_FACTOR_CONSTANT_COLOR ||
+         factor == VK_BLEND_FACTOR_ONE_MINUS_CONSTANT_COLOR ||
+         factor == VK_BLEND_FACTOR_CONSTANT_ALPHA ||
+         factor == VK_BLEND_FACTOR_ONE_MINUS_CONSTANT_ALPHA;
+}
+
+}  // namespace
+
+bool GpuUsesBlendConstants(const GpuBlendState& state, std::uint32_t colorCount) {
+  for (std::uint32_t i = 0; i < colorCount && i < GpuMaxColorTargets; ++i) {
+    const VkPipelineColorBlendAttachmentState& target = state.targets[i];
+    if (target.blendEnable &&
+        (IsConstant(target.srcColorBlendFactor) || IsConstant(target.dstColorBlendFactor) ||
+         IsConstant(target.srcAlphaBlendFactor) || IsConstant(target.dstAlphaBlendFactor))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
@@ -222,6 +219,9 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   VkPipelineMultisampleStateCreateInfo multisample{};
   multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
   multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+  const VkSampleMask sampleMask = key.blend.sampleMask;
+  multisample.pSampleMask = &sampleMask;
+  multisample.alphaToCoverageEnable = key.blend.alphaToCoverage;
 
   VkPipelineDepthStencilStateCreateInfo depthStencil{};
   depthStencil.sType = VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO;
@@ -237,10 +237,10 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   // as in Direct3D; Vulkan would leave them undefined.
   VkPipelineColorBlendAttachmentState blend[GpuMaxColorTargets]{};
   for (std::uint32_t i = 0; i < key.colorCount; ++i) {
-    blend[i].colorWriteMask = fragment == nullptr
-                                  ? 0
-                                  : VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
-                                        VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
+    blend[i] = key.blend.targets[i];
+    if (fragment == nullptr) {
+      blend[i].colorWriteMask = 0;
+    }
   }
   VkPipelineColorBlendStateCreateInfo colorBlend{};
   colorBlend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
@@ -249,7 +249,7 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
 
   // Each dynamic state is a command in every recording that draws: only
   // what changes without the pipeline is.
-  VkDynamicState dynamicStates[2];
+  VkDynamicState dynamicStates[3];
   VkPipelineDynamicStateCreateInfo dynamic{};
   dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
   if (dynamicViewport) {
@@ -257,6 +257,9 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   }
   if (GpuUsesStencilReference(key.depthStencil)) {
     dynamicStates[dynamic.dynamicStateCount++] = VK_DYNAMIC_STATE_STENCIL_REFERENCE;
+  }
+  if (GpuUsesBlendConstants(key.blend, key.colorCount)) {
+    dynamicStates[dynamic.dynamicStateCount++] = VK_DYNAMIC_STATE_BLEND_CONSTANTS;
   }
   dynamic.pDynamicStates = dynamicStates;
 

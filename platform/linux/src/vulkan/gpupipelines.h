@@ -8,13 +8,10 @@
 
 #include <vulkan/vulkan.h>
 
+#include "gpubindinglayout.h"
+
 class GpuDevice;
 
-// Uniform-buffer bindings of the one push-descriptor set every pipeline
-// uses: the vertex stage's slots first, then the fragment stage's.
-constexpr std::uint32_t GpuUniformSlotsPerStage = 14;
-constexpr std::uint32_t GpuVertexUniformBase = 0;
-constexpr std::uint32_t GpuFragmentUniformBase = GpuUniformSlotsPerStage;
 constexpr std::uint32_t GpuMaxVertexAttributes = 32;
 constexpr std::uint32_t GpuMaxColorTargets = 8;
 
@@ -67,11 +64,21 @@ struct GpuDepthStencilState {
   VkStencilOpState back;
 };
 
+// The output merger's part, as a blend state object translates its
+// description once: one attachment state per target slot, the sample mask
+// and alpha to coverage.
+struct GpuBlendState {
+  VkPipelineColorBlendAttachmentState targets[GpuMaxColorTargets];
+  std::uint32_t sampleMask;
+  VkBool32 alphaToCoverage;
+};
+
 // Everything a graphics pipeline is built from. Filled from zero and
 // compared byte for byte: no member leaves padding. The viewport is the
 // pipeline's unless it is all zero, when it is dynamic; the stencil
 // reference is dynamic where the stencil test reads it
-// (GpuUsesStencilReference); the scissor follows the raster state.
+// (GpuUsesStencilReference), and the blend constants where a target blends
+// with them (GpuUsesBlendConstants); the scissor follows the raster state.
 struct GpuPipelineKey {
   std::uint64_t vertexShader;
   std::uint64_t fragmentShader;  // 0: none
@@ -83,27 +90,33 @@ struct GpuPipelineKey {
   VkBool32 primitiveRestart;
   GpuRasterState raster;
   GpuDepthStencilState depthStencil;
+  GpuBlendState blend;
   std::uint32_t colorCount;
   VkFormat colorFormats[GpuMaxColorTargets];
   VkFormat depthFormat;
   VkFormat stencilFormat;
   VkViewport viewport;
 };
-static_assert(sizeof(GpuRasterState) == 9 * 4 && sizeof(GpuDepthStencilState) == 4 * 4 + 2 * 28,
+static_assert(sizeof(GpuRasterState) == 9 * 4 && sizeof(GpuDepthStencilState) == 4 * 4 + 2 * 28 &&
+                  sizeof(GpuBlendState) == 32 * GpuMaxColorTargets + 8,
               "the key's parts have no padding");
 static_assert(sizeof(GpuPipelineKey) % 8 == 0 &&
                   sizeof(GpuPipelineKey) ==
                       16 + 4 + 16 * GpuMaxVertexAttributes + 4 + 12 * GpuMaxVertexAttributes + 8 +
-                          sizeof(GpuRasterState) + sizeof(GpuDepthStencilState) + 4 +
-                          4 * GpuMaxColorTargets + 8 + sizeof(VkViewport),
+                          sizeof(GpuRasterState) + sizeof(GpuDepthStencilState) +
+                          sizeof(GpuBlendState) + 4 + 4 * GpuMaxColorTargets + 8 +
+                          sizeof(VkViewport),
               "the key has no padding, so its bytes compare");
 
 // Whether a pipeline of this depth-stencil state reads the stencil
 // reference: only a stencil test that compares with it or writes it does.
 bool GpuUsesStencilReference(const GpuDepthStencilState& state);
+// Whether a pipeline of this blend state reads the blend constants: only a
+// target that blends with a constant factor does.
+bool GpuUsesBlendConstants(const GpuBlendState& state, std::uint32_t colorCount);
 
 // Graphics pipelines made on first use and kept for the device's life,
-// and the one layout they share.
+// and the binding layouts they are made with, one per signature.
 class GpuPipelines {
 public:
   static VkResult Create(const GpuDevice& device, std::unique_ptr<GpuPipelines>* pipelines);
@@ -111,16 +124,15 @@ public:
   GpuPipelines(const GpuPipelines&) = delete;
   GpuPipelines& operator=(const GpuPipelines&) = delete;
 
-  VkPipelineLayout Layout() const { return layout; }
-  // The template that pushes uniform buffers to the bindings set in
-  // bindings (bit n: binding n), from VkDescriptorBufferInfo in binding
-  // order; made on first use. Throws nothing: a failed allocation is
+  // The layout of signature, made on first use. Throws nothing: a failed
+  // allocation is VK_ERROR_OUT_OF_HOST_MEMORY.
+  VkResult BindingLayout(const GpuBindingSignature& signature, const GpuBindingLayout** layout);
+  // The pipeline for key; vertex and fragment must be the shaders it names,
+  // and layout the one of their bindings (the programs fix it, so the key
+  // need not name it). Throws nothing: a failed allocation is
   // VK_ERROR_OUT_OF_HOST_MEMORY.
-  VkResult UniformTemplate(std::uint32_t bindings, VkDescriptorUpdateTemplate* update);
-  // The pipeline for key; vertex and fragment must be the shaders it names.
-  // Throws nothing: a failed allocation is VK_ERROR_OUT_OF_HOST_MEMORY.
   VkResult Get(const GpuPipelineKey& key, const GpuShader& vertex, const GpuShader* fragment,
-               VkPipeline* pipeline);
+               const GpuBindingLayout& layout, VkPipeline* pipeline);
   std::size_t Count() const { return pipelines.size(); }
   // Builds the pipeline for key on layout and keeps nothing: for a pipeline
   // of another layout, such as the present's copy.
@@ -137,12 +149,18 @@ private:
   struct KeyEqual {
     bool operator()(const GpuPipelineKey& a, const GpuPipelineKey& b) const;
   };
+  struct SignatureHash {
+    std::size_t operator()(const GpuBindingSignature& signature) const;
+  };
+  struct SignatureEqual {
+    bool operator()(const GpuBindingSignature& a, const GpuBindingSignature& b) const;
+  };
 
   const GpuDevice& device;
-  VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
-  VkPipelineLayout layout = VK_NULL_HANDLE;
   std::unordered_map<GpuPipelineKey, VkPipeline, KeyHash, KeyEqual> pipelines;
   // One push costs the driver a command and a copy of the data, where
   // descriptor writes cost it a copy of each write.
-  std::unordered_map<std::uint32_t, VkDescriptorUpdateTemplate> uniformTemplates;
+  std::unordered_map<GpuBindingSignature, std::unique_ptr<GpuBindingLayout>, SignatureHash,
+                     SignatureEqual>
+      layouts;
 };

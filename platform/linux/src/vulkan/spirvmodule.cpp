@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -9,6 +10,8 @@ namespace {
 const std::uint32_t Magic = 0x07230203;
 const std::uint32_t OpExtension = 10;
 const std::uint32_t OpEntryPoint = 15;
+const std::uint32_t OpTypeImage = 25;
+const std::uint32_t OpTypeSampler = 26;
 const std::uint32_t OpTypePointer = 32;
 const std::uint32_t OpVariable = 59;
 const std::uint32_t OpDecorate = 71;
@@ -29,6 +32,16 @@ const std::uint32_t StorageUniform = 2;
 const std::uint32_t StorageStorageBuffer = 12;
 const std::uint32_t ModelVertex = 0;
 const std::uint32_t ModelFragment = 4;
+const std::uint32_t Dim2D = 1;
+const std::uint32_t DimCube = 3;
+
+struct Type {
+  std::uint32_t opcode = 0;
+  std::uint32_t dim = 0;
+  bool arrayed = false;
+  bool multisampled = false;
+  std::uint32_t sampled = 0;  // 1: sampled, 2: storage
+};
 
 std::string ReadString(const std::vector<std::uint32_t>& words, std::size_t first, std::size_t end,
                        std::size_t* after) {
@@ -80,6 +93,7 @@ bool SpirvModule::Parse(const void* code, std::size_t bytes) {
   }
   std::map<std::uint32_t, Decorations> decorations;
   std::map<std::uint32_t, std::uint32_t> pointees;  // pointer type -> pointee
+  std::map<std::uint32_t, Type> types;              // images and samplers
   struct Declared {
     std::uint32_t id;
     std::uint32_t type;
@@ -124,6 +138,15 @@ bool SpirvModule::Parse(const void* code, std::size_t bytes) {
     } else if (opcode == OpDecorateString && count >= 4 &&
                words[at + 2] == DecorationUserSemantic) {
       decorations[words[at + 1]].semantic = ReadString(words, at + 3, end, nullptr);
+    } else if (opcode == OpTypeImage && count >= 9) {
+      Type& type = types[words[at + 1]];
+      type.opcode = opcode;
+      type.dim = words[at + 3];
+      type.arrayed = words[at + 5] != 0;
+      type.multisampled = words[at + 6] != 0;
+      type.sampled = words[at + 7];
+    } else if (opcode == OpTypeSampler && count >= 2) {
+      types[words[at + 1]].opcode = opcode;
     } else if (opcode == OpTypePointer && count >= 4) {
       pointees[words[at + 1]] = words[at + 3];
     } else if (opcode == OpVariable && count >= 4) {
@@ -161,24 +184,43 @@ bool SpirvModule::Parse(const void* code, std::size_t bytes) {
         otherResources = true;
         continue;
       }
-      uniformBuffers.push_back(
-          UniformBuffer{variable.id, decorated.binding, decorated.bindingWord, decorated.setWord});
-    } else if (variable.storage == StorageUniformConstant ||
-               variable.storage == StorageStorageBuffer) {
+      resources.push_back(Resource{Kind::UniformBuffer, variable.id, decorated.binding,
+                                   decorated.bindingWord, decorated.setWord, ImageType::None});
+    } else if (variable.storage == StorageUniformConstant) {
+      const auto found = types.find(pointees[variable.type]);
+      const Type* type = found != types.end() ? &found->second : nullptr;
+      Resource resource{Kind::Sampler,         variable.id,       decorated.binding,
+                        decorated.bindingWord, decorated.setWord, ImageType::None};
+      if (type != nullptr && type->opcode == OpTypeImage && type->sampled == 1 &&
+          !type->multisampled && (type->dim == Dim2D || type->dim == DimCube)) {
+        resource.kind = Kind::Image;
+        resource.image =
+            type->dim == Dim2D
+                ? (type->arrayed ? ImageType::Texture2DArray : ImageType::Texture2D)
+                : (type->arrayed ? ImageType::TextureCubeArray : ImageType::TextureCube);
+      } else if (type == nullptr || type->opcode != OpTypeSampler) {
+        // Storage images, texel buffers, other dimensions, arrays.
+        otherResources = true;
+        continue;
+      }
+      resources.push_back(resource);
+    } else if (variable.storage == StorageStorageBuffer) {
       otherResources = true;
     }
   }
+  std::sort(resources.begin(), resources.end(),
+            [](const Resource& a, const Resource& b) { return a.binding < b.binding; });
   return true;
 }
 
 void SpirvModule::ShiftBindings(std::uint32_t shift) {
-  for (UniformBuffer& buffer : uniformBuffers) {
-    buffer.binding += shift;
-    if (buffer.bindingWord != 0) {
-      words[buffer.bindingWord] = buffer.binding;
+  for (Resource& resource : resources) {
+    resource.binding += shift;
+    if (resource.bindingWord != 0) {
+      words[resource.bindingWord] = resource.binding;
     }
-    if (buffer.setWord != 0) {
-      words[buffer.setWord] = 0;
+    if (resource.setWord != 0) {
+      words[resource.setWord] = 0;
     }
   }
 }

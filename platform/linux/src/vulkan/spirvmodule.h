@@ -6,8 +6,8 @@
 
 // What the backend needs to know about a SPIR-V program, read from its words:
 // the stage, the entry point, the inputs with their HLSL semantics and
-// locations, and the uniform buffers with their bindings. It can renumber
-// the uniform-buffer bindings of its own copy.
+// locations, and the resources (uniform buffers, sampled images, samplers)
+// with their bindings. It can renumber the bindings of its own copy.
 class SpirvModule {
 public:
   enum class Stage { Unknown, Vertex, Fragment, Other };
@@ -18,11 +18,17 @@ public:
     std::uint32_t location = ~0u;  // ~0u when none (built-ins)
   };
 
-  struct UniformBuffer {
+  enum class Kind { UniformBuffer, Image, Sampler };
+  // How an image is declared, which the view bound to it must match.
+  enum class ImageType { None, Texture2D, Texture2DArray, TextureCube, TextureCubeArray };
+
+  struct Resource {
+    Kind kind = Kind::UniformBuffer;
     std::uint32_t id = 0;
     std::uint32_t binding = 0;
     std::size_t bindingWord = 0;
     std::size_t setWord = 0;
+    ImageType image = ImageType::None;
   };
 
   // False when the words are not a SPIR-V module with exactly one entry point.
@@ -31,11 +37,12 @@ public:
   Stage GetStage() const { return stage; }
   const std::string& EntryPoint() const { return entryPoint; }
   const std::vector<Variable>& Inputs() const { return inputs; }
-  const std::vector<UniformBuffer>& UniformBuffers() const { return uniformBuffers; }
-  // Resources other than uniform buffers (textures, samplers, storage).
+  // In binding order.
+  const std::vector<Resource>& Resources() const { return resources; }
+  // Resources other than those (storage, texel buffers, arrays of them).
   bool HasOtherResources() const { return otherResources; }
 
-  // Moves every uniform buffer to descriptor set 0, binding + shift.
+  // Moves every resource to descriptor set 0, binding + shift.
   void ShiftBindings(std::uint32_t shift);
 
   const std::vector<std::uint32_t>& Words() const { return words; }
@@ -48,7 +55,7 @@ private:
   Stage stage = Stage::Unknown;
   std::string entryPoint;
   std::vector<Variable> inputs;
-  std::vector<UniformBuffer> uniformBuffers;
+  std::vector<Resource> resources;
   bool otherResources = false;
 };
 
