@@ -686,6 +686,31 @@ struct Presentation {
   IDXGISwapChain* swapChain = nullptr;
 };
 
+// A texture of the scene's size to draw into and read, with both views.
+struct RenderTexture {
+  explicit RenderTexture(Scene& scene) {
+    D3D11_TEXTURE2D_DESC desc = {};
+    scene.target->GetDesc(&desc);
+    desc.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+    EXPECT_EQ(S_OK, scene.device->CreateTexture2D(&desc, nullptr, &texture));
+    if (texture != nullptr) {
+      EXPECT_EQ(S_OK, scene.device->CreateRenderTargetView(texture, nullptr, &target));
+      EXPECT_EQ(S_OK, scene.device->CreateShaderResourceView(texture, nullptr, &view));
+    }
+  }
+  ~RenderTexture() {
+    Drop(view);
+    Drop(target);
+    Drop(texture);
+  }
+  RenderTexture(const RenderTexture&) = delete;
+  RenderTexture& operator=(const RenderTexture&) = delete;
+
+  ID3D11Texture2D* texture = nullptr;
+  ID3D11RenderTargetView* target = nullptr;
+  ID3D11ShaderResourceView* view = nullptr;
+};
+
 struct RefusalCase {
   const char* name;
   std::function<void(Scene&)> call;
@@ -916,6 +941,72 @@ const RefusalCase RefusalCases[] = {
                                               reinterpret_cast<void**>(&buffer)));
      },
      "DXGI ERROR: IDXGISwapChain::GetBuffer: Buffer is not 0"},
+    {"SamplerWithoutADescription",
+     [](Scene& s) {
+       ID3D11SamplerState* sampler = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateSamplerState(nullptr, &sampler));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateSamplerState: pSamplerDesc is null"},
+    {"DualSourceBlending",
+     [](Scene& s) {
+       D3D11_BLEND_DESC desc = {};
+       desc.RenderTarget[0] = {TRUE,
+                               D3D11_BLEND_SRC1_COLOR,
+                               D3D11_BLEND_ZERO,
+                               D3D11_BLEND_OP_ADD,
+                               D3D11_BLEND_ONE,
+                               D3D11_BLEND_ZERO,
+                               D3D11_BLEND_OP_ADD,
+                               D3D11_COLOR_WRITE_ENABLE_ALL};
+       ID3D11BlendState* state = nullptr;
+       EXPECT_EQ(E_NOTIMPL, s.device->CreateBlendState(&desc, &state));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateBlendState: dual-source blend factors are not done here"},
+    {"ViewOfATextureNotMadeForShaders",
+     [](Scene& s) {
+       ID3D11ShaderResourceView* view = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateShaderResourceView(s.target, nullptr, &view));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateShaderResourceView: the texture was made without "
+     "D3D11_BIND_SHADER_RESOURCE"},
+    {"ViewOfABuffer",
+     [](Scene& s) {
+       ID3D11ShaderResourceView* view = nullptr;
+       EXPECT_EQ(E_NOTIMPL, s.device->CreateShaderResourceView(s.vertices, nullptr, &view));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateShaderResourceView: views of buffers are not done here"},
+    {"ShaderResourcesPastTheLastSlot",
+     [](Scene& s) {
+       ID3D11ShaderResourceView* views[2] = {};
+       s.context->PSSetShaderResources(127, 2, views);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::PSSetShaderResources: StartSlot + NumViews is more than "
+     "the 128 shader resource slots"},
+    {"SamplersPastTheLastSlot",
+     [](Scene& s) {
+       ID3D11SamplerState* samplers[1] = {};
+       s.context->VSSetSamplers(16, 1, samplers);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::VSSetSamplers: StartSlot + NumSamplers is more than the "
+     "16 sampler slots"},
+    {"TargetThatShadersRead",
+     [](Scene& s) {
+       RenderTexture texture(s);
+       ID3D11ShaderResourceView* views[] = {texture.view};
+       s.context->PSSetShaderResources(0, 1, views);
+       s.context->OMSetRenderTargets(1, &texture.target, nullptr);
+     },
+     "D3D11 WARNING: ID3D11DeviceContext::OMSetRenderTargets: a resource bound for output was "
+     "bound to a shader stage: it is unbound there"},
+    {"ReadingATarget",
+     [](Scene& s) {
+       RenderTexture texture(s);
+       s.context->OMSetRenderTargets(1, &texture.target, nullptr);
+       ID3D11ShaderResourceView* views[] = {texture.view};
+       s.context->VSSetShaderResources(0, 1, views);
+     },
+     "D3D11 WARNING: ID3D11DeviceContext::VSSetShaderResources: a view's resource is bound for "
+     "output: the slot is set to null"},
     {"ResizeBuffers",
      [](Scene& s) {
        Presentation shown(s);

@@ -635,8 +635,8 @@ void D3D11DeviceContext::UpdateBindings() {
       continue;
     }
     GpuImage& image = view->View().Image();
-    if (image.Layout() != view->ReadLayout()) {
-      // Last drawn into or copied: clears first, then one barrier.
+    if (image.Layout() != view->ReadLayout() || scope.Clears(image)) {
+      // Last drawn into, copied or cleared: clears first, then one barrier.
       scope.End();
       scope.RecordClears(commands);
       image.Transition(commands, view->ReadLayout());

@@ -78,6 +78,15 @@ void RenderingScope::RecordClear(VkCommandBuffer commands, PendingClear& clear) 
   clear.view = nullptr;
 }
 
+[[gnu::hot]] bool RenderingScope::Clears(const GpuImage& image) const {
+  for (UINT i = 0; i < pendingClearCount; ++i) {
+    if (&pendingClears[i].view->Image() == &image) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void RenderingScope::RecordClears(VkCommandBuffer commands) {
   for (UINT i = 0; i < pendingClearCount; ++i) {
     RecordClear(commands, pendingClears[i]);

@@ -38,6 +38,8 @@ public:
   // is null, as when recording failed).
   void RecordClears(VkCommandBuffer commands);
   bool ClearsPending() const { return pendingClearCount > 0; }
+  // Whether a pending clear is of image.
+  bool Clears(const GpuImage& image) const;
 
   // The device's open recording, begun if there is none; null when Vulkan
   // or memory fails. Throws nothing.
