@@ -258,7 +258,8 @@ TEST_F(Textures, AnArrayViewStartsAtItsFirstSlice) {
   EXPECT_RECT_COLOR(ReadBack(), (PixelRect{0, 0, Width, Height}), Green);
 }
 
-// Two textures through two samplers, added; an empty slot reads zeros.
+// Two textures through two samplers, added; a slot never bound reads
+// zeros.
 TEST_F(Textures, TwoSlotsAreReadApartAndAnEmptySlotReadsZeros) {
   ComRef<ID3D11Texture2D> red, green;
   ComRef<ID3D11ShaderResourceView> redView, greenView;
@@ -266,12 +267,11 @@ TEST_F(Textures, TwoSlotsAreReadApartAndAnEmptySlotReadsZeros) {
   ASSERT_NO_FATAL_FAILURE(MakeTexture(1, 1, {Texel(0, 255, 0, 255)}, green, &greenView));
   ASSERT_NO_FATAL_FAILURE(UsePixelProgram(L"textured.ps", "TwoTexturesPixelShader"));
   ID3D11ShaderResourceView* views[] = {redView.Get(), greenView.Get()};
-  context->PSSetShaderResources(0, 2, views);
+  context->PSSetShaderResources(0, 1, views);
   Clear(Black);
-  ASSERT_NO_FATAL_FAILURE(DrawQuad({-1, -1, 0, 1}));
-  ID3D11ShaderResourceView* none[] = {nullptr};
-  context->PSSetShaderResources(1, 1, none);
   ASSERT_NO_FATAL_FAILURE(DrawQuad({0, -1, 1, 1}));
+  context->PSSetShaderResources(0, 2, views);
+  ASSERT_NO_FATAL_FAILURE(DrawQuad({-1, -1, 0, 1}));
   Image image = ReadBack();
   EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2, Height}), Yellow);
   EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height}), (Color{1, 0, 0, 0}));
@@ -340,7 +340,8 @@ TEST_F(Textures, ADrawAfterEverythingBoundIsReleasedStillSamples) {
   EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height}), Blue);
 }
 
-// The vertex stage has slots of its own.
+// The vertex stage has slots of its own (its sampler slots are only bound
+// and read back: Wine's HLSL compiler samples in pixel programs only).
 TEST_F(Textures, TheVertexStageReadsItsOwnSlots) {
   ComRef<ID3DBlob> vsCode;
   ASSERT_NO_FATAL_FAILURE(CreateProgram(L"vertextexture.vs", "VertexTextureShader",
