@@ -27,8 +27,10 @@ passed=0
 failed=0
 broken=()
 skipped=()
+times=()
 for preset in linux linux-asan windows windows-dxvk; do
   echo "=== $preset ==="
+  started=$SECONDS
   # windows-dxvk runs the windows build's tests again, in a Wine prefix
   # with DXVK installed (cmake/wine-run.sh).
   build_preset=${preset%-dxvk}
@@ -68,10 +70,13 @@ for preset in linux linux-asan windows windows-dxvk; do
     # discovery that failed) is a failure all the same.
     [ "$bad" -eq 0 ] && failed=$((failed + 1))
   fi
+  times+=("$preset $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s")
 done
 
 echo
 bash scripts/reliability-summary.sh
+# Each suite's build and run, for CI's time.
+(IFS=,; echo "times:${times[*]/#/ }")
 if [ ${#skipped[@]} -ne 0 ]; then
   echo "Suites skipped: ${skipped[*]} (no DXVK on this Debian release)"
 fi
