@@ -117,10 +117,14 @@ grab() {
 }
 
 # DXVK's Present, scaling the back buffer to the window, darkens the
-# window's last column and row (Wine's own Direct3D 11 and the Linux
-# platform do not); the rest must still be the view.
+# window's last column and row and draws the picture up to a row higher
+# than the back buffer holds it (Wine's own Direct3D 11 and the Linux
+# platform do neither); the rest must still be the view, within the band
+# framecheck leaves around the outline.
+dxvk_scaled_present=
 view_options=()
 if [ "$mode" = wine ] && [ "${ENGINE_WINE_D3D11:-}" = dxvk ]; then
+  dxvk_scaled_present=1
   view_options=(--not-last-column-and-row)
 fi
 
