@@ -4,7 +4,7 @@
 
 #include <shaderc/shaderc.h>
 
-#include "../common/shaderbindings.h"
+#include "common/shaderbindings.h"
 
 namespace {
 

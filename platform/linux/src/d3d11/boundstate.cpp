@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../vulkan/gpuimage.h"
+#include "vulkan/gpuimage.h"
 #include "d3d11blendstate.h"
 #include "d3d11buffer.h"
 #include "d3d11depthstencilstate.h"

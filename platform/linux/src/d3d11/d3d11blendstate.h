@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../vulkan/gpupipelines.h"
+#include "vulkan/gpupipelines.h"
 #include "devicechild.h"
 
 // An immutable blend state, with the pipeline's output-merger part that its

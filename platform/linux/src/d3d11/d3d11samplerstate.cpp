@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../common/debugreport.h"
-#include "../common/platformnew.h"
-#include "../vulkan/gpucommands.h"
-#include "../vulkan/gpudevice.h"
-#include "../vulkan/gpusampler.h"
+#include "common/debugreport.h"
+#include "common/platformnew.h"
+#include "vulkan/gpucommands.h"
+#include "vulkan/gpudevice.h"
+#include "vulkan/gpusampler.h"
 
 namespace {
 

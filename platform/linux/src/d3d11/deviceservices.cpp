@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../common/platformnew.h"
-#include "../vulkan/gpubuffer.h"
-#include "../vulkan/gpucommands.h"
-#include "../vulkan/gpuimage.h"
-#include "../vulkan/gpupipelines.h"
-#include "../vulkan/gpusampler.h"
-#include "../vulkan/gpuuploadring.h"
+#include "common/platformnew.h"
+#include "vulkan/gpubuffer.h"
+#include "vulkan/gpucommands.h"
+#include "vulkan/gpuimage.h"
+#include "vulkan/gpupipelines.h"
+#include "vulkan/gpusampler.h"
+#include "vulkan/gpuuploadring.h"
 #include "d3d11samplerstate.h"
 #include "d3d11uploader.h"
 

@@ -1,8 +1,8 @@
 #include "shaderprogram.h"
 
-#include "../common/debugreport.h"
-#include "../common/shaderbindings.h"
-#include "../vulkan/gpupipelines.h"
+#include "common/debugreport.h"
+#include "common/shaderbindings.h"
+#include "vulkan/gpupipelines.h"
 #include "deviceservices.h"
 
 HRESULT ShaderProgram::Parse(const void* bytecode, SIZE_T length, SpirvModule::Stage stage,

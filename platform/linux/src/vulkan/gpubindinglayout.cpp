@@ -1,7 +1,7 @@
 #include "gpubindinglayout.h"
 
-#include "../common/platformnew.h"
-#include "../common/shaderbindings.h"
+#include "common/platformnew.h"
+#include "common/shaderbindings.h"
 #include "gpudevice.h"
 #include "gpulayouts.h"
 

@@ -1,6 +1,6 @@
 #include "gpusampler.h"
 
-#include "../common/platformnew.h"
+#include "common/platformnew.h"
 #include "gpudevice.h"
 
 VkResult GpuSampler::Create(const GpuDevice& device, const VkSamplerCreateInfo& info,
