@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "d3d11fixture.h"
-#include "wine.h"
+#include "d3d11implementation.h"
 
 namespace {
 
@@ -364,11 +364,9 @@ void PrintTo(const InvalidBlendCase& c, std::ostream* out) {
 
 class InvalidBlend : public Blending, public ::testing::WithParamInterface<InvalidBlendCase> {};
 
-// Direct3D's runtime refuses these; Wine's d3d11 (8.0) makes a state of
-// them.
 TEST_P(InvalidBlend, IsRefused) {
-  if (RunningUnderWine()) {
-    GTEST_SKIP() << "Wine's d3d11 does not check blend descriptions";
+  if (WineD3D11ChecksNoBlendDescriptions()) {
+    GTEST_SKIP() << "Wine's own d3d11 makes a state of any blend description";
   }
   D3D11_BLEND_DESC desc = OneForAll(GetParam().target);
   ComRef<ID3D11BlendState> state;

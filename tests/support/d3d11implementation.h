@@ -23,3 +23,8 @@ bool WineD3D11MapsD24S8DepthHigh();
 
 // Wine's own d3d11 keeps no creation flags: GetCreationFlags answers 0.
 bool WineD3D11KeepsNoCreationFlags();
+
+// Wine's own d3d11 makes a blend state of any description: out-of-range
+// factors and operations and colour factors for alpha, which Direct3D
+// refuses, give a state.
+bool WineD3D11ChecksNoBlendDescriptions();
