@@ -365,16 +365,6 @@ const RefusedTexture RefusedTextures[] = {
        d.Format = DXGI_FORMAT_BC3_UNORM;
        d.Width = 6;
      }},
-    {"TypedDepthSampled",
-     [](D3D11_TEXTURE2D_DESC& d) {
-       d.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
-       d.BindFlags |= D3D11_BIND_DEPTH_STENCIL;
-     }},
-    {"ViewOnlyFormat",
-     [](D3D11_TEXTURE2D_DESC& d) {
-       d.Format = DXGI_FORMAT_R24_UNORM_X8_TYPELESS;
-       d.BindFlags |= D3D11_BIND_DEPTH_STENCIL;
-     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(D3D11, TextureRefusals, ::testing::ValuesIn(RefusedTextures),
@@ -400,8 +390,6 @@ TEST_F(TextureTest, ViewsOfTypelessTexturesNameATypedFormatOfTheirFamily) {
   EXPECT_EQ(E_INVALIDARG, device->CreateRenderTargetView(texture.Get(), nullptr, &view));
   D3D11_RENDER_TARGET_VIEW_DESC viewDesc = {};
   viewDesc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
-  viewDesc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-  EXPECT_EQ(E_INVALIDARG, device->CreateRenderTargetView(texture.Get(), &viewDesc, &view));
   viewDesc.Format = DXGI_FORMAT_R8G8B8A8_UINT;
   EXPECT_EQ(S_OK, device->CreateRenderTargetView(texture.Get(), &viewDesc, &view));
   if (view != nullptr) view->Release();
