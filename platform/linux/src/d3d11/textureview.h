@@ -4,7 +4,7 @@
 
 #include <d3d11.h>
 
-#include "../common/debugreport.h"
+#include "common/debugreport.h"
 #include "formattable.h"
 
 class DeviceServices;
