@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "d3d11fixture.h"
-#include "wine.h"
+#include "d3d11implementation.h"
 
 namespace {
 
@@ -305,9 +305,9 @@ TEST_F(TextureTest, TypelessTexturesTakeTheirViewsType) {
                                  0x5a);
   got = ReadSubresources(depth24.Get(), 4, 1);
   ASSERT_EQ(1u, got.size());
-  // Depth in the low 24 bits, stencil in the high 8; Wine 8's own d3d11
+  // Depth in the low 24 bits, stencil in the high 8; Wine's own d3d11
   // gives them the other way round (see depthstenciltests.cpp).
-  const std::uint32_t expected = RunningUnderWine() ? 0xffffff5au : 0x5affffffu;
+  const std::uint32_t expected = WineD3D11MapsD24S8DepthHigh() ? 0xffffff5au : 0x5affffffu;
   for (std::size_t i = 0; i < got[0].bytes.size(); i += 4) {
     std::uint32_t texel = 0;
     std::memcpy(&texel, &got[0].bytes[i], 4);
