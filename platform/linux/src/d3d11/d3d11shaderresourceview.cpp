@@ -11,54 +11,18 @@
 
 namespace {
 
-// DXGI lists each typeless format just before the typed formats of its
-// family (B8G8R8A8's family lies on both sides of its typeless format).
-struct Family {
-  DXGI_FORMAT typeless;
-  DXGI_FORMAT first;
-  DXGI_FORMAT last;
-};
-const Family Families[] = {
-    {DXGI_FORMAT_R32G32B32A32_TYPELESS, DXGI_FORMAT_R32G32B32A32_FLOAT,
-     DXGI_FORMAT_R32G32B32A32_SINT},
-    {DXGI_FORMAT_R32G32B32_TYPELESS, DXGI_FORMAT_R32G32B32_FLOAT, DXGI_FORMAT_R32G32B32_SINT},
-    {DXGI_FORMAT_R16G16B16A16_TYPELESS, DXGI_FORMAT_R16G16B16A16_FLOAT,
-     DXGI_FORMAT_R16G16B16A16_SINT},
-    {DXGI_FORMAT_R32G32_TYPELESS, DXGI_FORMAT_R32G32_FLOAT, DXGI_FORMAT_R32G32_SINT},
-    {DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_D32_FLOAT_S8X24_UINT,
-     DXGI_FORMAT_X32_TYPELESS_G8X24_UINT},
-    {DXGI_FORMAT_R10G10B10A2_TYPELESS, DXGI_FORMAT_R10G10B10A2_UNORM, DXGI_FORMAT_R10G10B10A2_UINT},
-    {DXGI_FORMAT_R8G8B8A8_TYPELESS, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_SINT},
-    {DXGI_FORMAT_R16G16_TYPELESS, DXGI_FORMAT_R16G16_FLOAT, DXGI_FORMAT_R16G16_SINT},
-    {DXGI_FORMAT_R32_TYPELESS, DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_R32_SINT},
-    {DXGI_FORMAT_R24G8_TYPELESS, DXGI_FORMAT_D24_UNORM_S8_UINT, DXGI_FORMAT_X24_TYPELESS_G8_UINT},
-    {DXGI_FORMAT_R8G8_TYPELESS, DXGI_FORMAT_R8G8_UNORM, DXGI_FORMAT_R8G8_SINT},
-    {DXGI_FORMAT_R16_TYPELESS, DXGI_FORMAT_R16_FLOAT, DXGI_FORMAT_R16_SINT},
-    {DXGI_FORMAT_R8_TYPELESS, DXGI_FORMAT_R8_UNORM, DXGI_FORMAT_R8_SINT},
-    {DXGI_FORMAT_BC1_TYPELESS, DXGI_FORMAT_BC1_UNORM, DXGI_FORMAT_BC1_UNORM_SRGB},
-    {DXGI_FORMAT_BC2_TYPELESS, DXGI_FORMAT_BC2_UNORM, DXGI_FORMAT_BC2_UNORM_SRGB},
-    {DXGI_FORMAT_BC3_TYPELESS, DXGI_FORMAT_BC3_UNORM, DXGI_FORMAT_BC3_UNORM_SRGB},
-    {DXGI_FORMAT_B8G8R8A8_TYPELESS, DXGI_FORMAT_B8G8R8A8_UNORM_SRGB,
-     DXGI_FORMAT_B8G8R8A8_UNORM_SRGB},
-};
-
+// A typed format of a typeless format's family: what a view of a typeless
+// texture may take.
 bool InFamily(DXGI_FORMAT typeless, DXGI_FORMAT format) {
-  if (typeless == DXGI_FORMAT_B8G8R8A8_TYPELESS && format == DXGI_FORMAT_B8G8R8A8_UNORM) {
-    return true;
-  }
-  for (const Family& family : Families) {
-    if (family.typeless == typeless) {
-      return format >= family.first && format <= family.last;
-    }
-  }
-  return false;
+  const FormatInfo* family = LookupFormat(typeless);
+  const FormatInfo* member = LookupFormat(format);
+  return family != nullptr && member != nullptr && family->typeless && !member->typeless &&
+         SameFamily(*family, *member);
 }
 
 bool Typeless(DXGI_FORMAT format) {
-  for (const Family& family : Families) {
-    if (family.typeless == format) return true;
-  }
-  return false;
+  const FormatInfo* info = LookupFormat(format);
+  return info != nullptr && info->typeless;
 }
 
 // Formats that name a depth-stencil target's layout, never a shader's view.

@@ -291,6 +291,7 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   enabled.depthClamp = supported.depthClamp;
   enabled.fillModeNonSolid = supported.fillModeNonSolid;
   enabled.depthBiasClamp = supported.depthBiasClamp;
+  enabled.textureCompressionBC = supported.textureCompressionBC;
   depthClamp = supported.depthClamp == VK_TRUE;
   fillModeNonSolid = supported.fillModeNonSolid == VK_TRUE;
   depthBiasClamp = supported.depthBiasClamp == VK_TRUE;
@@ -300,6 +301,7 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   samplerAnisotropy = supported.samplerAnisotropy == VK_TRUE;
   enabled.imageCubeArray = supported.imageCubeArray;
   imageCubeArray = supported.imageCubeArray == VK_TRUE;
+  compressedTextures = supported.textureCompressionBC == VK_TRUE;
 
   VkPhysicalDeviceDynamicRenderingFeatures dynamicRendering{};
   dynamicRendering.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DYNAMIC_RENDERING_FEATURES;

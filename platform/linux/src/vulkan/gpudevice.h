@@ -78,6 +78,8 @@ public:
   // VK_KHR_sampler_mirror_clamp_to_edge.
   bool MirrorClampSupported() const { return mirrorClamp; }
   bool CubeArraySupported() const { return imageCubeArray; }
+  // BC1-BC7 images (textureCompressionBC).
+  bool CompressedTexturesSupported() const { return compressedTextures; }
 
   PFN_vkCmdPushDescriptorSetKHR CmdPushDescriptorSet = nullptr;
   PFN_vkCmdPushDescriptorSetWithTemplateKHR CmdPushDescriptorSetWithTemplate = nullptr;
@@ -109,4 +111,5 @@ private:
   bool customBorderColor = false;
   bool mirrorClamp = false;
   bool imageCubeArray = false;
+  bool compressedTextures = false;
 };

@@ -14,6 +14,7 @@ VkResult GpuImage::Create(const GpuDevice& device, const GpuImageDesc& desc,
   }
   VkImageCreateInfo info{};
   info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+  info.flags = desc.flags;
   info.imageType = VK_IMAGE_TYPE_2D;
   info.format = desc.format;
   info.extent = {desc.width, desc.height, 1};
@@ -24,7 +25,6 @@ VkResult GpuImage::Create(const GpuDevice& device, const GpuImageDesc& desc,
   info.usage = desc.usage;
   info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
   info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-  info.flags = desc.flags;
   VkResult result = vkCreateImage(device.Device(), &info, nullptr, &made->image);
   if (result != VK_SUCCESS) {
     made->image = VK_NULL_HANDLE;
