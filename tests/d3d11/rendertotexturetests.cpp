@@ -2,6 +2,7 @@
 // off the shader stages and cannot be bound to them while it is an output,
 // as the Direct3D runtime does; render-to-texture within one frame.
 
+#include <ostream>
 #include <vector>
 
 #include "texturefixture.h"
@@ -151,5 +152,88 @@ TEST_F(RenderToTexture, ATextureAlternatesBetweenTargetAndSourceInOneFrame) {
     EXPECT_RECT_COLOR(image, (PixelRect{i * Width / 4, 0, (i + 1) * Width / 4, Height}), colors[i]);
   }
 }
+
+struct ShadowCase {
+  const char* name;
+  DXGI_FORMAT texture;  // typeless
+  DXGI_FORMAT depth;    // the depth-stencil view's
+  DXGI_FORMAT read;     // the shader resource view's
+};
+
+void PrintTo(const ShadowCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ShadowMap : public TexturedTest, public ::testing::WithParamInterface<ShadowCase> {};
+
+// A quad at depth 0.5 drawn into a depth texture, then read through a
+// comparison sampler with references from 0 at the left to 1 at the right:
+// LESS passes where the reference is nearer.
+TEST_P(ShadowMap, ADepthTextureDrawnIntoIsComparedThroughASampler) {
+  const ShadowCase& c = GetParam();
+  D3D11_TEXTURE2D_DESC desc = viewerframe::DepthBufferDesc(16, 16);
+  desc.Format = c.texture;
+  desc.BindFlags = D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE;
+  ComRef<ID3D11Texture2D> shadow;
+  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, nullptr, shadow.Put())));
+  D3D11_DEPTH_STENCIL_VIEW_DESC dsvDesc = {};
+  dsvDesc.Format = c.depth;
+  dsvDesc.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
+  ComRef<ID3D11DepthStencilView> shadowDepth;
+  ASSERT_TRUE(Succeeded(device->CreateDepthStencilView(shadow.Get(), &dsvDesc, shadowDepth.Put())));
+  D3D11_SHADER_RESOURCE_VIEW_DESC srvDesc = {};
+  srvDesc.Format = c.read;
+  srvDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+  srvDesc.Texture2D = {0, 1};
+  ComRef<ID3D11ShaderResourceView> shadowView;
+  ASSERT_TRUE(
+      Succeeded(device->CreateShaderResourceView(shadow.Get(), &srvDesc, shadowView.Put())));
+  D3D11_SAMPLER_DESC samplerDesc = {};
+  samplerDesc.Filter = D3D11_FILTER_COMPARISON_MIN_MAG_MIP_POINT;
+  samplerDesc.AddressU = samplerDesc.AddressV = samplerDesc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+  samplerDesc.ComparisonFunc = D3D11_COMPARISON_LESS;
+  samplerDesc.MaxLOD = D3D11_FLOAT32_MAX;
+  ComRef<ID3D11SamplerState> compare;
+  ASSERT_TRUE(Succeeded(device->CreateSamplerState(&samplerDesc, compare.Put())));
+
+  // The depth pass: no colour target.
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  context->OMSetRenderTargets(0, nullptr, shadowDepth.Get());
+  D3D11_VIEWPORT small = viewerframe::Viewport(16, 16);
+  context->RSSetViewports(1, &small);
+  context->ClearDepthStencilView(shadowDepth.Get(), D3D11_CLEAR_DEPTH, 1.0f, 0);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices({{-1, -1, 0.5f, Red},
+                                             {-1, 1, 0.5f, Red},
+                                             {1, 1, 0.5f, Red},
+                                             {-1, -1, 0.5f, Red},
+                                             {1, 1, 0.5f, Red},
+                                             {1, -1, 0.5f, Red}}));
+
+  // The comparing pass.
+  ID3D11RenderTargetView* views[] = {renderTargetView.Get()};
+  context->OMSetRenderTargets(1, views, nullptr);
+  D3D11_VIEWPORT whole = viewerframe::Viewport(Width, Height);
+  context->RSSetViewports(1, &whole);
+  context->VSSetShader(texturedVertexShader.Get(), nullptr, 0);
+  context->IASetInputLayout(texturedLayout.Get());
+  ASSERT_NO_FATAL_FAILURE(UsePixelProgram(L"shadow.ps", "ShadowPixelShader"));
+  ID3D11ShaderResourceView* read[] = {shadowView.Get()};
+  ID3D11SamplerState* samplers[] = {compare.Get()};
+  context->PSSetShaderResources(0, 1, read);
+  context->PSSetSamplers(0, 1, samplers);
+  Clear(Yellow);
+  ASSERT_NO_FATAL_FAILURE(DrawQuad({-1, -1, 1, 1}));
+  Image image = ReadBack();
+  EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2 - 2, Height}), White);
+  EXPECT_RECT_COLOR(image, (PixelRect{Width / 2 + 2, 0, Width, Height}), Black);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, ShadowMap,
+    ::testing::Values(ShadowCase{"D24S8", DXGI_FORMAT_R24G8_TYPELESS, DXGI_FORMAT_D24_UNORM_S8_UINT,
+                                 DXGI_FORMAT_R24_UNORM_X8_TYPELESS},
+                      ShadowCase{"D32", DXGI_FORMAT_R32_TYPELESS, DXGI_FORMAT_D32_FLOAT,
+                                 DXGI_FORMAT_R32_FLOAT}),
+    [](const ::testing::TestParamInfo<ShadowCase>& info) { return info.param.name; });
 
 }  // namespace
