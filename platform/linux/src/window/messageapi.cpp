@@ -41,6 +41,19 @@ BOOL WINAPI PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax,
              : FALSE;
 }
 
+BOOL WINAPI GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
+  if (msg == nullptr) {
+    return -1;
+  }
+  while (!PeekMessageW(msg, window, filterMin, filterMax, PM_REMOVE)) {
+    // Headless, nothing can arrive: an error rather than a wait forever.
+    if (!WaitMessage()) {
+      return -1;
+    }
+  }
+  return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
 BOOL WINAPI TranslateMessage(const MSG* msg) {
   if (msg == nullptr) {
     return FALSE;
