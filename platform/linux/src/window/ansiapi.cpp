@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "../common/widestring.h"
+#include "common/widestring.h"
 
 namespace {
 
