@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "d3d11implementation.h"
 #include "texturefixture.h"
 
 namespace {
@@ -170,6 +171,9 @@ class ShadowMap : public TexturedTest, public ::testing::WithParamInterface<Shad
 // comparison sampler with references from 0 at the left to 1 at the right:
 // LESS passes where the reference is nearer.
 TEST_P(ShadowMap, ADepthTextureDrawnIntoIsComparedThroughASampler) {
+  if (WineCompilerRefusesComparisonSampling()) {
+    GTEST_SKIP() << "Wine's HLSL compiler refuses comparison sampling";
+  }
   const ShadowCase& c = GetParam();
   D3D11_TEXTURE2D_DESC desc = viewerframe::DepthBufferDesc(16, 16);
   desc.Format = c.texture;

@@ -100,3 +100,10 @@ bool WineD3D11KeepsNoCreationFlags() {
 bool WineD3D11ChecksNoBlendDescriptions() {
   return CurrentD3D11() == D3D11Implementation::WineD3D11;
 }
+
+bool WineCompilerRefusesComparisonSampling() {
+  const D3D11Implementation implementation = CurrentD3D11();
+  return implementation == D3D11Implementation::WineD3D11 ||
+         implementation == D3D11Implementation::Dxvk ||
+         implementation == D3D11Implementation::OtherUnderWine;
+}

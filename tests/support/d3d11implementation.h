@@ -28,3 +28,7 @@ bool WineD3D11KeepsNoCreationFlags();
 // factors and operations and colour factors for alpha, which Direct3D
 // refuses, give a state.
 bool WineD3D11ChecksNoBlendDescriptions();
+
+// Wine's HLSL compiler (its d3dcompiler, whichever d3d11 runs) refuses
+// SampleCmp and SampleCmpLevelZero on a SamplerComparisonState.
+bool WineCompilerRefusesComparisonSampling();
