@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/comobject.h"
 #include "common/debugreport.h"
 #include "common/faultpoints.h"
 #include "common/liveobjects.h"
@@ -46,7 +47,7 @@ VkViewport Flipped(const D3D11_VIEWPORT& viewport) {
 
 D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
     : device(device),
-      debug((device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0),
+      debug(device->Debug()),
       scope(*device),
       defaultRaster(D3D11RasterizerState::Translate(D3D11RasterizerState::Default(),
                                                     D3D11RasterizerState::FeaturesOf(*device))),
@@ -67,17 +68,7 @@ void D3D11DeviceContext::Refused(const char* call, const char* rule) const {
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DeviceContext::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11DeviceContext)) {
-    AddRef();
-    *object = static_cast<ID3D11DeviceContext*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QueryThis<ID3D11DeviceContext, ID3D11DeviceChild>(this, riid, object);
 }
 
 ULONG STDMETHODCALLTYPE D3D11DeviceContext::AddRef() {
@@ -604,50 +595,49 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
   D3D11Buffer* destinationBuffer = AsBuffer(destination);
   D3D11Texture2D* sourceTexture = AsTexture2D(source);
   D3D11Texture2D* destinationTexture = AsTexture2D(destination);
-  if (sourceBuffer != nullptr && destinationBuffer != nullptr) {
-    const D3D11_BUFFER_DESC& to = destinationBuffer->Desc();
-    if (to.ByteWidth != sourceBuffer->Desc().ByteWidth) {
-      Refused(call, "the buffers differ in size");
-      return;
+  const bool buffers = sourceBuffer != nullptr && destinationBuffer != nullptr;
+  const char* rule = nullptr;
+  D3D11_USAGE usage = D3D11_USAGE_DEFAULT;
+  if (buffers) {
+    usage = destinationBuffer->Desc().Usage;
+    if (destinationBuffer->Desc().ByteWidth != sourceBuffer->Desc().ByteWidth) {
+      rule = "the buffers differ in size";
     }
-    if (to.Usage != D3D11_USAGE_DEFAULT && to.Usage != D3D11_USAGE_STAGING) {
-      Refused(call, "the destination is immutable or dynamic");
-      return;
-    }
-    VkCommandBuffer commands = Recorder();
-    if (commands == VK_NULL_HANDLE) {
-      Refused(call, "recording failed (out of memory); nothing is copied");
-      return;
-    }
-    const D3D11Buffer::Location from = sourceBuffer->Use();
-    const D3D11Buffer::Location into = destinationBuffer->Use();
-    VkBufferCopy region{from.offset, into.offset, to.ByteWidth};
-    vkCmdCopyBuffer(commands, from.buffer, into.buffer, 1, &region);
-    GpuCommands::WritesBeforeWhatFollows(commands);
   } else if (sourceTexture != nullptr && destinationTexture != nullptr) {
     const D3D11_TEXTURE2D_DESC& from = sourceTexture->Desc();
     const D3D11_TEXTURE2D_DESC& to = destinationTexture->Desc();
+    usage = to.Usage;
     if (from.Width != to.Width || from.Height != to.Height || from.MipLevels != to.MipLevels ||
         from.ArraySize != to.ArraySize || from.Format != to.Format) {
-      Refused(call, "the textures differ in size, mip levels, array size or format");
-      return;
-    }
-    if (to.Usage != D3D11_USAGE_DEFAULT && to.Usage != D3D11_USAGE_STAGING) {
-      Refused(call, "the destination is immutable or dynamic");
-      return;
-    }
-    VkCommandBuffer commands = Recorder();
-    if (commands == VK_NULL_HANDLE) {
-      Refused(call, "recording failed (out of memory); nothing is copied");
-      return;
-    }
-    try {
-      sourceTexture->CopyTo(*destinationTexture, commands);
-    } catch (...) {
-      Refused(call, OutOfMemory);
+      rule = "the textures differ in size, mip levels, array size or format";
     }
   } else {
-    Refused(call, "the resources are not of one type");
+    rule = "the resources are not of one type";
+  }
+  if (rule == nullptr && usage != D3D11_USAGE_DEFAULT && usage != D3D11_USAGE_STAGING) {
+    rule = "the destination is immutable or dynamic";
+  }
+  if (rule != nullptr) {
+    Refused(call, rule);
+    return;
+  }
+  VkCommandBuffer commands = Recorder();
+  if (commands == VK_NULL_HANDLE) {
+    Refused(call, "recording failed (out of memory); nothing is copied");
+    return;
+  }
+  if (buffers) {
+    const D3D11Buffer::Location from = sourceBuffer->Use();
+    const D3D11Buffer::Location into = destinationBuffer->Use();
+    VkBufferCopy region{from.offset, into.offset, destinationBuffer->Desc().ByteWidth};
+    vkCmdCopyBuffer(commands, from.buffer, into.buffer, 1, &region);
+    GpuCommands::WritesBeforeWhatFollows(commands);
+    return;
+  }
+  try {
+    sourceTexture->CopyTo(*destinationTexture, commands);
+  } catch (...) {
+    Refused(call, OutOfMemory);
   }
 }
 

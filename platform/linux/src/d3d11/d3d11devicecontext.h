@@ -7,6 +7,7 @@
 #include <d3d11.h>
 #include <vulkan/vulkan.h>
 
+#include "common/privatedata.h"
 #include "vulkan/gpupipelines.h"
 #include "boundstate.h"
 #include "deviceservices.h"
@@ -33,7 +34,7 @@ struct GpuSubmitSync;
 //
 // Owned by its device. Its references are counted apart from the device's,
 // and each one also holds the device, as in Direct3D.
-class D3D11DeviceContext final : public ID3D11DeviceContext {
+class D3D11DeviceContext final : public NoPrivateData<ID3D11DeviceContext> {
 public:
   explicit D3D11DeviceContext(DeviceServices* device);
   ~D3D11DeviceContext();
@@ -45,13 +46,6 @@ public:
   ULONG STDMETHODCALLTYPE Release() override;
 
   void STDMETHODCALLTYPE GetDevice(ID3D11Device** device) override;
-  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override {
-    return E_NOTIMPL;
-  }
 
   void STDMETHODCALLTYPE VSSetConstantBuffers(UINT startSlot, UINT numBuffers,
                                               ID3D11Buffer* const* buffers) override;

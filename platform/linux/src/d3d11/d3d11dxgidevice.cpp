@@ -41,16 +41,9 @@ HRESULT D3D11DxgiDevice::Refuse(const char* call, HRESULT hr, const char* rule) 
   return hr;
 }
 
-HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::SetPrivateData(REFGUID, UINT, const void*) {
-  return Refuse("IDXGIDevice::SetPrivateData", E_NOTIMPL, "not done here");
-}
-
-HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::SetPrivateDataInterface(REFGUID, const IUnknown*) {
-  return Refuse("IDXGIDevice::SetPrivateDataInterface", E_NOTIMPL, "not done here");
-}
-
-HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::GetPrivateData(REFGUID, UINT*, void*) {
-  return Refuse("IDXGIDevice::GetPrivateData", E_NOTIMPL, "not done here");
+HRESULT D3D11DxgiDevice::PrivateDataNotDone(const char* method) {
+  DebugReport::Refused(owner.Debug(), "IDXGIDevice", method, "not done here");
+  return E_NOTIMPL;
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSurface(const DXGI_SURFACE_DESC*, UINT, DXGI_USAGE,

@@ -130,17 +130,3 @@ const D3D11InputLayout::Element* D3D11InputLayout::Find(const std::string& name,
   }
   return nullptr;
 }
-
-HRESULT STDMETHODCALLTYPE D3D11InputLayout::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11InputLayout)) {
-    AddRef();
-    *object = static_cast<ID3D11InputLayout*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}

@@ -129,6 +129,7 @@ public:
 
 private:
   explicit GpuPipelines(const GpuDevice& device) : device(device) {}
+  VkResult MakeUniformTemplate(std::uint32_t bindings, VkDescriptorUpdateTemplate* update) const;
 
   // Keys have no padding, so their bytes hash and compare.
   struct KeyHash {
