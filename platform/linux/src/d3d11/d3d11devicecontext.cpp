@@ -102,8 +102,8 @@ void STDMETHODCALLTYPE D3D11DeviceContext::GetDevice(ID3D11Device** result) {
   }
 }
 
-[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::PSSetConstantBuffers(
-    UINT startSlot, UINT numBuffers, ID3D11Buffer* const* buffers) {
+void STDMETHODCALLTYPE D3D11DeviceContext::PSSetConstantBuffers(UINT startSlot, UINT numBuffers,
+                                                                ID3D11Buffer* const* buffers) {
   if (const char* rule = state.SetConstantBuffers(false, startSlot, numBuffers, buffers)) {
     Refused("ID3D11DeviceContext::PSSetConstantBuffers", rule);
   }
@@ -517,8 +517,7 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   Recorded();
 }
 
-[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount,
-                                                             UINT startVertexLocation) {
+void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount, UINT startVertexLocation) {
   VkCommandBuffer commands = VK_NULL_HANDLE;
   if (vertexCount == 0 || !Prepare("ID3D11DeviceContext::Draw", false, &commands)) {
     return;
@@ -527,7 +526,7 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   Recorded();
 }
 
-[[gnu::hot]] void D3D11DeviceContext::Recorded() {
+void D3D11DeviceContext::Recorded() {
   const UINT SubmitEvery = 1024;
   if (++pendingDraws >= SubmitEvery) {
     Flush();
@@ -709,7 +708,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::Flush() {
   Submit(nullptr);
 }
 
-VkCommandBuffer D3D11DeviceContext::Recorder() {
+[[gnu::hot]] VkCommandBuffer D3D11DeviceContext::Recorder() {
   scope.End();
   VkCommandBuffer commands = RenderingScope::Recording(*device);
   scope.RecordClears(commands);
@@ -718,7 +717,7 @@ VkCommandBuffer D3D11DeviceContext::Recorder() {
   return commands;
 }
 
-[[gnu::hot]] void D3D11DeviceContext::CloseRecording() {
+void D3D11DeviceContext::CloseRecording() {
   scope.End();
   if (scope.ClearsPending()) {
     scope.RecordClears(RenderingScope::Recording(*device));

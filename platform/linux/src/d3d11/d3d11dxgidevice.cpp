@@ -138,15 +138,15 @@ HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSwapChainImage(const D3D11_TEXT
   return S_OK;
 }
 
-VkCommandBuffer STDMETHODCALLTYPE D3D11DxgiDevice::Recorder() {
+[[gnu::hot]] VkCommandBuffer STDMETHODCALLTYPE D3D11DxgiDevice::Recorder() {
   return context.Recorder();
 }
 
-void STDMETHODCALLTYPE D3D11DxgiDevice::Keep(std::shared_ptr<void> object) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DxgiDevice::Keep(std::shared_ptr<void> object) {
   owner.Commands().Keep(std::move(object));
 }
 
-VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Submit(const GpuSubmitSync* sync) {
+[[gnu::hot]] VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Submit(const GpuSubmitSync* sync) {
   return context.Submit(sync);
 }
 
