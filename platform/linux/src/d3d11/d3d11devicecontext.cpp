@@ -57,7 +57,9 @@ D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
 }
 
 D3D11DeviceContext::~D3D11DeviceContext() {
-  Finish();
+  // Reached from the device's last Release: what cannot finish for want of
+  // memory is waited for by the device's own end.
+  Guarded(VK_ERROR_OUT_OF_HOST_MEMORY, [&] { return Finish(); });
   // What only the bindings kept goes now, while the device is whole.
   state.Clear();
   LiveObjects::Destroyed();
@@ -508,22 +510,28 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
 [[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexed(UINT indexCount,
                                                                     UINT startIndexLocation,
                                                                     INT baseVertexLocation) {
-  DeviceRecord::DrewIndexed(indexCount);
-  VkCommandBuffer commands = VK_NULL_HANDLE;
-  if (indexCount == 0 || !Prepare("ID3D11DeviceContext::DrawIndexed", true, &commands)) {
-    return;
-  }
-  vkCmdDrawIndexed(commands, indexCount, 1, startIndexLocation, baseVertexLocation, 0);
-  Recorded();
+  const char* const call = "ID3D11DeviceContext::DrawIndexed";
+  Enter(call, [&] {
+    DeviceRecord::DrewIndexed(indexCount);
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    if (indexCount == 0 || !Prepare(call, true, &commands)) {
+      return;
+    }
+    vkCmdDrawIndexed(commands, indexCount, 1, startIndexLocation, baseVertexLocation, 0);
+    Recorded();
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount, UINT startVertexLocation) {
-  VkCommandBuffer commands = VK_NULL_HANDLE;
-  if (vertexCount == 0 || !Prepare("ID3D11DeviceContext::Draw", false, &commands)) {
-    return;
-  }
-  vkCmdDraw(commands, vertexCount, 1, startVertexLocation, 0);
-  Recorded();
+  const char* const call = "ID3D11DeviceContext::Draw";
+  Enter(call, [&] {
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    if (vertexCount == 0 || !Prepare(call, false, &commands)) {
+      return;
+    }
+    vkCmdDraw(commands, vertexCount, 1, startVertexLocation, 0);
+    Recorded();
+  });
 }
 
 void D3D11DeviceContext::Recorded() {
@@ -584,6 +592,11 @@ void D3D11DeviceContext::Recorded() {
 void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destination,
                                                         ID3D11Resource* source) {
   const char* const call = "ID3D11DeviceContext::CopyResource";
+  Enter(call, [&] { Copy(call, destination, source); });
+}
+
+void D3D11DeviceContext::Copy(const char* call, ID3D11Resource* destination,
+                              ID3D11Resource* source) {
   if (destination == nullptr || source == nullptr || destination == source) {
     Refused(call, destination == source && source != nullptr
                       ? "the source and the destination are one resource"
@@ -633,11 +646,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
     GpuCommands::WritesBeforeWhatFollows(commands);
     return;
   }
-  try {
-    sourceTexture->CopyTo(*destinationTexture, commands);
-  } catch (...) {
-    Refused(call, OutOfMemory);
-  }
+  sourceTexture->CopyTo(*destinationTexture, commands);
 }
 
 [[gnu::hot]] HRESULT STDMETHODCALLTYPE D3D11DeviceContext::Map(ID3D11Resource* resource,
@@ -645,12 +654,26 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
                                                                UINT mapFlags,
                                                                D3D11_MAPPED_SUBRESOURCE* mapped) {
   const char* const call = "ID3D11DeviceContext::Map";
-  HRESULT hr = S_OK;
-  try {
-    hr = FaultPoints::Check(call);
-  } catch (...) {
-    hr = E_OUTOFMEMORY;
+  bool ended = false;
+  const HRESULT hr = Guarded(E_OUTOFMEMORY, [&] {
+    const HRESULT mappedHr = MapResource(call, resource, subresource, mapType, mapFlags, mapped);
+    ended = true;
+    return mappedHr;
+  });
+  if (!ended) {
+    Refused(call, "the resource could not be mapped (out of memory or a failed wait)");
   }
+  if (FAILED(hr) && mapped != nullptr) {
+    *mapped = D3D11_MAPPED_SUBRESOURCE{};
+  }
+  return hr;
+}
+
+[[gnu::hot]] HRESULT D3D11DeviceContext::MapResource(const char* call, ID3D11Resource* resource,
+                                                     UINT subresource, D3D11_MAP mapType,
+                                                     UINT mapFlags,
+                                                     D3D11_MAPPED_SUBRESOURCE* mapped) {
+  HRESULT hr = FaultPoints::Check(call);
   const char* rule = nullptr;
   if (SUCCEEDED(hr)) {
     if (resource == nullptr || mapped == nullptr) {
@@ -660,27 +683,23 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
     }
   }
   if (SUCCEEDED(hr) && rule == nullptr) {
-    try {
-      if (D3D11Buffer* buffer = AsBuffer(resource)) {
-        if (subresource != 0) {
-          rule = "a buffer has only subresource 0";
-        } else {
-          // A staging buffer is read or written by copies: let them finish.
-          if (buffer->Staging()) {
-            Finish();
-          }
-          hr = buffer->Map(mapType, mapped);
-        }
-      } else if (D3D11Texture2D* texture = AsTexture2D(resource)) {
-        if (texture->Staging()) {
+    if (D3D11Buffer* buffer = AsBuffer(resource)) {
+      if (subresource != 0) {
+        rule = "a buffer has only subresource 0";
+      } else {
+        // A staging buffer is read or written by copies: let them finish.
+        if (buffer->Staging()) {
           Finish();
         }
-        hr = texture->Map(subresource, mapType, mapped);
-      } else {
-        rule = "the resource is neither a buffer nor a 2-D texture";
+        hr = buffer->Map(mapType, mapped);
       }
-    } catch (...) {
-      hr = E_OUTOFMEMORY;
+    } else if (D3D11Texture2D* texture = AsTexture2D(resource)) {
+      if (texture->Staging()) {
+        Finish();
+      }
+      hr = texture->Map(subresource, mapType, mapped);
+    } else {
+      rule = "the resource is neither a buffer nor a 2-D texture";
     }
     if (hr == E_INVALIDARG && rule == nullptr) {
       rule = "the resource's usage and CPU access do not allow this map type or subresource";
@@ -694,9 +713,6 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
   if (rule != nullptr) {
     Refused(call, rule);
   }
-  if (FAILED(hr) && mapped != nullptr) {
-    *mapped = D3D11_MAPPED_SUBRESOURCE{};
-  }
   return hr;
 }
 
@@ -705,7 +721,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::Flush() {
-  Submit(nullptr);
+  Enter("ID3D11DeviceContext::Flush", [&] { Submit(nullptr); });
 }
 
 [[gnu::hot]] VkCommandBuffer D3D11DeviceContext::Recorder() {
@@ -727,18 +743,10 @@ void D3D11DeviceContext::CloseRecording() {
 
 [[gnu::hot]] VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
   CloseRecording();
-  try {
-    return device->Commands().Submit(sync);
-  } catch (...) {
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
+  return device->Commands().Submit(sync);
 }
 
 [[gnu::hot]] VkResult D3D11DeviceContext::Finish() {
   CloseRecording();
-  try {
-    return device->Commands().Finish();
-  } catch (...) {
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
+  return device->Commands().Finish();
 }

@@ -7,6 +7,7 @@
 #include <d3d11.h>
 #include <vulkan/vulkan.h>
 
+#include "common/platformcall.h"
 #include "common/privatedata.h"
 #include "vulkan/gpupipelines.h"
 #include "boundstate.h"
@@ -132,6 +133,15 @@ private:
   // runs is then all recorded.
   void CloseRecording();
   [[gnu::cold]] void Refused(const char* call, const char* rule) const;
+  // Runs the program's call as a platform call; what throws ends it as out
+  // of memory (the call does nothing, and a debug device says so).
+  template <typename Work>
+  void Enter(const char* call, Work&& work) {
+    GuardedVoid(work, [&] { Refused(call, "out of memory"); });
+  }
+  void Copy(const char* call, ID3D11Resource* destination, ID3D11Resource* source);
+  HRESULT MapResource(const char* call, ID3D11Resource* resource, UINT subresource,
+                      D3D11_MAP mapType, UINT mapFlags, D3D11_MAPPED_SUBRESOURCE* mapped);
 
   DeviceServices* device;
   std::atomic<ULONG> references{0};

@@ -11,13 +11,9 @@
 HRESULT D3D11InputLayout::Create(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* descs,
                                  UINT count, const void* bytecode, SIZE_T length,
                                  D3D11InputLayout** result) {
-  try {
-    return Make(device, descs, count, bytecode, length, result);
-  } catch (...) {
-    // Out of memory for the elements or the program's reading, which the
-    // device reports.
-    return E_OUTOFMEMORY;
-  }
+  // Out of memory for the elements or the program's reading throws to the
+  // device's call, which answers E_OUTOFMEMORY.
+  return Make(device, descs, count, bytecode, length, result);
 }
 
 HRESULT D3D11InputLayout::Make(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* descs,

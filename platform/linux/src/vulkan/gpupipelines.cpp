@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <tuple>
 
 #include "common/platformnew.h"
 #include "gpudevice.h"
@@ -14,18 +13,13 @@ std::atomic<std::uint64_t> nextShaderId{1};
 
 // The handle table keeps for key, made by make(&handle) the first time. The
 // entry is taken before the handle is made, so that a table short of memory
-// loses nothing made; a failed make gives the entry back.
+// throws (to the platform call) before anything is made; a failed make gives
+// the entry back.
 template <typename Table, typename Make>
 VkResult FindOrMake(Table& table, const typename Table::key_type& key,
                     typename Table::mapped_type* handle, Make make) {
-  typename Table::iterator entry;
-  bool added = false;
-  try {
-    std::tie(entry, added) = table.try_emplace(key, VK_NULL_HANDLE);
-  } catch (...) {
-    *handle = VK_NULL_HANDLE;
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
+  *handle = VK_NULL_HANDLE;
+  const auto [entry, added] = table.try_emplace(key, VK_NULL_HANDLE);
   if (!added) {
     *handle = entry->second;
     return VK_SUCCESS;
