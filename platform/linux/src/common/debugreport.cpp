@@ -12,6 +12,15 @@ void DebugReport::Refused(bool debugDevice, const char* call, const char* rule) 
   std::fprintf(stderr, "%s ERROR: %s: %s\n", layer, call, rule);
 }
 
+void DebugReport::Refused(bool debugDevice, const char* interfaceName, const char* method,
+                          const char* rule) {
+  if (!debugDevice) {
+    return;
+  }
+  const char* const layer = std::strncmp(interfaceName, "IDXGI", 5) == 0 ? "DXGI" : "D3D11";
+  std::fprintf(stderr, "%s ERROR: %s::%s: %s\n", layer, interfaceName, method, rule);
+}
+
 void DebugReport::Warned(bool debugDevice, const char* call, const char* what) {
   if (debugDevice) {
     std::fprintf(stderr, "D3D11 WARNING: %s: %s\n", call, what);

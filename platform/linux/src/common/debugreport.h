@@ -12,6 +12,9 @@ public:
   // ERROR: ..." for a call of an IDXGI interface.
   // Cold: the paths that lead here are laid out away from the hot ones.
   [[gnu::cold]] static void Refused(bool debugDevice, const char* call, const char* rule);
+  // The same for the call "<interfaceName>::<method>".
+  [[gnu::cold]] static void Refused(bool debugDevice, const char* interfaceName, const char* method,
+                                    const char* rule);
   // "D3D11 WARNING: <call>: <what>": for a call that does what Direct3D's
   // runtime does in its place (a hazard it resolves), not what was asked.
   [[gnu::cold]] static void Warned(bool debugDevice, const char* call, const char* what);
