@@ -5,8 +5,8 @@
 #include <mutex>
 #include <new>
 
-#include "../common/faultpoints.h"
-#include "../common/memoryblob.h"
+#include "common/faultpoints.h"
+#include "common/memoryblob.h"
 #include "compilerprogram.h"
 
 namespace {

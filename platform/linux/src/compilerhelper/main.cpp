@@ -25,8 +25,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "../compiler/compilerwire.h"
-#include "../compiler/hlslcompiler.h"
+#include "compiler/compilerwire.h"
+#include "compiler/hlslcompiler.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-#include "../compiler/compilerprocess.h"
-#include "../window/videosystem.h"
+#include "compiler/compilerprocess.h"
 #include "stopsignals.h"
+#include "window/videosystem.h"
 
 int main(int argc, char** argv) {
   StopSignals::Install();
