@@ -382,6 +382,13 @@ TEST_F(CompilerProcessTest, ACompilePastTheProgramsLimitsIsAFailedCompileNamingT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+#ifdef __SANITIZE_ADDRESS__
+    // The program's address-space limit counts from what it has at its
+    // start, which holds the sanitizer's whole reserved heap: no limit.
+    if (c.memoryMiB != 0) {
+      continue;
+    }
+#endif
     const std::filesystem::path file = folder / "runaway.vs";
     std::ofstream(file) << c.source;
     platformtest::SetCompilerLimits(c.memoryMiB, c.cpuSeconds);
@@ -402,8 +409,8 @@ TEST_F(CompilerProcessTest, TheProgramWritesNowhereAndEndsWithWhatItStarted) {
   const std::filesystem::path said = folder / "said";
   const std::filesystem::path child = folder / "child";
   platformtest::UseCompilerProgram(
-      Script("hangs in a child", "readlink /proc/$$/fd/1 /proc/$$/fd/2 | cat > '" +
-                                     said.string() + "'\nsleep 30 &\necho $! > '" + child.string() + "'\nwait"));
+      Script("hangs in a child", "readlink /proc/$$/fd/1 /proc/$$/fd/2 | cat > '" + said.string() +
+                                     "'\nsleep 30 &\necho $! > '" + child.string() + "'\nwait"));
   platformtest::SetCompileTimeLimit(std::chrono::milliseconds(300));
   const Outcome failed = Compile(L"plain.vs");
   EXPECT_EQ(failed.result, E_FAIL);

@@ -1,0 +1,166 @@
+// Paths a program may take that the viewer does not: state changed between
+// two draws of one recording (a vertex stride, the render target), dynamic
+// memory discarded after a flush, and first contents at a row pitch wider
+// than their rows.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "d3d11fixture.h"
+
+namespace {
+
+// A quad over the columns from left to right (in normalised x), each vertex
+// written at the given stride: position, colour, then padding.
+std::vector<std::uint8_t> PaddedQuad(float left, float right, Color c, UINT stride) {
+  const ColorVertex corners[6] = {{left, -1, 0.5f, c}, {left, 1, 0.5f, c},  {right, 1, 0.5f, c},
+                                  {left, -1, 0.5f, c}, {right, 1, 0.5f, c}, {right, -1, 0.5f, c}};
+  std::vector<std::uint8_t> bytes(6 * stride, 0xCD);
+  for (int i = 0; i < 6; ++i) {
+    std::memcpy(&bytes[i * stride], &corners[i], sizeof(ColorVertex));
+  }
+  return bytes;
+}
+
+TEST_F(D3D11Test, DrawsFollowAVertexStrideThatChangesBetweenThem) {
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  const struct { UINT first, second; } cases[] = {{28, 32}, {32, 28}, {28, 60}, {44, 44}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("strides " + std::to_string(c.first) + ", " + std::to_string(c.second));
+    Clear(ViewerBlue);
+    const UINT strides[2] = {c.first, c.second};
+    const float lefts[2] = {-1, 0};
+    const Color colors[2] = {Red, Green};
+    for (int draw = 0; draw < 2; ++draw) {
+      const std::vector<std::uint8_t> quad =
+          PaddedQuad(lefts[draw], lefts[draw] + 1, colors[draw], strides[draw]);
+      ComRef<ID3D11Buffer> vertices;
+      ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT, quad.data(),
+                                         static_cast<UINT>(quad.size()), vertices)));
+      ID3D11Buffer* buffer = vertices.Get();
+      UINT offset = 0;
+      context->IASetVertexBuffers(0, 1, &buffer, &strides[draw], &offset);
+      context->Draw(6, 0);
+    }
+    Image image = ReadBack();
+    EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2, Height}), Red);
+    EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height}), Green);
+  }
+}
+
+// A second target bound between two draws takes the second draw only; the
+// first keeps what was drawn into it before the switch, and each keeps its
+// own clear elsewhere.
+TEST_F(D3D11Test, DrawsFollowARenderTargetSwitchedBetweenThem) {
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  D3D11_TEXTURE2D_DESC desc;
+  renderTarget->GetDesc(&desc);
+  ComRef<ID3D11Texture2D> second;
+  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, nullptr, second.Put())));
+  ComRef<ID3D11RenderTargetView> secondView;
+  ASSERT_TRUE(Succeeded(device->CreateRenderTargetView(second.Get(), nullptr, secondView.Put())));
+  const float black[4] = {0, 0, 0, 1};
+  context->ClearRenderTargetView(secondView.Get(), black);
+  Clear(ViewerBlue);
+
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices({{-1, -1, 0.5f, Red},
+                                             {-1, 1, 0.5f, Red},
+                                             {0, 1, 0.5f, Red},
+                                             {-1, -1, 0.5f, Red},
+                                             {0, 1, 0.5f, Red},
+                                             {0, -1, 0.5f, Red}}));
+  ID3D11RenderTargetView* views[] = {secondView.Get()};
+  context->OMSetRenderTargets(1, views, depthStencilView.Get());
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices({{0, -1, 0.5f, Green},
+                                             {0, 1, 0.5f, Green},
+                                             {1, 1, 0.5f, Green},
+                                             {0, -1, 0.5f, Green},
+                                             {1, 1, 0.5f, Green},
+                                             {1, -1, 0.5f, Green}}));
+  views[0] = renderTargetView.Get();
+  context->OMSetRenderTargets(1, views, depthStencilView.Get());
+
+  Image first = ReadBack();
+  EXPECT_RECT_COLOR(first, (PixelRect{0, 0, Width / 2, Height}), Red);
+  EXPECT_RECT_COLOR(first, (PixelRect{Width / 2, 0, Width, Height}), ViewerBlue);
+  Image other = ReadColors(device.Get(), context.Get(), second.Get());
+  EXPECT_RECT_COLOR(other, (PixelRect{0, 0, Width / 2, Height}), Black);
+  EXPECT_RECT_COLOR(other, (PixelRect{Width / 2, 0, Width, Height}), Green);
+}
+
+// WRITE_DISCARD after a Flush: the draw before the flush keeps its data.
+TEST_F(D3D11Test, ADiscardAfterAFlushKeepsTheDrawBeforeIt) {
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  const UINT stride = sizeof(ColorVertex), offset = 0;
+  ComRef<ID3D11Buffer> vertices;
+  ASSERT_TRUE(Succeeded(
+      CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DYNAMIC, nullptr, 6 * stride, vertices)));
+  ID3D11Buffer* buffer = vertices.Get();
+  context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  Clear(ViewerBlue);
+  const float lefts[3] = {-1, -1.0f / 3, 1.0f / 3};
+  const Color colors[3] = {Red, Green, Yellow};
+  for (int draw = 0; draw < 3; ++draw) {
+    SCOPED_TRACE(draw);
+    const std::vector<std::uint8_t> quad =
+        PaddedQuad(lefts[draw], lefts[draw] + 2.0f / 3, colors[draw], stride);
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    ASSERT_TRUE(Succeeded(context->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)));
+    std::memcpy(mapped.pData, quad.data(), quad.size());
+    context->Unmap(buffer, 0);
+    context->Draw(6, 0);
+    if (draw < 2) {
+      context->Flush();
+    }
+  }
+  Image image = ReadBack();
+  // Columns well inside each third.
+  EXPECT_RECT_COLOR(image, (PixelRect{2, 0, 19, Height}), Red);
+  EXPECT_RECT_COLOR(image, (PixelRect{23, 0, 41, Height}), Green);
+  EXPECT_RECT_COLOR(image, (PixelRect{45, 0, Width, Height}), Yellow);
+}
+
+// First contents whose rows lie further apart than a row's bytes: only each
+// row's texels are read, never the padding after them.
+TEST_F(D3D11Test, FirstContentsAreReadAtTheirRowPitch) {
+  const UINT row = Width * 4;
+  for (UINT pitch : {row, row + 4, row + 60, 2 * row}) {
+    SCOPED_TRACE("pitch " + std::to_string(pitch));
+    std::vector<std::uint8_t> bytes(pitch * Height, 0xCD);
+    for (UINT y = 0; y < Height; ++y) {
+      for (UINT x = 0; x < Width; ++x) {
+        std::uint8_t* texel = &bytes[y * pitch + x * 4];
+        texel[0] = static_cast<std::uint8_t>(x * 4);
+        texel[1] = static_cast<std::uint8_t>(y * 5);
+        texel[2] = static_cast<std::uint8_t>(255 - x);
+        texel[3] = 255;
+      }
+    }
+    D3D11_TEXTURE2D_DESC desc;
+    renderTarget->GetDesc(&desc);
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    D3D11_SUBRESOURCE_DATA data = {bytes.data(), pitch, 0};
+    ComRef<ID3D11Texture2D> texture;
+    ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, &data, texture.Put())));
+    Image image = ReadColors(device.Get(), context.Get(), texture.Get());
+    ASSERT_EQ(image.pixels.size(), size_t{Width} * Height);
+    int wrong = 0;
+    for (UINT y = 0; y < Height && wrong == 0; ++y) {
+      for (UINT x = 0; x < Width && wrong == 0; ++x) {
+        const Rgba8 got = image.At(x, y);
+        if (got.r != x * 4 || got.g != static_cast<std::uint8_t>(y * 5) || got.b != 255 - x ||
+            got.a != 255) {
+          ADD_FAILURE() << "texel (" << x << ", " << y << ") is " << int(got.r) << " " << int(got.g)
+                        << " " << int(got.b) << " " << int(got.a);
+          wrong++;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
