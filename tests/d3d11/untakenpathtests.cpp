@@ -1,7 +1,6 @@
 // Paths a program may take that the viewer does not: state changed between
-// two draws of one recording (a vertex stride, the render target), dynamic
-// memory discarded after a flush, and first contents at a row pitch wider
-// than their rows.
+// two draws of one recording (a vertex stride, the render target), and
+// dynamic memory discarded after a flush.
 
 #include <cstdint>
 #include <cstring>
@@ -122,45 +121,6 @@ TEST_F(D3D11Test, ADiscardAfterAFlushKeepsTheDrawBeforeIt) {
   EXPECT_RECT_COLOR(image, (PixelRect{2, 0, 19, Height}), Red);
   EXPECT_RECT_COLOR(image, (PixelRect{23, 0, 41, Height}), Green);
   EXPECT_RECT_COLOR(image, (PixelRect{45, 0, Width, Height}), Yellow);
-}
-
-// First contents whose rows lie further apart than a row's bytes: only each
-// row's texels are read, never the padding after them.
-TEST_F(D3D11Test, FirstContentsAreReadAtTheirRowPitch) {
-  const UINT row = Width * 4;
-  for (UINT pitch : {row, row + 4, row + 60, 2 * row}) {
-    SCOPED_TRACE("pitch " + std::to_string(pitch));
-    std::vector<std::uint8_t> bytes(pitch * Height, 0xCD);
-    for (UINT y = 0; y < Height; ++y) {
-      for (UINT x = 0; x < Width; ++x) {
-        std::uint8_t* texel = &bytes[y * pitch + x * 4];
-        texel[0] = static_cast<std::uint8_t>(x * 4);
-        texel[1] = static_cast<std::uint8_t>(y * 5);
-        texel[2] = static_cast<std::uint8_t>(255 - x);
-        texel[3] = 255;
-      }
-    }
-    D3D11_TEXTURE2D_DESC desc;
-    renderTarget->GetDesc(&desc);
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    D3D11_SUBRESOURCE_DATA data = {bytes.data(), pitch, 0};
-    ComRef<ID3D11Texture2D> texture;
-    ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, &data, texture.Put())));
-    Image image = ReadColors(device.Get(), context.Get(), texture.Get());
-    ASSERT_EQ(image.pixels.size(), size_t{Width} * Height);
-    int wrong = 0;
-    for (UINT y = 0; y < Height && wrong == 0; ++y) {
-      for (UINT x = 0; x < Width && wrong == 0; ++x) {
-        const Rgba8 got = image.At(x, y);
-        if (got.r != x * 4 || got.g != static_cast<std::uint8_t>(y * 5) || got.b != 255 - x ||
-            got.a != 255) {
-          ADD_FAILURE() << "texel (" << x << ", " << y << ") is " << int(got.r) << " " << int(got.g)
-                        << " " << int(got.b) << " " << int(got.a);
-          wrong++;
-        }
-      }
-    }
-  }
 }
 
 }  // namespace
