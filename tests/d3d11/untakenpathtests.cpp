@@ -1,6 +1,7 @@
 // Paths a program may take that the viewer does not: state changed between
 // two draws of one recording (a vertex stride, the render target), and
-// dynamic memory discarded after a flush.
+// dynamic memory discarded after a flush or past one piece of upload
+// memory in one recording.
 
 #include <cstdint>
 #include <cstring>
@@ -90,37 +91,53 @@ TEST_F(D3D11Test, DrawsFollowARenderTargetSwitchedBetweenThem) {
   EXPECT_RECT_COLOR(other, (PixelRect{Width / 2, 0, Width, Height}), Green);
 }
 
-// WRITE_DISCARD after a Flush: the draw before the flush keeps its data.
-TEST_F(D3D11Test, ADiscardAfterAFlushKeepsTheDrawBeforeIt) {
+// WRITE_DISCARD before each draw: every draw keeps the vertices it was
+// given, also across a Flush, and when the buffers of one recording take
+// more memory than one piece of the platform's upload memory holds.
+TEST_F(D3D11Test, EachDiscardKeepsTheVerticesOfTheDrawBeforeIt) {
   ASSERT_NO_FATAL_FAILURE(UseColorProgram());
   const UINT stride = sizeof(ColorVertex), offset = 0;
-  ComRef<ID3D11Buffer> vertices;
-  ASSERT_TRUE(Succeeded(
-      CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DYNAMIC, nullptr, 6 * stride, vertices)));
-  ID3D11Buffer* buffer = vertices.Get();
-  context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
-  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-  Clear(ViewerBlue);
-  const float lefts[3] = {-1, -1.0f / 3, 1.0f / 3};
-  const Color colors[3] = {Red, Green, Yellow};
-  for (int draw = 0; draw < 3; ++draw) {
-    SCOPED_TRACE(draw);
-    const std::vector<std::uint8_t> quad =
-        PaddedQuad(lefts[draw], lefts[draw] + 2.0f / 3, colors[draw], stride);
-    D3D11_MAPPED_SUBRESOURCE mapped;
-    ASSERT_TRUE(Succeeded(context->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)));
-    std::memcpy(mapped.pData, quad.data(), quad.size());
-    context->Unmap(buffer, 0);
-    context->Draw(6, 0);
-    if (draw < 2) {
-      context->Flush();
+  const struct {
+    const char* what;
+    UINT bytes;  // the buffer's size; the quad fills its start
+    bool flush;  // between draws
+  } cases[] = {
+      {"a flush between draws", 6 * stride, true},
+      {"four MiB in one recording", 512u << 10, false},
+      {"four MiB with flushes", 512u << 10, true},
+  };
+  const int Columns = 8;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComRef<ID3D11Buffer> vertices;
+    ASSERT_TRUE(Succeeded(
+        CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DYNAMIC, nullptr, c.bytes, vertices)));
+    ID3D11Buffer* buffer = vertices.Get();
+    context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    Clear(ViewerBlue);
+    for (int i = 0; i < Columns; ++i) {
+      const float left = -1 + 2.0f * i / Columns;
+      const Color color{(i + 1) / 8.0f, 1 - i / 8.0f, (i % 2) * 1.0f, 1};
+      const std::vector<std::uint8_t> quad = PaddedQuad(left, left + 2.0f / Columns, color, stride);
+      D3D11_MAPPED_SUBRESOURCE mapped;
+      ASSERT_TRUE(Succeeded(context->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)));
+      std::memcpy(mapped.pData, quad.data(), quad.size());
+      // The rest of the buffer written too, as a program filling it would.
+      std::memset(static_cast<std::uint8_t*>(mapped.pData) + quad.size(), i, c.bytes - quad.size());
+      context->Unmap(buffer, 0);
+      context->Draw(6, 0);
+      if (c.flush) {
+        context->Flush();
+      }
+    }
+    Image image = ReadBack();
+    for (int i = 0; i < Columns; ++i) {
+      SCOPED_TRACE(i);
+      const Color color{(i + 1) / 8.0f, 1 - i / 8.0f, (i % 2) * 1.0f, 1};
+      EXPECT_RECT_COLOR(image, (PixelRect{8u * i, 0, 8u * i + 8, Height}), color);
     }
   }
-  Image image = ReadBack();
-  // Columns well inside each third.
-  EXPECT_RECT_COLOR(image, (PixelRect{2, 0, 19, Height}), Red);
-  EXPECT_RECT_COLOR(image, (PixelRect{23, 0, 41, Height}), Green);
-  EXPECT_RECT_COLOR(image, (PixelRect{45, 0, Width, Height}), Yellow);
 }
 
 }  // namespace
