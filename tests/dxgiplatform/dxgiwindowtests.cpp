@@ -2,6 +2,7 @@
 // under: the colour reaches the screen, scaled over the whole client area,
 // and resizes, minimising and a window destroyed first cause no error.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -215,6 +216,46 @@ TEST_F(DxgiWindowTest, FollowsTheWindowThroughResizesAndMinimising) {
   PumpMessages();
   ASSERT_EQ(S_OK, ClearAndPresent(0xff00ff));
   EXPECT_TRUE(Shows(0xff00ff, 64, 48));
+}
+
+// Sizes past what the surface allows are clamped to it, and a window that
+// changes size all the while (another client resizing it, as a window
+// manager's drag does) gets swapchains of the size it has when they are
+// made: every present succeeds and validation says nothing (see TearDown).
+TEST_F(DxgiWindowTest, PresentsCleanlyThroughSizesPastTheSurfaceAndAStormOfResizes) {
+  ASSERT_TRUE(platformtest::ValidationAvailable()) << "no validation layer to judge by";
+  const struct { int width, height; } extremes[] = {{32767, 16}, {16, 32767}, {1, 1}, {160, 120}};
+  for (const auto& size : extremes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    Resize(size.width, size.height);
+    // Too large for any image: nothing to show in, which is no failure.
+    for (int i = 0; i < 2; i++) {
+      const HRESULT hr = ClearAndPresent(0x2040f0);
+      EXPECT_TRUE(hr == S_OK || hr == DXGI_STATUS_OCCLUDED) << std::hex << hr;
+    }
+  }
+
+  std::atomic<bool> stop{false};
+  std::thread storm([&] {
+    Display* other = XOpenDisplay(nullptr);
+    if (other == nullptr) {
+      return;
+    }
+    for (unsigned step = 0; !stop; step++) {
+      XResizeWindow(other, native, 40 + (step * 37) % 300, 30 + (step * 53) % 200);
+      XFlush(other);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    XCloseDisplay(other);
+  });
+  int failures = 0;
+  for (int frame = 0; frame < 300; frame++) {
+    failures += FAILED(ClearAndPresent(0x10a040)) ? 1 : 0;
+  }
+  stop = true;
+  storm.join();
+  EXPECT_EQ(0, failures);
+  EXPECT_EQ(0, platformtest::ValidationMessageCount());
 }
 
 TEST_F(DxgiWindowTest, AWindowDestroyedFirstLeavesNothingToShowIn) {

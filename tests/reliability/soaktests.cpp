@@ -1,7 +1,10 @@
 // Long runs of the application's loop, headless: frames back to back, and
 // rebuilds for one size after the other. After a warm-up the platform's
-// live objects must not change and the process's resident memory must
-// grow by less than a mebibyte.
+// live objects must not change, and the memory must not grow by a
+// mebibyte: neither the heap in use nor resident memory at the pace of the
+// median tenth of the run. A leak grows in every tenth; the allocator now
+// and then gives a thread an arena of its own, which is a step of resident
+// memory within one tenth and nothing after it, and says nothing of a leak.
 
 #include <applicationclass.h>
 
@@ -9,12 +12,14 @@
 #include <platformtest/faultseam.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "applicationfixture.h"
 #include "reliabilityreport.h"
@@ -56,12 +61,64 @@ long ResidentKiB() {
   return -1;
 }
 
-// What a soak saw after its warm-up: the largest change of live objects
-// and of resident memory at the end of any chunk.
+long HeapInUseKiB() {
+  return static_cast<long>(mallinfo2().uordblks / 1024);
+}
+
+// Growth over a whole run at the pace of its median chunk: a leak grows in
+// every chunk, a step (an arena, an image whose release waits for the GPU
+// at the moment of a look) in one or two.
+long AtMedianPace(const std::vector<long>& chunks) {
+  if (chunks.empty()) {
+    return 0;
+  }
+  std::vector<long> sorted = chunks;
+  std::sort(sorted.begin(), sorted.end());
+  const long median = (sorted[sorted.size() / 2] + sorted[(sorted.size() - 1) / 2]) / 2;
+  return median * static_cast<long>(sorted.size());
+}
+
+std::string Listed(const std::vector<long>& chunks) {
+  std::string text;
+  for (long kib : chunks) {
+    text += " " + std::to_string(kib);
+  }
+  return text;
+}
+
+// The heap in use at the end of each chunk, against its start: an image
+// whose release waits for the GPU shows in some looks and not in others,
+// so the lowest of the last three looks is held against the lowest of the
+// first three (the start among them). A leak raises every look.
+long HeapGrowth(const std::vector<long>& looks) {
+  if (looks.size() < 3) {
+    return 0;
+  }
+  const long first = std::min({0L, looks[0], looks[1]});
+  const long last = std::min({looks[looks.size() - 3], looks[looks.size() - 2], looks.back()});
+  return last - first;
+}
+
+// What a soak saw after its warm-up: the largest change of live objects at
+// the end of any chunk, the growth of resident memory within each chunk,
+// and the heap in use at the end of each chunk against the start.
 struct Growth {
   long live = 0;
-  long residentKiB = 0;
+  std::vector<long> residentKiB;
+  std::vector<long> heapKiB;
 };
+
+// Fails unless the run's memory held; says what each chunk saw.
+void ExpectHeld(const char* what, const Growth& growth) {
+  EXPECT_LT(AtMedianPace(growth.residentKiB), GrowthLimitKiB)
+      << "resident memory grew in every chunk";
+  EXPECT_LT(HeapGrowth(growth.heapKiB), GrowthLimitKiB) << "the heap in use grew";
+  std::printf(
+      "%s: resident at the median chunk's pace %+ld KiB, heap in use %+ld KiB; resident "
+      "growth in each chunk:%s KiB; heap in use after each against the start:%s KiB\n",
+      what, AtMedianPace(growth.residentKiB), HeapGrowth(growth.heapKiB),
+      Listed(growth.residentKiB).c_str(), Listed(growth.heapKiB).c_str());
+}
 
 class Soak : public ApplicationTest {
 protected:
@@ -79,7 +136,8 @@ protected:
   Growth Measure(const std::function<void()>& chunk) {
     chunk();
     const long live = platformtest::LiveObjectCount();
-    const long resident = ResidentKiB();
+    long resident = ResidentKiB();
+    const long heap = HeapInUseKiB();
     EXPECT_GT(resident, 0);
     Growth growth;
     for (int i = 0; i < Chunks && !HasFatalFailure(); i++) {
@@ -87,7 +145,10 @@ protected:
       const long liveChange = platformtest::LiveObjectCount() - live;
       EXPECT_EQ(liveChange, 0) << "after chunk " << i + 1;
       growth.live = std::max(growth.live, std::abs(liveChange));
-      growth.residentKiB = std::max(growth.residentKiB, ResidentKiB() - resident);
+      const long now = ResidentKiB();
+      growth.residentKiB.push_back(now - resident);
+      growth.heapKiB.push_back(HeapInUseKiB() - heap);
+      resident = now;
     }
     return growth;
   }
@@ -116,9 +177,9 @@ TEST_F(Soak, FramesKeepTheirObjectsAndMemory) {
 
   EXPECT_EQ(frames, Frames + perChunk);
   if (MeasureMemory) {
-    EXPECT_LT(growth.residentKiB, GrowthLimitKiB) << "resident memory grew";
+    ExpectHeld("frame soak", growth);
     ReportMaximum("soak-frames", Frames);
-    ReportMaximum("soak-frames-growth-kib", growth.residentKiB);
+    ReportMaximum("soak-frames-growth-kib", AtMedianPace(growth.residentKiB));
   }
   ReportMaximum("soak-live-growth", growth.live);
   application.Shutdown();
@@ -153,9 +214,9 @@ TEST_F(Soak, RebuildsKeepTheirObjectsAndMemory) {
   // platform keeps none of the viewer's.
   EXPECT_TRUE(platformtest::CreatedSwapChains().empty()) << "swap chains kept for no one";
   if (MeasureMemory) {
-    EXPECT_LT(growth.residentKiB, GrowthLimitKiB) << "resident memory grew";
+    ExpectHeld("rebuild soak", growth);
     ReportMaximum("soak-rebuilds", Rebuilds);
-    ReportMaximum("soak-rebuilds-growth-kib", growth.residentKiB);
+    ReportMaximum("soak-rebuilds-growth-kib", AtMedianPace(growth.residentKiB));
   }
   ReportMaximum("soak-live-growth", growth.live);
   application.Shutdown();

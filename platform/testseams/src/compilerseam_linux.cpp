@@ -12,6 +12,14 @@ void SetCompileTimeLimit(std::chrono::milliseconds limit) {
   CompilerProcess::SetTimeLimit(limit);
 }
 
+void SetCompilerLimits(unsigned memoryMiB, unsigned cpuSeconds) {
+  CompilerProcess::SetProgramLimits(memoryMiB, cpuSeconds);
+}
+
+int RunningCompiler() {
+  return static_cast<int>(CompilerProcess::RunningProgram());
+}
+
 void StartCompilerAhead() {
   CompilerProcess::StartAhead();
 }

@@ -1,6 +1,7 @@
 #include "compilerprocess.h"
 
 #include <cstdio>
+#include <csignal>
 #include <mutex>
 #include <new>
 
@@ -13,6 +14,10 @@ namespace {
 using Outcome = CompilerProgram::Outcome;
 
 const std::chrono::milliseconds DefaultTimeLimit(60000);
+// A compile of the viewer's sources takes tens of MiB and a fraction of a
+// second; a source that needs many times that is runaway expansion.
+const unsigned DefaultMemoryMiB = 1024;
+const unsigned DefaultCpuSeconds = 30;
 
 // The process's one compiler program, and what tests asked of it.
 struct SharedProgram {
@@ -20,6 +25,7 @@ struct SharedProgram {
   CompilerProgram program;
   std::string programOverride;
   std::chrono::milliseconds timeLimit{0};
+  CompilerProgram::Limits limits;
   long stops = 0;
 
   std::string Path() const {
@@ -27,6 +33,12 @@ struct SharedProgram {
   }
   std::chrono::milliseconds Limit() const {
     return timeLimit.count() > 0 ? timeLimit : DefaultTimeLimit;
+  }
+  CompilerProgram::Limits ProgramLimits() const {
+    CompilerProgram::Limits given;
+    given.memoryMiB = limits.memoryMiB > 0 ? limits.memoryMiB : DefaultMemoryMiB;
+    given.cpuSeconds = limits.cpuSeconds > 0 ? limits.cpuSeconds : DefaultCpuSeconds;
+    return given;
   }
 };
 
@@ -64,7 +76,7 @@ HRESULT Answer(const HlslCompiler::Result& reply, ID3D10Blob** code, ID3D10Blob*
     return made;
   }
   if (reply.status != HlslCompiler::Status::Compiled) {
-    return reply.status == HlslCompiler::Status::OutOfMemory ? E_OUTOFMEMORY : E_FAIL;
+    return E_FAIL;
   }
   made = MemoryBlob::Create(reply.code.data(), reply.code.size(), code);
   if (FAILED(made) && messages != nullptr && *messages != nullptr) {
@@ -84,25 +96,30 @@ HRESULT CompileLocked(SharedProgram& shared, const CompilerWire::Request& reques
                   static_cast<unsigned int>(injected));
     return Failed(file, text, messages, injected);
   }
-  const std::string message = CompilerWire::EncodeRequest(request);
+  const std::string head = CompilerWire::EncodeRequestHead(request);
+  const CompilerProgram::Limits limits = shared.ProgramLimits();
 
   CompilerProgram& program = shared.program;
   program.ReapIfGone();
   std::string failure;
-  if (!program.Running() && !program.Start(shared.Path(), false, failure)) {
+  if (!program.Running() && !program.Start(shared.Path(), false, limits, failure)) {
     return Failed(file, failure, messages);
   }
   std::string body;
   int error = 0;
-  const Outcome outcome = program.Exchange(message, shared.Limit(), body, error);
+  const Outcome outcome = program.Exchange(head, request.source, shared.Limit(), body, error);
   HlslCompiler::Result reply;
   if (outcome == Outcome::Answered && CompilerWire::DecodeReply(body, reply)) {
-    // A program out of memory ends itself after saying so.
+    // A program out of memory (most likely its own limit) ends itself
+    // after saying so.
     if (reply.status == HlslCompiler::Status::OutOfMemory) {
       program.Stop(true);
-      if (reply.messages.empty()) {
-        reply.messages = FailureText(file, "the HLSL compiler ran out of memory");
-      }
+      char text[128];
+      std::snprintf(text, sizeof text,
+                    "the HLSL compiler ran out of memory (its limit is %u MiB) while compiling "
+                    "this file",
+                    limits.memoryMiB);
+      reply.messages += FailureText(file, text);
     }
     // The shader classes read a failure without text as a missing file;
     // the compiler, short of memory, can fail without a word.
@@ -114,9 +131,18 @@ HRESULT CompileLocked(SharedProgram& shared, const CompilerWire::Request& reques
 
   shared.stops++;
   switch (outcome) {
-    case Outcome::Closed:
-      return Failed(file, "the HLSL compiler " + program.Stop(true) + " while compiling this file",
-                    messages);
+    case Outcome::Closed: {
+      const std::string how = program.Stop(true);
+      if (program.EndSignal() == SIGXCPU) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "the HLSL compiler ran past its CPU-time limit of %u seconds while "
+                      "compiling this file, and was stopped",
+                      limits.cpuSeconds);
+        return Failed(file, text, messages);
+      }
+      return Failed(file, "the HLSL compiler " + how + " while compiling this file", messages);
+    }
     case Outcome::TimedOut: {
       program.Stop(false);
       char text[128];
@@ -162,7 +188,7 @@ void CompilerProcess::StartAhead() {
   try {
     std::string failure;
     if (!shared.program.Running()) {
-      shared.program.Start(shared.Path(), true, failure);
+      shared.program.Start(shared.Path(), true, shared.ProgramLimits(), failure);
     }
   } catch (const std::bad_alloc&) {
   }
@@ -180,6 +206,20 @@ void CompilerProcess::SetTimeLimit(std::chrono::milliseconds limit) {
   std::lock_guard<std::mutex> lock(shared.guard);
   shared.program.Stop(false);
   shared.timeLimit = limit;
+}
+
+void CompilerProcess::SetProgramLimits(unsigned memoryMiB, unsigned cpuSeconds) {
+  SharedProgram& shared = TheProgram();
+  std::lock_guard<std::mutex> lock(shared.guard);
+  shared.program.Stop(false);
+  shared.limits.memoryMiB = memoryMiB;
+  shared.limits.cpuSeconds = cpuSeconds;
+}
+
+pid_t CompilerProcess::RunningProgram() {
+  SharedProgram& shared = TheProgram();
+  std::lock_guard<std::mutex> lock(shared.guard);
+  return shared.program.Pid();
 }
 
 long CompilerProcess::Stops() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <d3dcommon.h>
+#include <sys/types.h>
 
 #include "compilerwire.h"
 
@@ -17,7 +18,9 @@
 // starting, stopping on a signal or an exit, not answering within the time
 // limit, a broken socket or answer) is a failed compile: E_FAIL and a
 // message naming the file and what happened. The program is then killed
-// if still running, and reaped.
+// if still running, and reaped. So is a compile that runs past the
+// program's own limits (memory, and CPU time a compile), which hold even
+// when the viewer is stopped or gone; the program dies with the viewer.
 class CompilerProcess {
 public:
   // On success *code holds the SPIR-V words; *messages (when messages is
@@ -37,6 +40,11 @@ public:
   // (zero for the default of a minute). Both end the running program.
   static void UseProgram(const std::string& path);
   static void SetTimeLimit(std::chrono::milliseconds limit);
+  // The program's memory (beyond its start) and CPU time a compile; zero
+  // for the defaults of 1024 MiB and 30 s. Ends the running program.
+  static void SetProgramLimits(unsigned memoryMiB, unsigned cpuSeconds);
+  // The running program's process id; -1 when none runs.
+  static pid_t RunningProgram();
   // Compiles that ended with the program stopping or being stopped.
   static long Stops();
 };

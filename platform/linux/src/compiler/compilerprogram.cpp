@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -60,7 +61,7 @@ Outcome WaitFor(int fd, short events, Clock::time_point deadline, int& error) {
 }
 
 // The socket never raises SIGPIPE: a program gone shows as a closed socket.
-Outcome SendAll(int fd, const std::string& bytes, Clock::time_point deadline, int& error) {
+Outcome SendAll(int fd, std::string_view bytes, Clock::time_point deadline, int& error) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t sent = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -135,7 +136,8 @@ std::string CompilerProgram::ErrorText(int error) {
   return strerror_r(error, buffer, sizeof buffer);
 }
 
-bool CompilerProgram::Start(const std::string& program, bool warm, std::string& failure) {
+bool CompilerProgram::Start(const std::string& program, bool warm, const Limits& limits,
+                            std::string& failure) {
   if (program.empty()) {
     failure = "the HLSL compiler program could not be found: the running program's path is unknown";
     return false;
@@ -159,6 +161,12 @@ bool CompilerProgram::Start(const std::string& program, bool warm, std::string& 
     // other descriptors (windows, devices) go with it.
     error = posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
     if (error == 0) {
+      error = posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    if (error == 0) {
+      error = posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    if (error == 0) {
       error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     }
     // Default signal handling and no blocked signals, whatever the viewer
@@ -172,11 +180,22 @@ bool CompilerProgram::Start(const std::string& program, bool warm, std::string& 
     if (error == 0) {
       error = posix_spawnattr_setsigmask(&attributes, &none);
     }
+    // A group of its own: what it starts is ended with it, and a terminal's
+    // Ctrl+C reaches the viewer, whose end ends the program.
     if (error == 0) {
-      error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+      error = posix_spawnattr_setpgroup(&attributes, 0);
     }
+    if (error == 0) {
+      error = posix_spawnattr_setflags(
+          &attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    }
+    char parent[32], memory[32], cpu[32];
+    std::snprintf(parent, sizeof parent, "--parent=%ld", static_cast<long>(getpid()));
+    std::snprintf(memory, sizeof memory, "--memory-limit=%u", limits.memoryMiB);
+    std::snprintf(cpu, sizeof cpu, "--cpu-limit=%u", limits.cpuSeconds);
     char warmUp[] = "--warm-up";
-    char* arguments[] = {const_cast<char*>(program.c_str()), warm ? warmUp : nullptr, nullptr};
+    char* arguments[] = {const_cast<char*>(program.c_str()), parent, memory, cpu,
+                         warm ? warmUp : nullptr, nullptr};
     pid_t started = -1;
     if (error == 0) {
       error = posix_spawn(&started, program.c_str(), &actions, &attributes, arguments, environ);
@@ -198,10 +217,13 @@ bool CompilerProgram::Start(const std::string& program, bool warm, std::string& 
   return true;
 }
 
-Outcome CompilerProgram::Exchange(const std::string& request, std::chrono::milliseconds limit,
-                                  std::string& body, int& error) {
+Outcome CompilerProgram::Exchange(const std::string& head, std::string_view source,
+                                  std::chrono::milliseconds limit, std::string& body, int& error) {
   const Clock::time_point deadline = Clock::now() + limit;
-  Outcome outcome = SendAll(socketEnd, request, deadline, error);
+  Outcome outcome = SendAll(socketEnd, head, deadline, error);
+  if (outcome == Outcome::Answered) {
+    outcome = SendAll(socketEnd, source, deadline, error);
+  }
   if (outcome != Outcome::Answered) {
     return outcome;
   }
@@ -229,7 +251,7 @@ std::string CompilerProgram::Stop(bool gently) {
     return std::string();
   }
   if (!gently) {
-    kill(pid, SIGKILL);
+    kill(-pid, SIGKILL);
   }
   return Reap(true);
 }
@@ -243,35 +265,45 @@ void CompilerProgram::ReapIfGone() {
 
 // How the program ended, once it has: reaped within ExitWait when wait is
 // true (killed after that), or only if already over. Empty when it has not
-// ended (wait false).
+// ended (wait false). What is left of its group is killed before the
+// program is reaped, while its number cannot yet be anyone else's.
 std::string CompilerProgram::Reap(bool wait) {
   const Clock::time_point giveUp = Clock::now() + ExitWait;
   bool killed = false;
-  int status = 0;
+  siginfo_t info{};
   for (;;) {
-    pid_t done = waitpid(pid, &status, wait && killed ? 0 : WNOHANG);
-    if (done < 0 && errno == EINTR) {
+    info.si_pid = 0;
+    int waited = waitid(P_PID, static_cast<id_t>(pid), &info,
+                        WEXITED | WNOWAIT | (wait && killed ? 0 : WNOHANG));
+    if (waited < 0 && errno == EINTR) {
       continue;
     }
-    if (done < 0) {
+    if (waited < 0) {
       // Reaped by someone else (SIGCHLD ignored): how it ended is unknown.
+      kill(-pid, SIGKILL);
       pid = -1;
+      endSignal = 0;
       return "stopped";
     }
-    if (done == pid) {
+    if (info.si_pid == pid) {
       break;
     }
     if (!wait) {
       return std::string();
     }
     if (Clock::now() >= giveUp) {
-      kill(pid, SIGKILL);
+      kill(-pid, SIGKILL);
       killed = true;
       continue;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  kill(-pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   pid = -1;
+  endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   char text[96];
   if (WIFSIGNALED(status)) {
     const char* name = sigabbrev_np(WTERMSIG(status));

@@ -37,6 +37,16 @@ public:
     at += static_cast<size_t>(length);
     return true;
   }
+  // The rest of the body, after its length.
+  bool Rest(std::string_view& text) {
+    std::uint64_t length = 0;
+    if (!Number(length) || length != body.size() - at) {
+      return false;
+    }
+    text = std::string_view(body.data() + at, static_cast<size_t>(length));
+    at = body.size();
+    return true;
+  }
   bool AtEnd() const { return at == body.size(); }
 
 private:
@@ -54,19 +64,23 @@ std::string Framed(const std::string& body) {
 
 }  // namespace
 
-std::string CompilerWire::EncodeRequest(const Request& request) {
-  std::string body;
-  PutNumber(body, request.options.stage == HlslCompiler::Stage::Vertex ? 0 : 1);
-  PutNumber(body, request.options.debugInfo ? 1 : 0);
-  PutText(body, request.options.entryPoint);
-  PutNumber(body, request.options.defines.size());
+std::string CompilerWire::EncodeRequestHead(const Request& request) {
+  std::string head;
+  PutNumber(head, 0);
+  PutNumber(head, request.options.stage == HlslCompiler::Stage::Vertex ? 0 : 1);
+  PutNumber(head, request.options.debugInfo ? 1 : 0);
+  PutText(head, request.options.entryPoint);
+  PutNumber(head, request.options.defines.size());
   for (const auto& define : request.options.defines) {
-    PutText(body, define.first);
-    PutText(body, define.second);
+    PutText(head, define.first);
+    PutText(head, define.second);
   }
-  PutText(body, request.fileName);
-  PutText(body, request.source);
-  return Framed(body);
+  PutText(head, request.fileName);
+  PutNumber(head, request.source.size());
+  // The frame's length counts the source that follows.
+  const std::uint64_t body = head.size() - HeaderSize + request.source.size();
+  std::memcpy(&head[0], &body, sizeof body);
+  return head;
 }
 
 std::string CompilerWire::EncodeReply(const HlslCompiler::Result& reply) {
@@ -100,7 +114,7 @@ bool CompilerWire::DecodeRequest(const std::string& body, Request& request) {
     }
     request.options.defines.emplace_back(std::move(name), std::move(value));
   }
-  return reader.Text(request.fileName) && reader.Text(request.source) && reader.AtEnd();
+  return reader.Text(request.fileName) && reader.Rest(request.source);
 }
 
 bool CompilerWire::DecodeReply(const std::string& body, HlslCompiler::Result& reply) {

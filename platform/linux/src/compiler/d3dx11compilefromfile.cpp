@@ -92,11 +92,23 @@ HRESULT Compile(LPCWSTR sourceFile, const D3D10_SHADER_MACRO* defines, LPD3D10IN
       c = '/';
     }
   }
-  CompilerWire::Request request;
-  result = SourceFile::Read(path, request.source);
+  // The one copy of the source: the request and the socket read from it.
+  std::string source;
+  std::string refusal;
+  result = SourceFile::Read(path, source, refusal);
+  if (!refusal.empty()) {
+    // Told as the compiler tells its errors, so that it reaches the user
+    // as a source that does not compile does.
+    const std::string text = path + ": error: " + refusal + "\n";
+    HRESULT made =
+        messages != nullptr ? MemoryBlob::Create(text.c_str(), text.size() + 1, messages) : S_OK;
+    return FAILED(made) ? made : result;
+  }
   if (FAILED(result)) {
     return result;
   }
+  CompilerWire::Request request;
+  request.source = source;
 
   // Compile flags other than debug information (strictness, optimisation
   // levels) have no counterpart here; the SPIR-V is the same without them.

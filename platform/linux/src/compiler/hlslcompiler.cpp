@@ -68,7 +68,7 @@ shaderc_compile_options_t MakeOptions(const HlslCompiler::Options& options) {
 
 }  // namespace
 
-HlslCompiler::Result HlslCompiler::Compile(const std::string& source, const std::string& fileName,
+HlslCompiler::Result HlslCompiler::Compile(std::string_view source, const std::string& fileName,
                                            const Options& options) {
   Result answer;
   answer.status = Status::OutOfMemory;
@@ -88,8 +88,13 @@ HlslCompiler::Result HlslCompiler::Compile(const std::string& source, const std:
   if (const char* text = shaderc_result_get_error_message(result.get())) {
     answer.messages = text;
   }
-  if (shaderc_result_get_compilation_status(result.get()) != shaderc_compilation_status_success) {
-    answer.status = Status::Failed;
+  const shaderc_compilation_status status = shaderc_result_get_compilation_status(result.get());
+  if (status != shaderc_compilation_status_success) {
+    // shaderc reports an exception it caught as an internal error without
+    // text: the one the compiler throws is std::bad_alloc.
+    const bool shortOfMemory =
+        status == shaderc_compilation_status_internal_error && answer.messages.empty();
+    answer.status = shortOfMemory ? Status::OutOfMemory : Status::Failed;
     return answer;
   }
   answer.code.assign(shaderc_result_get_bytes(result.get()),

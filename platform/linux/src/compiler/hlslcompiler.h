@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,6 @@ public:
   };
 
   // Compiles source; fileName names it in the compiler's messages.
-  static Result Compile(const std::string& source, const std::string& fileName,
+  static Result Compile(std::string_view source, const std::string& fileName,
                         const Options& options);
 };

@@ -112,6 +112,30 @@ void VulkanPresenter::DropSwapchain(VkSwapchainKHR keep) {
   swapchain = keep;
 }
 
+VkExtent2D VulkanPresenter::ExtentOf(const VkSurfaceCapabilitiesKHR& caps) const {
+  VkExtent2D size = caps.currentExtent;
+  if (size.width == 0xFFFFFFFFu) {
+    // The surface takes the swapchain's size: the window's drawable size.
+    int width = 0, height = 0;
+    SDL_Vulkan_GetDrawableSize(window, &width, &height);
+    size.width = static_cast<uint32_t>(std::max(width, 0));
+    size.height = static_cast<uint32_t>(std::max(height, 0));
+  }
+  if (size.width == 0 || size.height == 0) {
+    return VkExtent2D{0, 0};
+  }
+  // Within what the surface allows, whatever the window's size.
+  size.width = std::clamp(size.width, caps.minImageExtent.width, caps.maxImageExtent.width);
+  size.height = std::clamp(size.height, caps.minImageExtent.height, caps.maxImageExtent.height);
+  // A surface may allow more than any image the device makes (an X window
+  // 32767 pixels wide): then no swapchain fits it, and nothing shows.
+  const uint32_t largest = device.Gpu().Properties().limits.maxImageDimension2D;
+  if (size.width > largest || size.height > largest) {
+    return VkExtent2D{0, 0};
+  }
+  return size;
+}
+
 [[gnu::hot]] VkResult VulkanPresenter::CurrentExtent(VkExtent2D* current) {
   VkSurfaceCapabilitiesKHR caps{};
   VkResult result =
@@ -119,27 +143,24 @@ void VulkanPresenter::DropSwapchain(VkSwapchainKHR keep) {
   if (result != VK_SUCCESS) {
     return result;
   }
-  *current = caps.currentExtent;
-  if (current->width == 0xFFFFFFFFu) {
-    // The surface takes the swapchain's size: the window's drawable size.
-    int width = 0, height = 0;
-    SDL_Vulkan_GetDrawableSize(window, &width, &height);
-    current->width = std::clamp(static_cast<uint32_t>(std::max(width, 0)),
-                                caps.minImageExtent.width, caps.maxImageExtent.width);
-    current->height = std::clamp(static_cast<uint32_t>(std::max(height, 0)),
-                                 caps.minImageExtent.height, caps.maxImageExtent.height);
-  }
+  *current = ExtentOf(caps);
   return VK_SUCCESS;
 }
 
-VkResult VulkanPresenter::Rebuild(VkExtent2D wanted) {
+VkResult VulkanPresenter::Rebuild() {
   GpuDevice& gpu = device.Gpu();
   // The old images may still be read by the last frame's copy.
   vkDeviceWaitIdle(gpu.Device());
+  // Asked right before the swapchain is made: a window in a storm of
+  // resizes may have changed its size since the last look.
   VkSurfaceCapabilitiesKHR caps{};
   VkResult result = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(gpu.PhysicalDevice(), surface, &caps);
   if (result != VK_SUCCESS) {
     return result;
+  }
+  const VkExtent2D wanted = ExtentOf(caps);
+  if (wanted.width == 0 || wanted.height == 0) {
+    return VK_NOT_READY;
   }
   if (!(caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT)) {
     return VK_ERROR_FEATURE_NOT_PRESENT;
@@ -258,7 +279,11 @@ VkResult VulkanPresenter::Rebuild(VkExtent2D wanted) {
     }
     if (swapchain == VK_NULL_HANDLE || stale || current.width != extent.width ||
         current.height != extent.height) {
-      result = Rebuild(current);
+      result = Rebuild();
+      if (result == VK_NOT_READY) {
+        // Shrunk to nothing meanwhile: nothing to show.
+        return VK_SUCCESS;
+      }
       if (result != VK_SUCCESS) {
         return result;
       }

@@ -39,7 +39,11 @@ private:
       : device(device), window(window), image(std::move(image)), srgb(srgb) {}
   VkResult Show(bool* shown);
   VkResult CurrentExtent(VkExtent2D* extent);
-  VkResult Rebuild(VkExtent2D extent);
+  // The size a swapchain takes on the surface as it is now.
+  VkExtent2D ExtentOf(const VkSurfaceCapabilitiesKHR& caps) const;
+  // A new swapchain, of the size the surface has when it is made; VK_NOT_READY
+  // (and none) while that size is empty.
+  VkResult Rebuild();
   void DropSwapchain(VkSwapchainKHR keep);
   // The copy pass's view of image, made when image is new.
   VkResult SourceView(const std::shared_ptr<GpuImage>& image);

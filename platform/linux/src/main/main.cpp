@@ -6,8 +6,11 @@
 #include <windows.h>
 
 #include "compiler/compilerprocess.h"
+#include "stopsignals.h"
+#include "window/videosystem.h"
 
 int main(int argc, char** argv) {
+  StopSignals::Install();
   // The viewer compiles its shaders once its window and device are up; the
   // compiler program gets ready meanwhile.
   CompilerProcess::StartAhead();
@@ -18,5 +21,9 @@ int main(int argc, char** argv) {
     }
     commandLine += argv[i];
   }
-  return WinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+  const int status =
+      WinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+  // The shell left its loop as on any WM_QUIT; a display that went away is
+  // no ordinary end.
+  return VideoSystem::DisplayLost() ? 1 : status;
 }

@@ -67,6 +67,14 @@ bool VideoSystem::Available() {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       state.started = false;
     }
+    if (!state.started && attempts == 1) {
+      const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+      if (wayland == nullptr || wayland[0] == '\0') {
+        std::fprintf(stderr, "No display: neither DISPLAY nor WAYLAND_DISPLAY is set.\n");
+      } else {
+        std::fprintf(stderr, "No display can be reached at WAYLAND_DISPLAY=%s.\n", wayland);
+      }
+    }
     if (!state.started && attempts > 1) {
       // The reason the X11 driver gives says most.
       if (SDL_VideoInit("x11") != 0) {
@@ -140,4 +148,8 @@ bool VideoSystem::WaitForMessage() {
     Pump();
   }
   return true;
+}
+
+bool VideoSystem::DisplayLost() {
+  return SdlEvents::DisplayLost();
 }

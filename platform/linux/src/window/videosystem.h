@@ -21,4 +21,6 @@ public:
   static void Pump();
   // Blocks until an SDL event turns into a message; false without SDL.
   static bool WaitForMessage();
+  // True once the display went away while the program ran.
+  static bool DisplayLost();
 };

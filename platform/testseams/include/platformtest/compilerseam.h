@@ -13,6 +13,12 @@ void UseCompilerProgram(const std::string& program);
 // The time one compile may take before the program is stopped (zero: the
 // default of a minute). The running program is ended.
 void SetCompileTimeLimit(std::chrono::milliseconds limit);
+// The program's own limits: memory beyond what it has at its start, and CPU
+// time a compile (zero: the defaults of 1024 MiB and 30 s). The running
+// program is ended.
+void SetCompilerLimits(unsigned memoryMiB, unsigned cpuSeconds);
+// The running program's process id; -1 when none runs.
+int RunningCompiler();
 // What the Linux viewer's main does first: the program started ahead of
 // the first compile, warming its tables up meanwhile.
 void StartCompilerAhead();
