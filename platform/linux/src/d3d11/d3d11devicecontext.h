@@ -11,6 +11,7 @@
 #include "boundstate.h"
 #include "deviceservices.h"
 #include "renderingscope.h"
+#include "resourcecontents.h"
 
 class D3D11Buffer;
 class D3D11DepthStencilState;
@@ -19,6 +20,7 @@ class D3D11InputLayout;
 class D3D11PixelShader;
 class D3D11RasterizerState;
 class D3D11RenderTargetView;
+class D3D11Texture2D;
 class D3D11VertexShader;
 class GpuImageView;
 struct GpuSubmitSync;
@@ -81,7 +83,15 @@ public:
   void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* state) override;
   void STDMETHODCALLTYPE RSSetViewports(UINT numViewports,
                                         const D3D11_VIEWPORT* viewports) override;
+  void STDMETHODCALLTYPE CopySubresourceRegion(ID3D11Resource* destination,
+                                               UINT destinationSubresource, UINT dstX, UINT dstY,
+                                               UINT dstZ, ID3D11Resource* source,
+                                               UINT sourceSubresource,
+                                               const D3D11_BOX* sourceBox) override;
   void STDMETHODCALLTYPE CopyResource(ID3D11Resource* destination, ID3D11Resource* source) override;
+  void STDMETHODCALLTYPE UpdateSubresource(ID3D11Resource* destination, UINT destinationSubresource,
+                                           const D3D11_BOX* destinationBox, const void* sourceData,
+                                           UINT sourceRowPitch, UINT sourceDepthPitch) override;
   void STDMETHODCALLTYPE ClearRenderTargetView(ID3D11RenderTargetView* view,
                                                const FLOAT colorRGBA[4]) override;
   void STDMETHODCALLTYPE ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags,
@@ -134,6 +144,8 @@ private:
   void BindVertexBuffers(VkCommandBuffer commands);
   bool PushConstants(VkCommandBuffer commands);
   void Recorded();
+  // Records the copy a dynamic texture's unmap makes.
+  void UnmapTexture(D3D11Texture2D& texture);
   // Ends any rendering and records the pending clears: what a submission
   // runs is then all recorded.
   void CloseRecording();
@@ -145,6 +157,7 @@ private:
 
   BoundState state;
   RenderingScope scope;
+  ResourceContents contents;
 
   // The key as the bound state has it; rebuilt in parts as state changes.
   GpuPipelineKey key;
