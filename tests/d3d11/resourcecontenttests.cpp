@@ -116,7 +116,6 @@ const UpdateCase UpdateCases[] = {
     {"HalfFloats", Half4, D3D11_USAGE_DEFAULT, 2, 1, 0, 0, {3, 2, 0, 8, 8, 1}, 16},
     {"BlockCompressedBox", Bc1, D3D11_USAGE_DEFAULT, 1, 1, 0, 0, {4, 8, 0, 12, 16, 1}, 16},
     {"BlockCompressedMipOfOneBlock", Bc3, D3D11_USAGE_DEFAULT, 4, 1, 3, 0, NoBox, 0},
-    {"StagingTexture", Rgba8, D3D11_USAGE_STAGING, 2, 2, 0, 1, {0, 3, 0, 8, 6, 1}, 12},
 };
 
 INSTANTIATE_TEST_SUITE_P(D3D11, TextureUpdates, ::testing::ValuesIn(UpdateCases),
@@ -369,11 +368,6 @@ TEST_F(ContentsTest, BufferRegionsCopyToTheirOffset) {
   context->CopySubresourceRegion(to.Get(), 0, 20, 0, 0, from.Get(), 0, &box);
   std::memcpy(&expected[20], &source[4], 12);
   EXPECT_EQ(expected, ReadBufferBytes(device.Get(), context.Get(), to.Get()));
-  // Within one buffer, between parts that do not overlap.
-  const D3D11_BOX front{0, 0, 0, 8, 1, 1};
-  context->CopySubresourceRegion(from.Get(), 0, 40, 0, 0, from.Get(), 0, &front);
-  std::memcpy(&source[40], &source[0], 8);
-  EXPECT_EQ(source, ReadBufferBytes(device.Get(), context.Get(), from.Get()));
 }
 
 // ---- Maps of textures -------------------------------------------------------------

@@ -1063,13 +1063,13 @@ const RefusalCase RefusalCases[] = {
      },
      "D3D11 ERROR: ID3D11DeviceContext::CopySubresourceRegion: the source and the destination "
      "are one subresource"},
-    {"CopyOfOverlappingBufferRanges",
+    {"CopyWithinOneBuffer",
      [](Scene& s) {
        const D3D11_BOX box{0, 0, 0, 8, 1, 1};
        s.context->CopySubresourceRegion(s.vertices, 0, 4, 0, 0, s.vertices, 0, &box);
      },
      "D3D11 ERROR: ID3D11DeviceContext::CopySubresourceRegion: the source and the destination "
-     "overlap"},
+     "are one subresource"},
     {"DynamicTextureReadMap",
      [](Scene& s) {
        D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UNORM);

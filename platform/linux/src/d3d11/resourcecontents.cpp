@@ -232,8 +232,8 @@ const char* ResourceContents::CheckCopy(ID3D11Resource* destinationResource,
         source->width > toBuffer->Desc().ByteWidth - x) {
       return "the copy does not fit in the destination buffer";
     }
-    if (fromBuffer == toBuffer && source->x < x + source->width && x < source->x + source->width) {
-      return "the source and the destination overlap";
+    if (fromBuffer == toBuffer) {
+      return "the source and the destination are one subresource";
     }
     return nullptr;
   }
