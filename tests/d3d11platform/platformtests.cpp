@@ -590,8 +590,9 @@ TEST_F(PlatformTest, CallsOutsideTheSubsetAnswerNotImplemented) {
   EXPECT_EQ(E_NOTIMPL, device->CreateTexture2D(&multisampled, nullptr, &texture));
   D3D11_TEXTURE2D_DESC dynamic = desc;
   dynamic.Usage = D3D11_USAGE_DYNAMIC;
-  dynamic.BindFlags = 0;
+  dynamic.BindFlags = D3D11_BIND_SHADER_RESOURCE;
   dynamic.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+  dynamic.MipLevels = 2;
   EXPECT_EQ(E_NOTIMPL, device->CreateTexture2D(&dynamic, nullptr, &texture));
   EXPECT_EQ(nullptr, texture);
 
@@ -1089,6 +1090,123 @@ const RefusalCase RefusalCases[] = {
      },
      "D3D11 ERROR: ID3D11Device::CreateRenderTargetView: Format is not a typed format of the "
      "typeless texture's family"},
+    {"UpdateOfADynamicBuffer",
+     [](Scene& s) {
+       const float zeros[4] = {};
+       s.context->UpdateSubresource(s.fill, 0, nullptr, zeros, 0, 0);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::UpdateSubresource: the destination is immutable or "
+     "dynamic"},
+    {"UpdateOfABoxOutsideTheTexture",
+     [](Scene& s) {
+       const D3D11_BOX box{0, 0, 0, Size + 1, 1, 1};
+       std::vector<UINT32> row(Size + 1);
+       s.context->UpdateSubresource(s.target, 0, &box, row.data(), 0, 0);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::UpdateSubresource: the box is outside the subresource"},
+    {"UpdateOfADepthTexture",
+     [](Scene& s) {
+       std::vector<UINT32> texels(Size * Size);
+       s.context->UpdateSubresource(s.depth, 0, nullptr, texels.data(), Size * 4, 0);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::UpdateSubresource: the destination is a depth-stencil "
+     "texture"},
+    {"UpdateOfASubresourceTheTextureLacks",
+     [](Scene& s) {
+       std::vector<UINT32> texels(Size * Size);
+       s.context->UpdateSubresource(s.target, 1, nullptr, texels.data(), Size * 4, 0);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::UpdateSubresource: the subresource is not one of the "
+     "texture's"},
+    {"CopyBetweenFormatFamilies",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_B8G8R8A8_UNORM);
+       ID3D11Texture2D* other = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &other));
+       s.context->CopySubresourceRegion(s.target, 0, 0, 0, 0, other, 0, nullptr);
+       other->Release();
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::CopySubresourceRegion: the textures' formats are not of "
+     "one family"},
+    {"CopyBeyondTheDestination",
+     [](Scene& s) {
+       const D3D11_BOX box{0, 0, 0, 4, 4, 1};
+       s.context->CopySubresourceRegion(s.staging, 0, Size - 3, 0, 0, s.target, 0, &box);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::CopySubresourceRegion: the copy does not fit in the "
+     "destination subresource"},
+    {"CopyOfPartOfADepthTexture",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = {};
+       s.depth->GetDesc(&desc);
+       ID3D11Texture2D* other = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &other));
+       const D3D11_BOX box{0, 0, 0, 4, 4, 1};
+       s.context->CopySubresourceRegion(other, 0, 0, 0, 0, s.depth, 0, &box);
+       other->Release();
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::CopySubresourceRegion: a depth-stencil texture is copied "
+     "whole, without a box, to 0, 0"},
+    {"CopyWithinOneSubresource",
+     [](Scene& s) {
+       const D3D11_BOX box{0, 0, 0, 4, 4, 1};
+       s.context->CopySubresourceRegion(s.target, 0, 8, 8, 0, s.target, 0, &box);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::CopySubresourceRegion: the source and the destination "
+     "are one subresource"},
+    {"CopyWithinOneBuffer",
+     [](Scene& s) {
+       const D3D11_BOX box{0, 0, 0, 8, 1, 1};
+       s.context->CopySubresourceRegion(s.vertices, 0, 4, 0, 0, s.vertices, 0, &box);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::CopySubresourceRegion: the source and the destination "
+     "are one subresource"},
+    {"DynamicTextureReadMap",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UNORM);
+       desc.Usage = D3D11_USAGE_DYNAMIC;
+       desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+       ID3D11Texture2D* texture = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
+       D3D11_MAPPED_SUBRESOURCE mapped = {};
+       EXPECT_EQ(E_INVALIDARG, s.context->Map(texture, 0, D3D11_MAP_READ, 0, &mapped));
+       texture->Release();
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::Map: the resource's usage and CPU access do not allow "
+     "this map type or subresource"},
+    {"UnmapOfADynamicTextureNotMapped",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UNORM);
+       desc.Usage = D3D11_USAGE_DYNAMIC;
+       desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+       ID3D11Texture2D* texture = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
+       s.context->Unmap(texture, 0);
+       texture->Release();
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::Unmap: the texture is not mapped"},
+    {"DynamicRenderTarget",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UNORM);
+       desc.Usage = D3D11_USAGE_DYNAMIC;
+       desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+       desc.BindFlags |= D3D11_BIND_RENDER_TARGET;
+       ID3D11Texture2D* texture = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateTexture2D(&desc, nullptr, &texture));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateTexture2D: a D3D11_USAGE_DYNAMIC texture is bound as a "
+     "render target or depth stencil"},
+    {"DynamicTextureOfTwoMips",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UNORM);
+       desc.Usage = D3D11_USAGE_DYNAMIC;
+       desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+       desc.MipLevels = 2;
+       ID3D11Texture2D* texture = nullptr;
+       EXPECT_EQ(E_NOTIMPL, s.device->CreateTexture2D(&desc, nullptr, &texture));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateTexture2D: a D3D11_USAGE_DYNAMIC texture of more than one "
+     "subresource is not done here"},
     {"SrgbViewOfTypelessRenderTarget",
      [](Scene& s) {
        D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_TYPELESS);

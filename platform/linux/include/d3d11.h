@@ -720,8 +720,18 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* state) = 0;
   virtual void STDMETHODCALLTYPE RSSetViewports(UINT numViewports,
                                                 const D3D11_VIEWPORT* viewports) = 0;
+  virtual void STDMETHODCALLTYPE CopySubresourceRegion(ID3D11Resource* destination,
+                                                       UINT destinationSubresource, UINT dstX,
+                                                       UINT dstY, UINT dstZ, ID3D11Resource* source,
+                                                       UINT sourceSubresource,
+                                                       const D3D11_BOX* sourceBox) = 0;
   virtual void STDMETHODCALLTYPE CopyResource(ID3D11Resource* destination,
                                               ID3D11Resource* source) = 0;
+  virtual void STDMETHODCALLTYPE UpdateSubresource(ID3D11Resource* destination,
+                                                   UINT destinationSubresource,
+                                                   const D3D11_BOX* destinationBox,
+                                                   const void* sourceData, UINT sourceRowPitch,
+                                                   UINT sourceDepthPitch) = 0;
   virtual void STDMETHODCALLTYPE ClearRenderTargetView(ID3D11RenderTargetView* view,
                                                        const FLOAT colorRGBA[4]) = 0;
   virtual void STDMETHODCALLTYPE ClearDepthStencilView(ID3D11DepthStencilView* view,

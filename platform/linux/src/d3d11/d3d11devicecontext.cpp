@@ -54,6 +54,7 @@ D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
     : device(device),
       debug(device->Debug()),
       scope(*device),
+      contents(*device),
       defaultRaster(D3D11RasterizerState::Translate(D3D11RasterizerState::Default(),
                                                     D3D11RasterizerState::FeaturesOf(*device))),
       defaultDepthStencil(D3D11DepthStencilState::Translate(D3D11DepthStencilState::Default())),
@@ -771,6 +772,64 @@ void D3D11DeviceContext::Recorded() {
 
 // ---- Copies, maps and submissions ---------------------------------------------------
 
+void STDMETHODCALLTYPE D3D11DeviceContext::CopySubresourceRegion(
+    ID3D11Resource* destination, UINT destinationSubresource, UINT dstX, UINT dstY, UINT dstZ,
+    ID3D11Resource* source, UINT sourceSubresource, const D3D11_BOX* sourceBox) {
+  const char* const call = "ID3D11DeviceContext::CopySubresourceRegion";
+  ResourceContents::Region to, from;
+  if (const char* rule = contents.CheckCopy(destination, destinationSubresource, dstX, dstY, dstZ,
+                                            source, sourceSubresource, sourceBox, &to, &from)) {
+    Refused(call, rule);
+    return;
+  }
+  if (from.width == 0) {
+    return;
+  }
+  VkCommandBuffer commands = Recorder();
+  if (commands == VK_NULL_HANDLE) {
+    Refused(call, "recording failed (out of memory); nothing is copied");
+    return;
+  }
+  bool recorded = false;
+  try {
+    recorded = contents.RecordCopy(commands, to, from);
+  } catch (...) {
+    recorded = false;
+  }
+  if (!recorded) {
+    Refused(call, OutOfMemory);
+  }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::UpdateSubresource(ID3D11Resource* destination,
+                                                             UINT destinationSubresource,
+                                                             const D3D11_BOX* destinationBox,
+                                                             const void* sourceData,
+                                                             UINT sourceRowPitch, UINT) {
+  const char* const call = "ID3D11DeviceContext::UpdateSubresource";
+  ResourceContents::Region region;
+  if (const char* rule = contents.CheckUpdate(destination, destinationSubresource, destinationBox,
+                                              sourceData, &region)) {
+    Refused(call, rule);
+    return;
+  }
+  if (region.width == 0) {
+    return;
+  }
+  VkCommandBuffer commands = Recorder();
+  bool recorded = false;
+  if (commands != VK_NULL_HANDLE) {
+    try {
+      recorded = contents.RecordUpdate(commands, region, sourceData, sourceRowPitch);
+    } catch (...) {
+      recorded = false;
+    }
+  }
+  if (!recorded) {
+    Refused(call, "out of memory; nothing is written");
+  }
+}
+
 void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destination,
                                                         ID3D11Resource* source) {
   const char* const call = "ID3D11DeviceContext::CopyResource";
@@ -802,7 +861,8 @@ void D3D11DeviceContext::Copy(const char* call, ID3D11Resource* destination,
     const D3D11_TEXTURE2D_DESC& to = destinationTexture->Desc();
     usage = to.Usage;
     if (from.Width != to.Width || from.Height != to.Height || from.MipLevels != to.MipLevels ||
-        from.ArraySize != to.ArraySize || from.Format != to.Format) {
+        from.ArraySize != to.ArraySize ||
+        !SameFamily(sourceTexture->NamedFormat(), destinationTexture->NamedFormat())) {
       rule = "the textures differ in size, mip levels, array size or format";
     }
   } else {
@@ -898,8 +958,26 @@ void D3D11DeviceContext::Copy(const char* call, ID3D11Resource* destination,
   return hr;
 }
 
-[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::Unmap(ID3D11Resource*, UINT) {
-  // Mapped memory is coherent and written in place: nothing to hand back.
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::Unmap(ID3D11Resource* resource, UINT) {
+  // Mapped memory is coherent and written in place: only a dynamic texture
+  // has a copy to record, from the memory its map handed out.
+  D3D11Texture2D* texture = resource != nullptr ? AsTexture2D(resource) : nullptr;
+  if (texture != nullptr && texture->Dynamic()) {
+    UnmapTexture(*texture);
+  }
+}
+
+void D3D11DeviceContext::UnmapTexture(D3D11Texture2D& texture) {
+  VkCommandBuffer commands = Recorder();
+  try {
+    if (commands == VK_NULL_HANDLE || !texture.RecordUnmap(commands)) {
+      Refused("ID3D11DeviceContext::Unmap",
+              commands == VK_NULL_HANDLE ? "recording failed (out of memory); nothing is copied"
+                                         : "the texture is not mapped");
+    }
+  } catch (...) {
+    Refused("ID3D11DeviceContext::Unmap", OutOfMemory);
+  }
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::Flush() {

@@ -13,6 +13,7 @@
 #include "boundstate.h"
 #include "deviceservices.h"
 #include "renderingscope.h"
+#include "resourcecontents.h"
 
 class D3D11BlendState;
 class D3D11Buffer;
@@ -24,6 +25,7 @@ class D3D11RasterizerState;
 class D3D11RenderTargetView;
 class D3D11SamplerState;
 class D3D11ShaderResourceView;
+class D3D11Texture2D;
 class D3D11VertexShader;
 class GpuImageView;
 struct GpuSubmitSync;
@@ -89,7 +91,15 @@ public:
   void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* state) override;
   void STDMETHODCALLTYPE RSSetViewports(UINT numViewports,
                                         const D3D11_VIEWPORT* viewports) override;
+  void STDMETHODCALLTYPE CopySubresourceRegion(ID3D11Resource* destination,
+                                               UINT destinationSubresource, UINT dstX, UINT dstY,
+                                               UINT dstZ, ID3D11Resource* source,
+                                               UINT sourceSubresource,
+                                               const D3D11_BOX* sourceBox) override;
   void STDMETHODCALLTYPE CopyResource(ID3D11Resource* destination, ID3D11Resource* source) override;
+  void STDMETHODCALLTYPE UpdateSubresource(ID3D11Resource* destination, UINT destinationSubresource,
+                                           const D3D11_BOX* destinationBox, const void* sourceData,
+                                           UINT sourceRowPitch, UINT sourceDepthPitch) override;
   void STDMETHODCALLTYPE ClearRenderTargetView(ID3D11RenderTargetView* view,
                                                const FLOAT colorRGBA[4]) override;
   void STDMETHODCALLTYPE ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags,
@@ -160,6 +170,8 @@ private:
   // differ from what the recording was last given.
   void PushDescriptors(VkCommandBuffer commands);
   void Recorded();
+  // Records the copy a dynamic texture's unmap makes.
+  void UnmapTexture(D3D11Texture2D& texture);
   // Ends any rendering and records the pending clears: what a submission
   // runs is then all recorded.
   void CloseRecording();
@@ -180,6 +192,7 @@ private:
 
   BoundState state;
   RenderingScope scope;
+  ResourceContents contents;
 
   // The key as the bound state has it; rebuilt in parts as state changes.
   GpuPipelineKey key;

@@ -123,12 +123,24 @@ HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initi
   }
   // Valid in Direct3D but beyond what this platform does.
   const UINT miscDone = D3D11_RESOURCE_MISC_TEXTURECUBE | D3D11_RESOURCE_MISC_GENERATE_MIPS;
-  if (desc.SampleDesc.Count != 1 || desc.Usage == D3D11_USAGE_DYNAMIC ||
-      (desc.MiscFlags & ~miscDone) != 0 || (desc.BindFlags & D3D11_BIND_UNORDERED_ACCESS) ||
-      (depth && initialData != nullptr) || !(depth || stored.texture)) {
+  if (desc.Usage == D3D11_USAGE_DYNAMIC &&
+      (desc.BindFlags & (D3D11_BIND_RENDER_TARGET | D3D11_BIND_DEPTH_STENCIL))) {
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "a D3D11_USAGE_DYNAMIC texture is bound as a render target or "
+                               "depth stencil");
+  }
+  if (desc.SampleDesc.Count != 1 || (desc.MiscFlags & ~miscDone) != 0 ||
+      (desc.BindFlags & D3D11_BIND_UNORDERED_ACCESS) || (depth && initialData != nullptr) ||
+      !(depth || stored.texture)) {
     return DebugReport::Broken(rule, E_NOTIMPL,
-                               "multisampling, D3D11_USAGE_DYNAMIC, these MiscFlags, unordered "
-                               "access, depth contents or this format is not done here");
+                               "multisampling, these MiscFlags, unordered access, depth contents "
+                               "or this format is not done here");
+  }
+  if (desc.Usage == D3D11_USAGE_DYNAMIC &&
+      (desc.ArraySize != 1 || desc.MipLevels != 1 || desc.MiscFlags != 0)) {
+    return DebugReport::Broken(rule, E_NOTIMPL,
+                               "a D3D11_USAGE_DYNAMIC texture of more than one subresource is not "
+                               "done here");
   }
   if ((desc.BindFlags & D3D11_BIND_RENDER_TARGET) && !stored.colorTarget) {
     return DebugReport::Broken(rule, E_NOTIMPL, "a render target of this format is not done here");
@@ -169,6 +181,7 @@ HRESULT D3D11Texture2D::Create(DeviceServices* device, const D3D11_TEXTURE2D_DES
   }
   texture->desc = desc;
   texture->format = format;
+  texture->named = LookupFormat(desc.Format);
   texture->imageFormat = imageFormat;
   VkResult made = VK_SUCCESS;
   if (desc.Usage == D3D11_USAGE_STAGING) {
@@ -201,7 +214,19 @@ HRESULT D3D11Texture2D::Create(DeviceServices* device, const D3D11_TEXTURE2D_DES
                              VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
                              true, &texture->staging);
     if (made == VK_SUCCESS) {
-      std::memset(texture->staging->Mapped(), 0, size);
+      // Nothing on the GPU can use memory that is only now being made.
+      std::uint8_t* memory = texture->staging->Mapped();
+      std::memset(memory, 0, size);
+      for (UINT index = 0; initialData != nullptr && index < texture->layouts.size(); ++index) {
+        const Layout& layout = texture->layouts[index];
+        const D3D11_SUBRESOURCE_DATA& source = initialData[index];
+        const UINT pitch = source.SysMemPitch != 0 ? source.SysMemPitch : layout.rowPitch;
+        for (UINT row = 0; source.pSysMem != nullptr && row < layout.rows; ++row) {
+          std::memcpy(memory + layout.offset + VkDeviceSize(row) * layout.rowPitch,
+                      static_cast<const std::uint8_t*>(source.pSysMem) + VkDeviceSize(row) * pitch,
+                      layout.rowPitch);
+        }
+      }
     }
   } else {
     GpuImageDesc imageDesc;
@@ -311,48 +336,78 @@ void D3D11Texture2D::CopyTo(D3D11Texture2D& destination, VkCommandBuffer command
                    destination.image->Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                    static_cast<uint32_t>(regions.size()), regions.data());
   } else {
-    std::memcpy(destination.staging->Mapped(), staging->Mapped(), staging->Size());
+    // On the GPU, after the copies recorded before it.
+    stream.Keep(staging);
+    stream.Keep(destination.staging);
+    GpuCommands::WritesBeforeWhatFollows(commands);
+    const VkBufferCopy whole{0, 0, staging->Size()};
+    vkCmdCopyBuffer(commands, staging->Handle(), destination.staging->Handle(), 1, &whole);
+    HostReads(commands, destination.staging->Handle());
+    destination.unpacked = unpacked;
   }
+}
+
+uint32_t D3D11Texture2D::StagingRegions(UINT subresource, D3D11Texture2D& target,
+                                        UINT targetSubresource, VkBufferImageCopy regions[2]) {
+  const Layout& layout = target.layouts[targetSubresource];
+  VkBufferImageCopy region{};
+  region.imageSubresource = {image->Desc().aspects, MipOf(subresource), LayerOf(subresource), 1};
+  region.imageExtent = {layout.width, layout.height, 1};
+  if (!target.SplitsDepthStencil()) {
+    region.bufferOffset = layout.offset;
+    regions[0] = region;
+    return 1;
+  }
+  region.bufferOffset = layout.depthOffset;
+  region.imageSubresource.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
+  regions[0] = region;
+  region.bufferOffset = layout.stencilOffset;
+  region.imageSubresource.aspectMask = VK_IMAGE_ASPECT_STENCIL_BIT;
+  regions[1] = region;
+  target.unpacked[targetSubresource] = true;
+  return 2;
+}
+
+void D3D11Texture2D::HostReads(VkCommandBuffer commands, VkBuffer buffer) {
+  VkBufferMemoryBarrier barrier{};
+  barrier.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
+  barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+  barrier.dstAccessMask =
+      VK_ACCESS_HOST_READ_BIT | VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.buffer = buffer;
+  barrier.size = VK_WHOLE_SIZE;
+  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                       VK_PIPELINE_STAGE_HOST_BIT | VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0,
+                       nullptr, 1, &barrier, 0, nullptr);
 }
 
 void D3D11Texture2D::CopyImageToStaging(D3D11Texture2D& target, VkCommandBuffer commands) {
   image->Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
   std::vector<VkBufferImageCopy> regions;
-  for (UINT layer = 0; layer < desc.ArraySize; ++layer) {
-    for (UINT mip = 0; mip < desc.MipLevels; ++mip) {
-      const UINT index = mip + layer * desc.MipLevels;
-      const Layout& layout = target.layouts[index];
-      VkBufferImageCopy region{};
-      region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, mip, layer, 1};
-      region.imageExtent = {layout.width, layout.height, 1};
-      if (target.SplitsDepthStencil()) {
-        region.bufferOffset = layout.depthOffset;
-        region.imageSubresource.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
-        regions.push_back(region);
-        region.bufferOffset = layout.stencilOffset;
-        region.imageSubresource.aspectMask = VK_IMAGE_ASPECT_STENCIL_BIT;
-        regions.push_back(region);
-        target.unpacked[index] = true;
-      } else {
-        region.bufferOffset = layout.offset;
-        region.imageSubresource.aspectMask = image->Desc().aspects;
-        regions.push_back(region);
-      }
-    }
+  for (UINT index = 0; index < Subresources(); ++index) {
+    VkBufferImageCopy pair[2];
+    const uint32_t count = StagingRegions(index, target, index, pair);
+    regions.insert(regions.end(), pair, pair + count);
   }
   vkCmdCopyImageToBuffer(commands, image->Handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                          target.staging->Handle(), static_cast<uint32_t>(regions.size()),
                          regions.data());
-  VkBufferMemoryBarrier barrier{};
-  barrier.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
-  barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-  barrier.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
-  barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-  barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-  barrier.buffer = target.staging->Handle();
-  barrier.size = VK_WHOLE_SIZE;
-  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0,
-                       nullptr, 1, &barrier, 0, nullptr);
+  HostReads(commands, target.staging->Handle());
+}
+
+void D3D11Texture2D::CopySubresourceToStaging(UINT subresource, D3D11Texture2D& target,
+                                              UINT targetSubresource, VkCommandBuffer commands) {
+  GpuCommands& stream = Owner()->Commands();
+  stream.Keep(image);
+  stream.Keep(target.staging);
+  image->Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+  VkBufferImageCopy regions[2];
+  const uint32_t count = StagingRegions(subresource, target, targetSubresource, regions);
+  vkCmdCopyImageToBuffer(commands, image->Handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                         target.staging->Handle(), count, regions);
+  HostReads(commands, target.staging->Handle());
 }
 
 void D3D11Texture2D::CopyStagingToImage(D3D11Texture2D& target, VkCommandBuffer commands) {
@@ -412,6 +467,24 @@ void D3D11Texture2D::Pack(UINT subresource) {
 }
 
 HRESULT D3D11Texture2D::Map(UINT subresource, D3D11_MAP type, D3D11_MAPPED_SUBRESOURCE* mapped) {
+  if (Dynamic()) {
+    // Fresh memory every time, so the GPU may still read what the last
+    // unmap copied from.
+    if (subresource != 0 || type != D3D11_MAP_WRITE_DISCARD) {
+      return E_INVALIDARG;
+    }
+    const UINT rowPitch = RowBytes(*format, desc.Width);
+    const UINT rows = BlockRows(*format, desc.Height);
+    VkResult made = Owner()->Ring().Allocate(VkDeviceSize(rowPitch) * rows, &mappedContents);
+    if (made != VK_SUCCESS) {
+      mappedContents = GpuUploadRing::Allocation{};
+      return FromVulkan(made);
+    }
+    mapped->pData = mappedContents.data;
+    mapped->RowPitch = rowPitch;
+    mapped->DepthPitch = rowPitch * rows;
+    return S_OK;
+  }
   if (!Staging() || subresource >= Subresources()) {
     return E_INVALIDARG;
   }
@@ -429,4 +502,21 @@ HRESULT D3D11Texture2D::Map(UINT subresource, D3D11_MAP type, D3D11_MAPPED_SUBRE
   mapped->RowPitch = layout.rowPitch;
   mapped->DepthPitch = layout.rowPitch * layout.rows;
   return S_OK;
+}
+
+bool D3D11Texture2D::RecordUnmap(VkCommandBuffer commands) {
+  if (!mappedContents.chunk) {
+    return false;
+  }
+  Owner()->Ring().MarkUsed(mappedContents);
+  Owner()->Commands().Keep(image);
+  image->Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  VkBufferImageCopy copy{};
+  copy.bufferOffset = mappedContents.offset;
+  copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  copy.imageExtent = {desc.Width, desc.Height, 1};
+  vkCmdCopyBufferToImage(commands, mappedContents.buffer, image->Handle(),
+                         VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+  mappedContents = GpuUploadRing::Allocation{};
+  return true;
 }

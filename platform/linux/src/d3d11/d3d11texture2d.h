@@ -5,6 +5,7 @@
 
 #include <vulkan/vulkan.h>
 
+#include "vulkan/gpuuploadring.h"
 #include "devicechild.h"
 
 class GpuBuffer;
@@ -44,10 +45,17 @@ public:
 
   static UINT MipSize(UINT size, UINT mip) { return size >> mip ? size >> mip : 1; }
 
-private:
-  using DeviceChild::DeviceChild;
-  ~D3D11Texture2D() override;
+  // What subresource numbers mean: mip levels of one array slice, then the
+  // next slice's.
+  UINT MipOf(UINT subresource) const { return subresource % desc.MipLevels; }
+  UINT LayerOf(UINT subresource) const { return subresource / desc.MipLevels; }
+  UINT MipWidth(UINT mip) const { return MipSize(desc.Width, mip); }
+  UINT MipHeight(UINT mip) const { return MipSize(desc.Height, mip); }
+  // The format the texture was made with (Format() is what it is stored as).
+  const FormatInfo& NamedFormat() const { return *named; }
+  bool Dynamic() const { return desc.Usage == D3D11_USAGE_DYNAMIC; }
 
+  // Where a staging texture keeps a subresource.
   struct Layout {
     VkDeviceSize offset;  // Direct3D's layout of the subresource
     UINT rowPitch;        // bytes in a row of texels, or of blocks
@@ -57,16 +65,39 @@ private:
     VkDeviceSize depthOffset;  // raw depth and stencil as Vulkan copies them
     VkDeviceSize stencilOffset;
   };
+  const Layout& SubresourceLayout(UINT subresource) const { return layouts[subresource]; }
+  const std::shared_ptr<GpuBuffer>& StagingMemory() const { return staging; }
+  // Records a copy of one subresource of the image into one of a staging
+  // texture of the same size (depth and stencil as they are read back).
+  void CopySubresourceToStaging(UINT subresource, D3D11Texture2D& target, UINT targetSubresource,
+                                VkCommandBuffer commands);
+
+  // A dynamic texture's discard-map writes fresh upload memory, which its
+  // unmap copies into the image: the context records it (false when
+  // nothing was mapped).
+  bool RecordUnmap(VkCommandBuffer commands);
+
+private:
+  using DeviceChild::DeviceChild;
+  ~D3D11Texture2D() override;
+
   bool SplitsDepthStencil() const;
   void Pack(UINT subresource);
   void CopyImageToStaging(D3D11Texture2D& staging, VkCommandBuffer commands);
+  // The regions (one, or depth and stencil) that copy subresource into
+  // target's targetSubresource; their count.
+  uint32_t StagingRegions(UINT subresource, D3D11Texture2D& target, UINT targetSubresource,
+                          VkBufferImageCopy regions[2]);
+  static void HostReads(VkCommandBuffer commands, VkBuffer buffer);
   void CopyStagingToImage(D3D11Texture2D& target, VkCommandBuffer commands);
 
   D3D11_TEXTURE2D_DESC desc{};
   const FormatInfo* format = nullptr;
+  const FormatInfo* named = nullptr;
   VkFormat imageFormat = VK_FORMAT_UNDEFINED;
   std::shared_ptr<GpuImage> image;
   std::shared_ptr<GpuBuffer> staging;
   std::vector<Layout> layouts;
-  std::vector<bool> unpacked;  // raw depth/stencil copied but not yet packed
+  std::vector<bool> unpacked;                // raw depth/stencil copied but not yet packed
+  GpuUploadRing::Allocation mappedContents;  // a dynamic texture's, while mapped
 };
