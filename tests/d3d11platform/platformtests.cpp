@@ -1021,14 +1021,18 @@ const RefusalCase RefusalCases[] = {
      },
      "D3D11 WARNING: ID3D11DeviceContext::VSSetShaderResources: a view's resource is bound for "
      "output: the slot is set to null"},
-    {"ResizeBuffers",
+    {"ResizeBuffersWhileTheBackBufferIsHeld",
      [](Scene& s) {
        Presentation shown(s);
        ASSERT_NE(nullptr, shown.SwapChain());
-       EXPECT_EQ(E_NOTIMPL,
+       ID3D11Texture2D* buffer = nullptr;
+       ASSERT_EQ(S_OK, shown.SwapChain()->GetBuffer(0, __uuidof(ID3D11Texture2D),
+                                                    reinterpret_cast<void**>(&buffer)));
+       EXPECT_EQ(DXGI_ERROR_INVALID_CALL,
                  shown.SwapChain()->ResizeBuffers(1, Size * 2, Size * 2, DXGI_FORMAT_UNKNOWN, 0));
+       Drop(buffer);
      },
-     "DXGI ERROR: IDXGISwapChain::ResizeBuffers: not done here"},
+     "DXGI ERROR: IDXGISwapChain::ResizeBuffers: the program still holds a back buffer"},
     {"NonSquareCubeTexture",
      [](Scene& s) {
        D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UNORM);

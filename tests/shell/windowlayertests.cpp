@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <windowsx.h>
 #include <platformtest/windowseam.h>
 #ifndef _WIN32
 #include <platformtest/headlessseam.h>
@@ -422,6 +423,225 @@ TEST_F(WindowLayer, AnsiMessageBoxesAndDebugOutputArriveAsTheirText) {
   EXPECT_EQ(boxes[0].caption, L"Narrow caption");
   EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONWARNING));
   EXPECT_EQ(platformtest::CapturedDebugOutput(), L"narrow line\ngeneric line\n");
+}
+
+TEST(Win32WindowTypes, MouseMessagesCarryTheirWindowsValuesAndSignedCoordinates) {
+  struct Case {
+    const char* name;
+    long long value;
+    long long expected;
+  };
+  const Case cases[] = {
+      {"WM_MOUSEMOVE", WM_MOUSEMOVE, 0x0200},
+      {"WM_LBUTTONDOWN", WM_LBUTTONDOWN, 0x0201},
+      {"WM_LBUTTONUP", WM_LBUTTONUP, 0x0202},
+      {"WM_RBUTTONDOWN", WM_RBUTTONDOWN, 0x0204},
+      {"WM_RBUTTONUP", WM_RBUTTONUP, 0x0205},
+      {"WM_MBUTTONDOWN", WM_MBUTTONDOWN, 0x0207},
+      {"WM_MBUTTONUP", WM_MBUTTONUP, 0x0208},
+      {"WM_MOUSEWHEEL", WM_MOUSEWHEEL, 0x020A},
+      {"WM_MOUSEHWHEEL", WM_MOUSEHWHEEL, 0x020E},
+      {"WM_CAPTURECHANGED", WM_CAPTURECHANGED, 0x0215},
+      {"MK_LBUTTON", MK_LBUTTON, 1},
+      {"MK_RBUTTON", MK_RBUTTON, 2},
+      {"MK_SHIFT", MK_SHIFT, 4},
+      {"MK_CONTROL", MK_CONTROL, 8},
+      {"MK_MBUTTON", MK_MBUTTON, 0x10},
+      {"WHEEL_DELTA", WHEEL_DELTA, 120},
+      {"SWP_NOSIZE", SWP_NOSIZE, 1},
+      {"SWP_NOMOVE", SWP_NOMOVE, 2},
+      {"SWP_NOZORDER", SWP_NOZORDER, 4},
+      {"SWP_NOACTIVATE", SWP_NOACTIVATE, 0x10},
+      {"SWP_FRAMECHANGED", SWP_FRAMECHANGED, 0x20},
+      {"SWP_SHOWWINDOW", SWP_SHOWWINDOW, 0x40},
+      {"SWP_HIDEWINDOW", SWP_HIDEWINDOW, 0x80},
+      {"SWP_NOOWNERZORDER", SWP_NOOWNERZORDER, 0x200},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.value, c.expected) << c.name;
+  }
+  // A captured mouse left of or above the window has negative coordinates.
+  const LPARAM point = MAKELPARAM(-5, -300);
+  EXPECT_EQ(GET_X_LPARAM(point), -5);
+  EXPECT_EQ(GET_Y_LPARAM(point), -300);
+  EXPECT_EQ(GET_X_LPARAM(MAKELPARAM(1279, 1023)), 1279);
+  const WPARAM wheel = static_cast<WPARAM>(MK_LBUTTON | MK_SHIFT) |
+                       (static_cast<WPARAM>(static_cast<WORD>(-2 * WHEEL_DELTA)) << 16);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel), -240);
+  EXPECT_EQ(GET_KEYSTATE_WPARAM(wheel), MK_LBUTTON | MK_SHIFT);
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(HWND_TOPMOST), -1);
+}
+
+TEST_F(WindowLayer, SetWindowPosMovesAndSizesWhatItsFlagsLeave) {
+  HWND window = Create(100, 50, 400, 300);
+  ShowWindow(window, SW_SHOW);
+  DropPending();
+  const struct {
+    const char* name;
+    int x, y, width, height;
+    UINT flags;
+    RECT expected;
+    bool resized;
+  } steps[] = {
+      {"move and size", 30, 40, 500, 350, SWP_NOZORDER | SWP_NOACTIVATE, {30, 40, 530, 390}, true},
+      {"move only", 60, 70, 1, 1, SWP_NOSIZE | SWP_NOZORDER, {60, 70, 560, 420}, false},
+      {"size only", 0, 0, 260, 180, SWP_NOMOVE | SWP_NOZORDER, {60, 70, 320, 250}, true},
+      {"neither", 5, 5, 5, 5, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER, {60, 70, 320, 250}, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    heard.clear();
+    ASSERT_TRUE(SetWindowPos(window, nullptr, step.x, step.y, step.width, step.height, step.flags));
+    RECT rect;
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_TRUE(EqualRect(&rect, &step.expected))
+        << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+    // A new size is heard before the call returns, and only then.
+    std::vector<Heard> sizes = HeardOf(WM_SIZE);
+    if (step.resized) {
+      ASSERT_FALSE(sizes.empty());
+      EXPECT_EQ(static_cast<SIZE_T>(sizes.back().lParam), ClientArea(window));
+    } else {
+      EXPECT_TRUE(sizes.empty());
+    }
+  }
+  heard.clear();
+  ASSERT_TRUE(MoveWindow(window, 5, 6, 300, 200, TRUE));
+  RECT rect;
+  ASSERT_TRUE(GetWindowRect(window, &rect));
+  const RECT moved = {5, 6, 305, 206};
+  EXPECT_TRUE(EqualRect(&rect, &moved));
+  ASSERT_FALSE(HeardOf(WM_SIZE).empty());
+  EXPECT_EQ(static_cast<SIZE_T>(HeardOf(WM_SIZE).back().lParam), ClientArea(window));
+  EXPECT_FALSE(SetWindowPos(nullptr, nullptr, 0, 0, 10, 10, SWP_NOZORDER));
+}
+
+TEST_F(WindowLayer, AWindowOfTheAdjustedRectangleHasTheClientAreaAsked) {
+  for (DWORD style : {static_cast<DWORD>(WS_OVERLAPPEDWINDOW), static_cast<DWORD>(WS_POPUP)}) {
+    SCOPED_TRACE(style);
+    RECT rect;
+    SetRect(&rect, 0, 0, 320, 240);
+    ASSERT_TRUE(AdjustWindowRectEx(&rect, style, FALSE, 0));
+    EXPECT_LE(rect.left, 0);
+    EXPECT_LE(rect.top, 0);
+    EXPECT_GE(rect.right, 320);
+    EXPECT_GE(rect.bottom, 240);
+    RECT same;
+    SetRect(&same, 0, 0, 320, 240);
+    ASSERT_TRUE(AdjustWindowRect(&same, style, FALSE));
+    EXPECT_TRUE(EqualRect(&rect, &same));
+    if (style == static_cast<DWORD>(WS_POPUP)) {
+      const RECT asked = {0, 0, 320, 240};
+      EXPECT_TRUE(EqualRect(&rect, &asked)) << "a popup has no frame";
+    }
+    HWND window = Create(100, 100, rect.right - rect.left, rect.bottom - rect.top, style);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+    DropPending();
+    EXPECT_EQ(ClientArea(window), static_cast<SIZE_T>(MAKELPARAM(320, 240)));
+    DestroyWindow(window);
+  }
+}
+
+TEST_F(WindowLayer, ClientPointsAndScreenPointsConvertBothWays) {
+  HWND popup = Create(100, 50, 200, 150, WS_POPUP);
+  HWND framed = Create(300, 200, 400, 300);
+  ShowWindow(popup, SW_SHOW);
+  ShowWindow(framed, SW_SHOW);
+  DropPending();
+  POINT point = {10, 20};
+  ASSERT_TRUE(ClientToScreen(popup, &point));
+  EXPECT_EQ(point.x, 110);
+  EXPECT_EQ(point.y, 70);
+  ASSERT_TRUE(ScreenToClient(popup, &point));
+  EXPECT_EQ(point.x, 10);
+  EXPECT_EQ(point.y, 20);
+  point = {-30, -40};
+  ASSERT_TRUE(ScreenToClient(popup, &point));
+  EXPECT_EQ(point.x, -130);
+  EXPECT_EQ(point.y, -90);
+
+  // A framed window's client area lies inside its window rectangle.
+  POINT origin = {0, 0};
+  ASSERT_TRUE(ClientToScreen(framed, &origin));
+  RECT outer, client;
+  ASSERT_TRUE(GetWindowRect(framed, &outer));
+  ASSERT_TRUE(GetClientRect(framed, &client));
+  EXPECT_GE(origin.x, outer.left);
+  EXPECT_GE(origin.y, outer.top);
+  EXPECT_LE(origin.x + client.right, outer.right);
+  EXPECT_LE(origin.y + client.bottom, outer.bottom);
+  // It follows the window.
+  ASSERT_TRUE(SetWindowPos(framed, nullptr, 350, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  POINT moved = {0, 0};
+  ASSERT_TRUE(ClientToScreen(framed, &moved));
+  EXPECT_EQ(moved.x - origin.x, 50);
+  EXPECT_EQ(moved.y - origin.y, 60);
+  EXPECT_FALSE(ClientToScreen(nullptr, &moved));
+}
+
+TEST_F(WindowLayer, TheCursorStaysInItsClipRectangle) {
+  ASSERT_TRUE(SetCursorPos(200, 150));
+  POINT point;
+  ASSERT_TRUE(GetCursorPos(&point));
+  EXPECT_EQ(point.x, 200);
+  EXPECT_EQ(point.y, 150);
+
+  const RECT clip = {100, 100, 300, 250};
+  ASSERT_TRUE(ClipCursor(&clip));
+  RECT held;
+  ASSERT_TRUE(GetClipCursor(&held));
+  EXPECT_TRUE(EqualRect(&held, &clip));
+  // Kept inside; its right and bottom edges are outside.
+  ASSERT_TRUE(SetCursorPos(10, 400));
+  ASSERT_TRUE(GetCursorPos(&point));
+  EXPECT_EQ(point.x, 100);
+  EXPECT_EQ(point.y, 249);
+  ASSERT_TRUE(SetCursorPos(500, 120));
+  ASSERT_TRUE(GetCursorPos(&point));
+  EXPECT_EQ(point.x, 299);
+  EXPECT_EQ(point.y, 120);
+
+  ASSERT_TRUE(ClipCursor(nullptr));
+  ASSERT_TRUE(GetClipCursor(&held));
+  const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  EXPECT_TRUE(EqualRect(&held, &screen));
+  ASSERT_TRUE(SetCursorPos(500, 400));
+  ASSERT_TRUE(GetCursorPos(&point));
+  EXPECT_EQ(point.x, 500);
+  EXPECT_EQ(point.y, 400);
+}
+
+TEST_F(WindowLayer, ShowCursorCountsUpAndDown) {
+  const int start = ShowCursor(TRUE) - 1;
+  EXPECT_EQ(ShowCursor(FALSE), start);
+  EXPECT_EQ(ShowCursor(FALSE), start - 1);
+  EXPECT_EQ(ShowCursor(FALSE), start - 2);
+  EXPECT_EQ(ShowCursor(TRUE), start - 1);
+  EXPECT_EQ(ShowCursor(TRUE), start);
+}
+
+TEST_F(WindowLayer, TheCaptureMovesBetweenWindowsAndTheLoserIsTold) {
+  HWND first = Create();
+  HWND second = Create();
+  DropPending();
+  ReleaseCapture();
+  heard.clear();
+  EXPECT_EQ(SetCapture(first), nullptr);
+  EXPECT_EQ(GetCapture(), first);
+  EXPECT_EQ(SetCapture(second), first);
+  EXPECT_EQ(GetCapture(), second);
+  std::vector<Heard> changes = HeardOf(WM_CAPTURECHANGED);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].window, first);
+  EXPECT_EQ(changes[0].lParam, reinterpret_cast<LPARAM>(second));
+  heard.clear();
+  EXPECT_TRUE(ReleaseCapture());
+  EXPECT_EQ(GetCapture(), nullptr);
+  changes = HeardOf(WM_CAPTURECHANGED);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].window, second);
+  EXPECT_EQ(changes[0].lParam, 0);
 }
 
 TEST_F(WindowLayer, ClassesAreRegisteredOnceAndMustGiveTheirOwnSize) {

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 #include <windows.h>
+#include <windowsx.h>
 #include <gtest/gtest.h>
 #include <platformtest/keyboardseam.h>
 
@@ -242,6 +243,103 @@ TEST_F(X11Window, AHeldKeyRepeatsItsKeyDown) {
   EXPECT_NE(HIWORD(downs[1].lParam) & KF_REPEAT, 0);
   std::vector<Heard> ups = HeardOf(WM_KEYUP);
   EXPECT_EQ(ups.size(), 1u);
+}
+
+// The pointer as xdotool moves and clicks it (XTEST): moves and buttons in
+// client coordinates with the buttons held, the wheel a notch a turn, in
+// screen coordinates.
+TEST_F(X11Window, ThePointerArrivesAsMouseMessages) {
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid).c_str()), 0);
+  ASSERT_EQ(std::system(("xdotool mousemove --sync --window " + xid + " 40 30").c_str()), 0);
+  ASSERT_TRUE(PumpUntil(WM_MOUSEMOVE));
+  std::vector<Heard> moves = HeardOf(WM_MOUSEMOVE);
+  EXPECT_EQ(GET_X_LPARAM(moves.back().lParam), 40);
+  EXPECT_EQ(GET_Y_LPARAM(moves.back().lParam), 30);
+  EXPECT_EQ(moves.back().wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON), 0u);
+
+  const struct {
+    const char* button;
+    UINT down, up;
+    WPARAM held;
+  } buttons[] = {{"1", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+                 {"3", WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON},
+                 {"2", WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.button);
+    heard.clear();
+    ASSERT_EQ(std::system((std::string("xdotool click ") + b.button).c_str()), 0);
+    ASSERT_TRUE(PumpUntil(b.up));
+    std::vector<Heard> downs = HeardOf(b.down);
+    std::vector<Heard> ups = HeardOf(b.up);
+    ASSERT_EQ(downs.size(), 1u);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(downs[0].wParam & b.held, b.held);
+    EXPECT_EQ(ups[0].wParam & b.held, 0u);
+    EXPECT_EQ(GET_X_LPARAM(downs[0].lParam), 40);
+    EXPECT_EQ(GET_Y_LPARAM(downs[0].lParam), 30);
+  }
+
+  POINT screen = {40, 30};
+  ASSERT_TRUE(ClientToScreen(window, &screen));
+  POINT cursor;
+  ASSERT_TRUE(GetCursorPos(&cursor));
+  EXPECT_EQ(cursor.x, screen.x);
+  EXPECT_EQ(cursor.y, screen.y);
+  for (const auto& turn : {std::make_pair("4", WHEEL_DELTA), std::make_pair("5", -WHEEL_DELTA)}) {
+    SCOPED_TRACE(turn.first);
+    heard.clear();
+    ASSERT_EQ(std::system((std::string("xdotool click ") + turn.first).c_str()), 0);
+    ASSERT_TRUE(PumpUntil(WM_MOUSEWHEEL));
+    std::vector<Heard> wheels = HeardOf(WM_MOUSEWHEEL);
+    ASSERT_EQ(wheels.size(), 1u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), turn.second);
+    EXPECT_EQ(GET_X_LPARAM(wheels[0].lParam), screen.x);
+    EXPECT_EQ(GET_Y_LPARAM(wheels[0].lParam), screen.y);
+    EXPECT_TRUE(HeardOf(WM_LBUTTONDOWN).empty()) << "a turn is no click";
+  }
+}
+
+TEST_F(X11Window, SetCursorPosMovesTheServersPointer) {
+  ASSERT_TRUE(SetCursorPos(55, 66));
+  EXPECT_EQ(Output("xdotool getmouselocation --shell | head -n 2 | tr '\\n' ' '"), "X=55 Y=66");
+  POINT point;
+  ASSERT_TRUE(GetCursorPos(&point));
+  EXPECT_EQ(point.x, 55);
+  EXPECT_EQ(point.y, 66);
+}
+
+// Typed text comes as WM_CHAR from SDL's text events, once per character
+// and in the case typed; Escape, which types no text, from TranslateMessage.
+TEST_F(X11Window, TypedTextArrivesOnceAsCharacters) {
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid).c_str()), 0);
+  ASSERT_EQ(std::system("xdotool type --delay 30 'aB1'"), 0);
+  ASSERT_EQ(std::system("xdotool key Escape"), 0);
+  ASSERT_TRUE(PumpUntil(WM_KEYUP));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (HeardOf(WM_CHAR).size() < 4 && std::chrono::steady_clock::now() < until) {
+    PumpUntil(WM_NULL, std::chrono::milliseconds(50));
+  }
+  PumpUntil(WM_NULL, std::chrono::milliseconds(200));  // anything more
+  std::vector<WPARAM> characters;
+  for (const Heard& h : HeardOf(WM_CHAR)) {
+    characters.push_back(h.wParam);
+  }
+  EXPECT_EQ(characters, (std::vector<WPARAM>{'a', 'B', '1', VK_ESCAPE}));
+}
+
+TEST_F(X11Window, SetWindowPosMovesAndSizesTheXWindow) {
+  heard.clear();
+  ASSERT_TRUE(SetWindowPos(window, nullptr, 70, 80, 260, 190, SWP_NOZORDER));
+  EXPECT_FALSE(HeardOf(WM_SIZE).empty());
+  RECT rect;
+  ASSERT_TRUE(GetWindowRect(window, &rect));
+  EXPECT_EQ(rect.left, 70);
+  EXPECT_EQ(rect.top, 80);
+  EXPECT_EQ(rect.right - rect.left, 260);
+  EXPECT_EQ(rect.bottom - rect.top, 190);
+  const std::string geometry = Output("xdotool getwindowgeometry " + xid);
+  EXPECT_NE(geometry.find("Position: 70,80"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 260x190"), std::string::npos) << geometry;
 }
 
 TEST_F(X11Window, ResizingSendsTheNewClientSize) {

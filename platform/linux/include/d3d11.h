@@ -844,6 +844,13 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverTy
                                  UINT sdkVersion, ID3D11Device** device,
                                  D3D_FEATURE_LEVEL* featureLevel,
                                  ID3D11DeviceContext** immediateContext);
+// D3D11CreateDevice, then a swap chain for the device from its adapter's
+// factory.
+HRESULT WINAPI D3D11CreateDeviceAndSwapChain(
+    IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, HMODULE software, UINT flags,
+    const D3D_FEATURE_LEVEL* featureLevels, UINT numFeatureLevels, UINT sdkVersion,
+    const DXGI_SWAP_CHAIN_DESC* swapChainDesc, IDXGISwapChain** swapChain, ID3D11Device** device,
+    D3D_FEATURE_LEVEL* featureLevel, ID3D11DeviceContext** immediateContext);
 
 // The index of a mip level of an array slice, as subresources are counted.
 inline UINT D3D11CalcSubresource(UINT mipSlice, UINT arraySlice, UINT mipLevels) {

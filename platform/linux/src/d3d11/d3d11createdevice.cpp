@@ -103,3 +103,43 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverTy
                         sdkVersion, device, featureLevel, immediateContext);
   });
 }
+
+HRESULT WINAPI D3D11CreateDeviceAndSwapChain(
+    IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, HMODULE software, UINT flags,
+    const D3D_FEATURE_LEVEL* featureLevels, UINT numFeatureLevels, UINT sdkVersion,
+    const DXGI_SWAP_CHAIN_DESC* swapChainDesc, IDXGISwapChain** swapChain, ID3D11Device** device,
+    D3D_FEATURE_LEVEL* featureLevel, ID3D11DeviceContext** immediateContext) {
+  if (swapChain != nullptr) *swapChain = nullptr;
+  if (device != nullptr) *device = nullptr;
+  if (immediateContext != nullptr) *immediateContext = nullptr;
+  if (swapChain != nullptr && swapChainDesc == nullptr) return E_INVALIDARG;
+  ID3D11Device* made = nullptr;
+  ID3D11DeviceContext* madeContext = nullptr;
+  HRESULT hr = D3D11CreateDevice(adapter, driverType, software, flags, featureLevels,
+                                 numFeatureLevels, sdkVersion, &made, featureLevel, &madeContext);
+  if (FAILED(hr)) return hr;
+  ComRef<ID3D11Device> madeDevice(made);
+  ComRef<ID3D11DeviceContext> context(madeContext);
+  if (swapChain != nullptr) {
+    // The swap chain comes from the factory of the device's own adapter, as
+    // a program would make it.
+    IDXGIDevice* dxgiDevice = nullptr;
+    hr = made->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(&dxgiDevice));
+    if (FAILED(hr)) return hr;
+    ComRef<IDXGIDevice> heldDevice(dxgiDevice);
+    IDXGIAdapter* deviceAdapter = nullptr;
+    hr = dxgiDevice->GetAdapter(&deviceAdapter);
+    if (FAILED(hr)) return hr;
+    ComRef<IDXGIAdapter> heldAdapter(deviceAdapter);
+    IDXGIFactory* factory = nullptr;
+    hr = deviceAdapter->GetParent(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&factory));
+    if (FAILED(hr)) return hr;
+    ComRef<IDXGIFactory> heldFactory(factory);
+    DXGI_SWAP_CHAIN_DESC desc = *swapChainDesc;
+    hr = factory->CreateSwapChain(made, &desc, swapChain);
+    if (FAILED(hr)) return hr;
+  }
+  if (device != nullptr) *device = madeDevice.Detach();
+  if (immediateContext != nullptr) *immediateContext = context.Detach();
+  return S_OK;
+}

@@ -68,6 +68,20 @@ HRESULT Validate(const DXGI_SWAP_CHAIN_DESC& desc, const char** rule) {
   return S_OK;
 }
 
+// The back buffer of a mode: a render target of its size and format.
+D3D11_TEXTURE2D_DESC BackBufferDesc(const DXGI_MODE_DESC& mode) {
+  D3D11_TEXTURE2D_DESC textureDesc{};
+  textureDesc.Width = mode.Width;
+  textureDesc.Height = mode.Height;
+  textureDesc.MipLevels = 1;
+  textureDesc.ArraySize = 1;
+  textureDesc.Format = mode.Format;
+  textureDesc.SampleDesc = {1, 0};
+  textureDesc.Usage = D3D11_USAGE_DEFAULT;
+  textureDesc.BindFlags = D3D11_BIND_RENDER_TARGET;
+  return textureDesc;
+}
+
 // Whether device is a debug device of this platform.
 bool DebugDevice(IUnknown* device) {
   ISwapChainDevice* found = nullptr;
@@ -125,21 +139,15 @@ HRESULT DxgiSwapChain::Create(IDXGIFactory* factory, IUnknown* deviceUnknown,
     DebugReport::Refused(debug, call, "out of memory");
     return E_OUTOFMEMORY;
   }
-  D3D11_TEXTURE2D_DESC textureDesc{};
-  textureDesc.Width = desc.BufferDesc.Width;
-  textureDesc.Height = desc.BufferDesc.Height;
-  textureDesc.MipLevels = 1;
-  textureDesc.ArraySize = 1;
-  textureDesc.Format = desc.BufferDesc.Format;
-  textureDesc.SampleDesc = {1, 0};
-  textureDesc.Usage = D3D11_USAGE_DEFAULT;
-  textureDesc.BindFlags = D3D11_BIND_RENDER_TARGET;
+  const D3D11_TEXTURE2D_DESC textureDesc = BackBufferDesc(desc.BufferDesc);
   // Not through the device's CreateTexture2D: a fault aimed at the
   // program's own textures must not hit the back buffer.
   std::shared_ptr<GpuImage> image;
   hr = device->CreateSwapChainImage(textureDesc, &made->backBuffer, &image);
   if (SUCCEEDED(hr)) {
+    made->backBufferImage = image;
     hr = made->MakePresenter(std::move(image));
+    made->CountImageHolders();
   }
   if (FAILED(hr)) {
     DebugReport::Refused(debug, call,
@@ -157,6 +165,12 @@ HRESULT DxgiSwapChain::Create(IDXGIFactory* factory, IUnknown* deviceUnknown,
   }
   *result = made.Detach();
   return S_OK;
+}
+
+void DxgiSwapChain::CountImageHolders() {
+  // What the presenter's set-up keeps until it has run is no holder.
+  device->Finish();
+  imageHolders = backBufferImage.use_count();
 }
 
 HRESULT DxgiSwapChain::MakePresenter(std::shared_ptr<GpuImage> image) {
@@ -191,6 +205,7 @@ DxgiSwapChain::~DxgiSwapChain() {
   }
   // The surface goes before the device it was made with.
   presenter.reset();
+  backBufferImage.reset();
   if (backBuffer != nullptr) backBuffer->Release();
   device->Release();
   factory->Release();
@@ -304,17 +319,107 @@ HRESULT STDMETHODCALLTYPE DxgiSwapChain::GetLastPresentCount(UINT* count) {
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE DxgiSwapChain::ResizeBuffers(UINT, UINT, UINT, DXGI_FORMAT, UINT) {
-  return Refuse("IDXGISwapChain::ResizeBuffers", E_NOTIMPL, "not done here");
+HRESULT STDMETHODCALLTYPE DxgiSwapChain::ResizeBuffers(UINT count, UINT width, UINT height,
+                                                       DXGI_FORMAT format, UINT flags) {
+  return Guarded<HRESULT>(E_OUTOFMEMORY,
+                          [&] { return Resize(count, width, height, format, flags); });
 }
 
-HRESULT STDMETHODCALLTYPE DxgiSwapChain::ResizeTarget(const DXGI_MODE_DESC*) {
-  return Refuse("IDXGISwapChain::ResizeTarget", E_NOTIMPL, "not done here");
+HRESULT DxgiSwapChain::Resize(UINT count, UINT width, UINT height, DXGI_FORMAT format, UINT flags) {
+  const char* const call = "IDXGISwapChain::ResizeBuffers";
+  // The program may hold no reference to the back buffer but ours, and no
+  // view of it: its views would see a buffer that is gone.
+  backBuffer->AddRef();
+  if (backBuffer->Release() > 1) {
+    return Refuse(call, DXGI_ERROR_INVALID_CALL, "the program still holds a back buffer");
+  }
+  if (backBufferImage.use_count() > imageHolders) {
+    // A view released while the GPU may still use it lives until that work
+    // has run.
+    device->Finish();
+    if (backBufferImage.use_count() > imageHolders) {
+      return Refuse(call, DXGI_ERROR_INVALID_CALL, "a view of a back buffer still exists");
+    }
+  }
+  DXGI_SWAP_CHAIN_DESC next = desc;
+  // 0 keeps the count and DXGI_FORMAT_UNKNOWN the format.
+  if (count != 0) next.BufferCount = count;
+  if (format != DXGI_FORMAT_UNKNOWN) next.BufferDesc.Format = format;
+  next.Flags = flags;
+  UINT clientWidth = 0, clientHeight = 0;
+  NativeWindow::ClientSize(desc.OutputWindow, clientWidth, clientHeight);
+  // A size of 0 takes the client area's, at least one pixel.
+  next.BufferDesc.Width = width != 0 ? width : (clientWidth > 0 ? clientWidth : 1);
+  next.BufferDesc.Height = height != 0 ? height : (clientHeight > 0 ? clientHeight : 1);
+  const char* rule = nullptr;
+  HRESULT hr = Validate(next, &rule);
+  if (FAILED(hr)) {
+    return Refuse(call, hr, rule);
+  }
+  // The new buffer is made before the old one goes, so that a failure
+  // leaves the swap chain as it was.
+  const D3D11_TEXTURE2D_DESC textureDesc = BackBufferDesc(next.BufferDesc);
+  ID3D11Texture2D* texture = nullptr;
+  std::shared_ptr<GpuImage> image;
+  hr = device->CreateSwapChainImage(textureDesc, &texture, &image);
+  if (FAILED(hr)) {
+    return Refuse(call, hr, "the new back buffer could not be made");
+  }
+  // The old presenter lets go of the window's surface before the new one
+  // makes its own.
+  presenter.reset();
+  backBuffer->Release();
+  backBuffer = texture;
+  desc = next;
+  backBufferImage = image;
+  hr = MakePresenter(std::move(image));
+  if (FAILED(hr)) {
+    return Refuse(call, hr, "the presenter of the window could not be made");
+  }
+  CountImageHolders();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE DxgiSwapChain::ResizeTarget(const DXGI_MODE_DESC* mode) {
+  const char* const call = "IDXGISwapChain::ResizeTarget";
+  if (mode == nullptr) {
+    return Refuse(call, DXGI_ERROR_INVALID_CALL, "pNewTargetParameters is null");
+  }
+  if (fullscreen) {
+    // Full screen is the desktop's own mode: there is no other to switch to.
+    return S_OK;
+  }
+  // The window's client area takes the mode's size (0 keeps the current
+  // one), its frame around it.
+  RECT client = {0, 0, 0, 0};
+  RECT outer = {0, 0, 0, 0};
+  if (!GetClientRect(desc.OutputWindow, &client) || !GetWindowRect(desc.OutputWindow, &outer)) {
+    return Refuse(call, DXGI_ERROR_INVALID_CALL, "the window is gone");
+  }
+  const LONG width = mode->Width != 0 ? static_cast<LONG>(mode->Width) : client.right;
+  const LONG height = mode->Height != 0 ? static_cast<LONG>(mode->Height) : client.bottom;
+  SetWindowPos(desc.OutputWindow, nullptr, 0, 0, outer.right - outer.left + width - client.right,
+               outer.bottom - outer.top + height - client.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE DxgiSwapChain::GetContainingOutput(IDXGIOutput** output) {
-  if (output != nullptr) *output = nullptr;
-  return Refuse("IDXGISwapChain::GetContainingOutput", E_NOTIMPL, "not done here");
+  const char* const call = "IDXGISwapChain::GetContainingOutput";
+  if (output == nullptr) {
+    return Refuse(call, E_INVALIDARG, "ppOutput is null");
+  }
+  *output = nullptr;
+  // The first adapter drives every display, and the platform has one.
+  IDXGIAdapter* adapter = nullptr;
+  HRESULT hr = device->GetAdapter(&adapter);
+  if (FAILED(hr)) return hr;
+  ComRef<IDXGIAdapter> held(adapter);
+  hr = adapter->EnumOutputs(0, output);
+  if (hr == DXGI_ERROR_NOT_FOUND) {
+    return Refuse(call, DXGI_ERROR_NOT_FOUND, "no display shows the window");
+  }
+  return hr;
 }
 
 HRESULT STDMETHODCALLTYPE DxgiSwapChain::GetFrameStatistics(DXGI_FRAME_STATISTICS*) {

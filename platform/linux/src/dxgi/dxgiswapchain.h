@@ -33,8 +33,12 @@ public:
   HRESULT STDMETHODCALLTYPE SetFullscreenState(BOOL fullscreen, IDXGIOutput* target) override;
   HRESULT STDMETHODCALLTYPE GetFullscreenState(BOOL* fullscreen, IDXGIOutput** target) override;
   HRESULT STDMETHODCALLTYPE GetDesc(DXGI_SWAP_CHAIN_DESC* desc) override;
-  HRESULT STDMETHODCALLTYPE ResizeBuffers(UINT, UINT, UINT, DXGI_FORMAT, UINT) override;
-  HRESULT STDMETHODCALLTYPE ResizeTarget(const DXGI_MODE_DESC*) override;
+  // A new back buffer, once the program holds neither the old one nor a
+  // view of it.
+  HRESULT STDMETHODCALLTYPE ResizeBuffers(UINT count, UINT width, UINT height, DXGI_FORMAT format,
+                                          UINT flags) override;
+  // Sizes the window's client area to the mode's.
+  HRESULT STDMETHODCALLTYPE ResizeTarget(const DXGI_MODE_DESC* mode) override;
   HRESULT STDMETHODCALLTYPE GetContainingOutput(IDXGIOutput** output) override;
   HRESULT STDMETHODCALLTYPE GetFrameStatistics(DXGI_FRAME_STATISTICS*) override;
   HRESULT STDMETHODCALLTYPE GetLastPresentCount(UINT* count) override;
@@ -44,17 +48,25 @@ private:
   ~DxgiSwapChain() override;
 
   HRESULT Show(UINT syncInterval, UINT flags);
+  HRESULT Resize(UINT count, UINT width, UINT height, DXGI_FORMAT format, UINT flags);
   // Says why on a debug device, and answers hr.
   [[gnu::cold]] HRESULT Refuse(const char* call, HRESULT hr, const char* rule) const;
   // The window's SDL window is about to go: presenting to it stops.
   void WindowDestroying();
   // The presenter of the window's SDL window, or the headless one.
   HRESULT MakePresenter(std::shared_ptr<GpuImage> image);
+  // Notes how many hold the back buffer's image when the program holds no
+  // view of it.
+  void CountImageHolders();
 
   IDXGIFactory* factory;
   ISwapChainDevice* device;
   DXGI_SWAP_CHAIN_DESC desc;
   ID3D11Texture2D* backBuffer = nullptr;
+  // The back buffer's image, and how many hold it when no view of the
+  // program's does (the texture, the presenter and this): more is a view.
+  std::shared_ptr<GpuImage> backBufferImage;
+  long imageHolders = 0;
   SDL_Window* window = nullptr;  // null: headless, or the window is gone
   // Null once the window is gone.
   std::unique_ptr<Presenter> presenter;

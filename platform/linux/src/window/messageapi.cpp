@@ -5,13 +5,19 @@
 
 #include "keyboardstate.h"
 #include "messagequeue.h"
+#include "textinput.h"
 #include "videosystem.h"
 #include "windowobject.h"
 
 namespace {
 
 // The character a key-down types, or 0. Letters follow Shift and Caps Lock.
+// Where SDL's text events bring what is typed, only the keys that type no
+// text (Escape, Return, Tab, Backspace) make a character here.
 WPARAM CharacterOf(WPARAM code) {
+  if (TextInput::Active()) {
+    return code == VK_ESCAPE || code == VK_RETURN || code == VK_BACK || code == VK_TAB ? code : 0;
+  }
   if (code >= 'A' && code <= 'Z') {
     bool upper = false;
     if (VideoSystem::Available()) {

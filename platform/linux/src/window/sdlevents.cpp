@@ -6,6 +6,8 @@
 
 #include "keyboardstate.h"
 #include "messagequeue.h"
+#include "mouseevents.h"
+#include "textinput.h"
 #include "virtualkeys.h"
 #include "windowobject.h"
 
@@ -104,6 +106,15 @@ void SdlEvents::Translate(const SDL_Event& event) {
       break;
     case SDL_QUIT:
       LoseDisplay();
+      break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+      MouseEvents::Translate(event);
+      break;
+    case SDL_TEXTINPUT:
+      TextInput::Translate(event.text);
       break;
     case SDL_KEYMAPCHANGED:
       KeyboardState::MappingChanged();

@@ -4,6 +4,7 @@
 
 #include "common/platformcall.h"
 #include "common/platformnew.h"
+#include "cursor.h"
 #include "messagequeue.h"
 #include "videosystem.h"
 #include "windowclasstable.h"
@@ -110,6 +111,7 @@ BOOL WINAPI DestroyWindow(HWND handle) {
     delete window;
   }
   MessageQueue::Instance().Forget(handle);
+  Cursor::Forget(handle);
   if (focusWindow == handle) {
     focusWindow = nullptr;
   }

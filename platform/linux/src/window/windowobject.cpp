@@ -205,6 +205,34 @@ RECT WindowObject::OuterRect() const {
   return rect;
 }
 
+POINT WindowObject::ClientOrigin() const {
+  if (native == nullptr) {
+    return POINT{outer.left, outer.top};
+  }
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(native, &x, &y);
+  return POINT{x, y};
+}
+
+RECT WindowObject::Frame() const {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (native == nullptr || SDL_GetWindowBordersSize(native, &top, &left, &bottom, &right) != 0) {
+    return RECT{0, 0, 0, 0};
+  }
+  return RECT{left, top, right, bottom};
+}
+
+void WindowObject::Place(const RECT& rect) {
+  outer = rect;
+  if (native != nullptr) {
+    const RECT frame = Frame();
+    SDL_SetWindowSize(native, std::max<int>(rect.right - rect.left - frame.left - frame.right, 1),
+                      std::max<int>(rect.bottom - rect.top - frame.top - frame.bottom, 1));
+    SDL_SetWindowPosition(native, rect.left + frame.left, rect.top + frame.top);
+  }
+  ReportSize(true);
+}
+
 void WindowObject::ReportSize(bool send) {
   int width = 0, height = 0;
   ClientSize(width, height);

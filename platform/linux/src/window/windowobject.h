@@ -38,6 +38,16 @@ public:
 
   void ClientSize(int& width, int& height) const;
   RECT OuterRect() const;
+  // Where the client area's top left corner is on the screen.
+  POINT ClientOrigin() const;
+  // What the window manager's frame adds on each side (none headless, or
+  // without a window manager), as a rectangle of widths.
+  RECT Frame() const;
+  DWORD Style() const { return style; }
+  bool Visible() const { return visible; }
+  // Moves and sizes the window to an outer rectangle; the procedure hears
+  // the new size before this returns.
+  void Place(const RECT& rect);
 
   // Tells the window procedure the client size when it differs from the
   // last size it was told, sent at once or posted to the queue.
