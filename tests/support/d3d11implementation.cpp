@@ -96,3 +96,11 @@ bool WineD3D11MapsD24S8DepthHigh() {
 bool WineD3D11KeepsNoCreationFlags() {
   return CurrentD3D11() == D3D11Implementation::WineD3D11;
 }
+
+bool DxvkMakesTexturesOfInvalidShapes() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
+bool DxvkMakesUntypedViewsOfTypelessTextures() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}

@@ -23,3 +23,12 @@ bool WineD3D11MapsD24S8DepthHigh();
 
 // Wine's own d3d11 keeps no creation flags: GetCreationFlags answers 0.
 bool WineD3D11KeepsNoCreationFlags();
+
+// DXVK makes textures of some descriptions that Direct3D refuses as invalid:
+// a cube whose ArraySize is not a multiple of 6, and a block-compressed
+// texture whose top level is not a whole number of 4 x 4 blocks.
+bool DxvkMakesTexturesOfInvalidShapes();
+
+// DXVK makes a render-target view of a typeless texture without a view
+// description, where Direct3D refuses it for want of a typed format.
+bool DxvkMakesUntypedViewsOfTypelessTextures();
