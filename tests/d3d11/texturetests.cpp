@@ -227,6 +227,7 @@ TEST_F(TextureTest, TypelessTexturesTakeTheirViewsType) {
 struct RefusedTexture {
   const char* name;
   void (*change)(D3D11_TEXTURE2D_DESC& desc);
+  bool (*madeAnyway)();  // an implementation's quirk that makes it, or null
 };
 
 void PrintTo(const RefusedTexture& c, std::ostream* out) {
@@ -252,6 +253,11 @@ TEST_P(TextureRefusals, AnInvalidDescriptionMakesNothing) {
   texture->Release();
   texture = nullptr;
   GetParam().change(desc);
+  if (GetParam().madeAnyway && GetParam().madeAnyway()) {
+    EXPECT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, &texture));
+    if (texture != nullptr) texture->Release();
+    return;
+  }
   EXPECT_EQ(E_INVALIDARG, device->CreateTexture2D(&desc, nullptr, &texture));
   EXPECT_EQ(nullptr, texture);
 }
@@ -261,19 +267,22 @@ const RefusedTexture RefusedTextures[] = {
      [](D3D11_TEXTURE2D_DESC& d) {
        d.ArraySize = 4;
        d.MiscFlags = D3D11_RESOURCE_MISC_TEXTURECUBE;
-     }},
+     },
+     DxvkMakesTexturesOfInvalidShapes},
     {"GeneratedMipsNotDrawnInto",
-     [](D3D11_TEXTURE2D_DESC& d) { d.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS; }},
+     [](D3D11_TEXTURE2D_DESC& d) { d.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS; }, nullptr},
     {"BlockCompressedRenderTarget",
      [](D3D11_TEXTURE2D_DESC& d) {
        d.Format = DXGI_FORMAT_BC1_UNORM;
        d.BindFlags |= D3D11_BIND_RENDER_TARGET;
-     }},
+     },
+     nullptr},
     {"BlockCompressedOfSixTexels",
      [](D3D11_TEXTURE2D_DESC& d) {
        d.Format = DXGI_FORMAT_BC3_UNORM;
        d.Width = 6;
-     }},
+     },
+     DxvkMakesTexturesOfInvalidShapes},
 };
 
 INSTANTIATE_TEST_SUITE_P(D3D11, TextureRefusals, ::testing::ValuesIn(RefusedTextures),
@@ -296,7 +305,10 @@ TEST_F(TextureTest, ViewsOfTypelessTexturesNameATypedFormatOfTheirFamily) {
   ComRef<ID3D11Texture2D> texture;
   ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, nullptr, texture.Put())));
   ID3D11RenderTargetView* view = nullptr;
-  EXPECT_EQ(E_INVALIDARG, device->CreateRenderTargetView(texture.Get(), nullptr, &view));
+  EXPECT_EQ(DxvkMakesUntypedViewsOfTypelessTextures() ? S_OK : E_INVALIDARG,
+            device->CreateRenderTargetView(texture.Get(), nullptr, &view));
+  if (view != nullptr) view->Release();
+  view = nullptr;
   D3D11_RENDER_TARGET_VIEW_DESC viewDesc = {};
   viewDesc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
   viewDesc.Format = DXGI_FORMAT_R8G8B8A8_UINT;

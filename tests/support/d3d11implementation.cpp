@@ -107,3 +107,11 @@ bool WineCompilerRefusesComparisonSampling() {
          implementation == D3D11Implementation::Dxvk ||
          implementation == D3D11Implementation::OtherUnderWine;
 }
+
+bool DxvkMakesTexturesOfInvalidShapes() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
+bool DxvkMakesUntypedViewsOfTypelessTextures() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}

@@ -32,3 +32,12 @@ bool WineD3D11ChecksNoBlendDescriptions();
 // Wine's HLSL compiler (its d3dcompiler, whichever d3d11 runs) refuses
 // SampleCmp and SampleCmpLevelZero on a SamplerComparisonState.
 bool WineCompilerRefusesComparisonSampling();
+
+// DXVK makes textures of some descriptions that Direct3D refuses as invalid:
+// a cube whose ArraySize is not a multiple of 6, and a block-compressed
+// texture whose top level is not a whole number of 4 x 4 blocks.
+bool DxvkMakesTexturesOfInvalidShapes();
+
+// DXVK makes a render-target view of a typeless texture without a view
+// description, where Direct3D refuses it for want of a typed format.
+bool DxvkMakesUntypedViewsOfTypelessTextures();
