@@ -113,6 +113,10 @@ TEST_F(CompileTest, ValidProgramsGiveCode) {
       {L"lit.vs", "LightVertexShader", "vs_5_0", StrictDebug},
       {L"lit.ps", "LightPixelShader", "ps_5_0", StrictDebug},
       {L"lit.vs", "LightVertexShader", "vs_5_0", 0},
+      // Shader model 4, which older programs ask for.
+      {L"plain.vs", "PlainVertexShader", "vs_4_0", Strict},
+      {L"plain.ps", "PlainPixelShader", "ps_4_0", Strict},
+      {L"lit.vs", "LightVertexShader", "vs_4_1", Strict},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.file) + " " + c.entry + " flags " + std::to_string(c.flags));
@@ -186,7 +190,7 @@ TEST_F(CompileTest, UnknownProfileFails) {
 // compiler accepts them (even gs_5_0 for a vertex program), so this holds on
 // Linux only.
 TEST_F(CompileTest, ProfilesOutsideTheSubsetAreNotImplemented) {
-  for (const char* profile : {"vs_4_0", "gs_5_0", "cs_5_0", "ps_4_0_level_9_3"}) {
+  for (const char* profile : {"vs_4_0_level_9_3", "gs_5_0", "cs_5_0", "ps_4_0_level_9_3"}) {
     SCOPED_TRACE(profile);
     Blob code;
     Blob messages;

@@ -15,23 +15,28 @@ namespace {
 
 // Profiles Direct3D knows but this platform does not compile.
 const char* const OtherProfiles[] = {
-    "vs_4_0",           "vs_4_1", "ps_4_0",           "ps_4_1",           "gs_4_0",
-    "gs_4_1",           "gs_5_0", "hs_5_0",           "ds_5_0",           "cs_4_0",
-    "cs_4_1",           "cs_5_0", "vs_4_0_level_9_1", "vs_4_0_level_9_3", "ps_4_0_level_9_1",
-    "ps_4_0_level_9_3", "vs_2_0", "vs_3_0",           "ps_2_0",           "ps_3_0",
-    "fx_4_0",           "fx_4_1", "fx_5_0",           "lib_4_0",          "lib_4_1",
-    "lib_5_0",          "tx_1_0"};
+    "gs_4_0",           "gs_4_1",           "gs_5_0", "hs_5_0",           "ds_5_0",
+    "cs_4_0",           "cs_4_1",           "cs_5_0", "vs_4_0_level_9_1", "vs_4_0_level_9_3",
+    "ps_4_0_level_9_1", "ps_4_0_level_9_3", "vs_2_0", "vs_3_0",           "ps_2_0",
+    "ps_3_0",           "fx_4_0",           "fx_4_1", "fx_5_0",           "lib_4_0",
+    "lib_4_1",          "lib_5_0",          "tx_1_0"};
 
 // S_OK with the stage for the profiles compiled here; E_NOTIMPL for other
-// Direct3D profiles; E_INVALIDARG for names that are no profile.
+// Direct3D profiles; E_INVALIDARG for names that are no profile. Shader
+// models 4 and 5 compile alike: the SPIR-V has no shader model, and the
+// compiler does not hold a model-4 source to model 4's limits.
 HRESULT StageOf(const char* profile, HlslCompiler::Stage& stage) {
-  if (std::strcmp(profile, "vs_5_0") == 0) {
-    stage = HlslCompiler::Stage::Vertex;
-    return S_OK;
+  for (const char* vertex : {"vs_4_0", "vs_4_1", "vs_5_0"}) {
+    if (std::strcmp(profile, vertex) == 0) {
+      stage = HlslCompiler::Stage::Vertex;
+      return S_OK;
+    }
   }
-  if (std::strcmp(profile, "ps_5_0") == 0) {
-    stage = HlslCompiler::Stage::Pixel;
-    return S_OK;
+  for (const char* pixel : {"ps_4_0", "ps_4_1", "ps_5_0"}) {
+    if (std::strcmp(profile, pixel) == 0) {
+      stage = HlslCompiler::Stage::Pixel;
+      return S_OK;
+    }
   }
   for (const char* other : OtherProfiles) {
     if (std::strcmp(profile, other) == 0) {

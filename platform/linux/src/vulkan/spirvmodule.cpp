@@ -171,6 +171,16 @@ bool SpirvModule::Parse(const void* code, std::size_t bytes) {
   return true;
 }
 
+bool SpirvModule::NameInput(std::uint32_t location, const std::string& semantic) {
+  for (Variable& input : inputs) {
+    if (input.location == location) {
+      input.semantic = semantic;
+      return true;
+    }
+  }
+  return false;
+}
+
 void SpirvModule::ShiftBindings(std::uint32_t shift) {
   for (UniformBuffer& buffer : uniformBuffers) {
     buffer.binding += shift;

@@ -1,0 +1,102 @@
+#include "dxbcprocess.h"
+
+#include <mutex>
+#include <new>
+
+#include "compilerprogram.h"
+
+namespace {
+
+using Outcome = CompilerProgram::Outcome;
+
+const char* const ProgramName = "engine-dxbc";
+// Translating is quick; a program that takes this long is stuck.
+const std::chrono::milliseconds TimeLimit(30000);
+
+struct SharedProgram {
+  std::mutex guard;
+  CompilerProgram program;
+  std::string programOverride;
+  long stops = 0;
+
+  std::string Path() const {
+    if (!programOverride.empty()) {
+      return programOverride;
+    }
+    const std::string beside = CompilerProgram::BesideExecutable();
+    return beside.empty() ? beside : beside.substr(0, beside.find_last_of('/') + 1) + ProgramName;
+  }
+};
+
+SharedProgram& TheProgram() {
+  static SharedProgram shared;
+  return shared;
+}
+
+HRESULT TranslateLocked(SharedProgram& shared, const void* bytecode, std::size_t length,
+                        DxbcWire::Reply& reply, std::string& failure) {
+  const std::string message = DxbcWire::EncodeRequest(bytecode, length);
+  CompilerProgram& program = shared.program;
+  program.ReapIfGone();
+  if (!program.Running() && !program.Start(shared.Path(), false, failure)) {
+    failure = "the DXBC translator program could not be started";
+    return E_FAIL;
+  }
+  std::string body;
+  int error = 0;
+  const Outcome outcome = program.Exchange(message, TimeLimit, body, error);
+  if (outcome == Outcome::Answered && DxbcWire::DecodeReply(body, reply)) {
+    switch (reply.status) {
+      case DxbcWire::Status::Translated:
+        return S_OK;
+      case DxbcWire::Status::OutOfMemory:
+        program.Stop(true);
+        failure = "the DXBC translator ran out of memory";
+        return E_OUTOFMEMORY;
+      case DxbcWire::Status::Refused:
+        break;
+    }
+    // The translator's first line says what it refused.
+    failure = reply.messages.substr(0, reply.messages.find('\n'));
+    return E_INVALIDARG;
+  }
+  shared.stops++;
+  if (outcome == Outcome::Closed) {
+    failure = "the DXBC translator " + program.Stop(true) + " on the bytecode";
+    return E_INVALIDARG;
+  }
+  program.Stop(false);
+  failure = outcome == Outcome::TimedOut ? "the DXBC translator did not answer in time"
+                                         : "the DXBC translator could not be reached";
+  return E_FAIL;
+}
+
+}  // namespace
+
+HRESULT DxbcProcess::Translate(const void* bytecode, std::size_t length, DxbcWire::Reply& reply,
+                               std::string& failure) {
+  SharedProgram& shared = TheProgram();
+  std::lock_guard<std::mutex> lock(shared.guard);
+  try {
+    return TranslateLocked(shared, bytecode, length, reply, failure);
+  } catch (const std::bad_alloc&) {
+    // An answer may be left unread on the socket: the next translation
+    // starts a fresh program.
+    shared.program.Stop(false);
+    failure = "out of memory";
+    return E_OUTOFMEMORY;
+  }
+}
+
+void DxbcProcess::UseProgram(const std::string& path) {
+  SharedProgram& shared = TheProgram();
+  std::lock_guard<std::mutex> lock(shared.guard);
+  shared.program.Stop(false);
+  shared.programOverride = path;
+}
+
+long DxbcProcess::Stops() {
+  SharedProgram& shared = TheProgram();
+  std::lock_guard<std::mutex> lock(shared.guard);
+  return shared.stops;
+}
