@@ -205,7 +205,9 @@ TEST_F(D3D11Test, DxbcOfTheWrongStageOrCutShortIsRefused) {
   const D3D11_INPUT_ELEMENT_DESC elements[] = {Element("POSITION", 0, Float3, 0),
                                                Element("COLOR", 0, Float4, 12)};
   ID3D11InputLayout* made = nullptr;
-  EXPECT_EQ(E_INVALIDARG, device->CreateInputLayout(elements, 2, vs.data(), vs.size() / 2, &made));
+  // Wine answers E_FAIL here, the Linux platform E_INVALIDARG.
+  const HRESULT hr = device->CreateInputLayout(elements, 2, vs.data(), vs.size() / 2, &made);
+  EXPECT_TRUE(FAILED(hr)) << "Got " << HrText(hr) << ", expected a failure.";
   EXPECT_EQ(nullptr, made);
 }
 

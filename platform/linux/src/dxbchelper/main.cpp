@@ -5,6 +5,7 @@
 // makes the translator library abort ends this program, not the caller.
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -68,9 +69,13 @@ extern "C" const char* __asan_default_options() {
 }
 
 int main() {
-  // The library's own notes on what it does not translate go to the
-  // caller as messages, not to the terminal.
+  // The library's own notes on what it does not translate, and the text of
+  // a failed assertion, stay out of the caller's terminal: the caller
+  // writes one line of its own for a refused program.
   setenv("VKD3D_SHADER_DEBUG", "none", 0);
+  if (std::freopen("/dev/null", "w", stderr) == nullptr) {
+    return 1;
+  }
   for (;;) {
     std::uint64_t length = 0;
     const Got got = ReadExactly(reinterpret_cast<char*>(&length), sizeof length);
