@@ -4,8 +4,8 @@
 // container's checksum made good, so that they reach the translator behind
 // it. Each call ends in a program or in E_INVALIDARG (E_NOTIMPL for a valid
 // program beyond the platform); a program that is made is drawn with, and
-// the device draws on; nothing stays alive. The translator's crashes are
-// counted apart.
+// the device draws on; nothing stays alive. The translator's crashes and
+// hangs (the library loops on some mutated programs) are counted apart.
 //
 // ENGINE_FUZZ_CASES (default 1500) and ENGINE_FUZZ_SEED choose the run.
 
@@ -14,6 +14,7 @@
 #include <platformtest/dxbcseam.h>
 #include <platformtest/faultseam.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +100,9 @@ class DxbcFuzzTest : public ::testing::Test {
 protected:
   void SetUp() override {
     liveAtStart = platformtest::LiveObjectCount();
+    // The translator library loops on some mutated programs: each costs
+    // this long before it is refused.
+    platformtest::SetDxbcTimeLimit(std::chrono::milliseconds(3000));
     stopsAtStart = platformtest::DxbcTranslatorStops();
     D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
     ASSERT_TRUE(Succeeded(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, &level,
@@ -136,12 +140,13 @@ protected:
       EXPECT_EQ(0u, device->Release()) << "the device outlived the run";
     }
     EXPECT_EQ(platformtest::LiveObjectCount(), liveAtStart) << "objects left alive";
+    platformtest::SetDxbcTimeLimit(std::chrono::milliseconds(0));
     crashed = platformtest::DxbcTranslatorStops() - stopsAtStart;
-    std::printf("dxbc fuzz: %ld made, %ld refused, %ld not done, %ld crashed the translator\n",
+    std::printf("dxbc fuzz: %ld made, %ld refused, %ld not done, %ld stopped the translator\n",
                 made, refused, notDone, crashed);
     ReportCount("dxbc-fuzz-made", made);
     ReportCount("dxbc-fuzz-refused", refused);
-    ReportCount("dxbc-fuzz-translator-crashes", crashed);
+    ReportCount("dxbc-fuzz-translator-stops", crashed);
   }
 
   // Counts hr, which must be a program made or a refusal.

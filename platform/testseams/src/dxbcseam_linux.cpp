@@ -8,6 +8,10 @@ void UseDxbcTranslator(const std::string& program) {
   DxbcProcess::UseProgram(program);
 }
 
+void SetDxbcTimeLimit(std::chrono::milliseconds limit) {
+  DxbcProcess::SetTimeLimit(limit);
+}
+
 long DxbcTranslatorStops() {
   return DxbcProcess::Stops();
 }

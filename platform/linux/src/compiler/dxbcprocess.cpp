@@ -1,5 +1,6 @@
 #include "dxbcprocess.h"
 
+#include <cstdio>
 #include <mutex>
 #include <new>
 
@@ -10,14 +11,20 @@ namespace {
 using Outcome = CompilerProgram::Outcome;
 
 const char* const ProgramName = "engine-dxbc";
-// Translating is quick; a program that takes this long is stuck.
-const std::chrono::milliseconds TimeLimit(30000);
+// Translating a program takes milliseconds; the library can also loop on
+// malformed bytecode, and a program that takes this long is taken to.
+const std::chrono::milliseconds DefaultTimeLimit(10000);
 
 struct SharedProgram {
   std::mutex guard;
   CompilerProgram program;
   std::string programOverride;
+  std::chrono::milliseconds timeLimit{0};
   long stops = 0;
+
+  std::chrono::milliseconds Limit() const {
+    return timeLimit.count() > 0 ? timeLimit : DefaultTimeLimit;
+  }
 
   std::string Path() const {
     if (!programOverride.empty()) {
@@ -44,7 +51,7 @@ HRESULT TranslateLocked(SharedProgram& shared, const void* bytecode, std::size_t
   }
   std::string body;
   int error = 0;
-  const Outcome outcome = program.Exchange(message, TimeLimit, body, error);
+  const Outcome outcome = program.Exchange(message, shared.Limit(), body, error);
   if (outcome == Outcome::Answered && DxbcWire::DecodeReply(body, reply)) {
     switch (reply.status) {
       case DxbcWire::Status::Translated:
@@ -66,8 +73,15 @@ HRESULT TranslateLocked(SharedProgram& shared, const void* bytecode, std::size_t
     return E_INVALIDARG;
   }
   program.Stop(false);
-  failure = outcome == Outcome::TimedOut ? "the DXBC translator did not answer in time"
-                                         : "the DXBC translator could not be reached";
+  if (outcome == Outcome::TimedOut) {
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "the DXBC translator did not finish within %.1f seconds and was stopped",
+                  static_cast<double>(shared.Limit().count()) / 1000.0);
+    failure = text;
+    return E_INVALIDARG;
+  }
+  failure = "the DXBC translator could not be reached";
   return E_FAIL;
 }
 
@@ -93,6 +107,13 @@ void DxbcProcess::UseProgram(const std::string& path) {
   std::lock_guard<std::mutex> lock(shared.guard);
   shared.program.Stop(false);
   shared.programOverride = path;
+}
+
+void DxbcProcess::SetTimeLimit(std::chrono::milliseconds limit) {
+  SharedProgram& shared = TheProgram();
+  std::lock_guard<std::mutex> lock(shared.guard);
+  shared.program.Stop(false);
+  shared.timeLimit = limit;
 }
 
 long DxbcProcess::Stops() {
