@@ -1,6 +1,6 @@
 #include <platformtest/dxbcseam.h>
 
-#include "../../linux/src/compiler/dxbcprocess.h"
+#include "compiler/dxbcprocess.h"
 
 namespace platformtest {
 

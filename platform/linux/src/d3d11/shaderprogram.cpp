@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "../common/debugreport.h"
-#include "../compiler/dxbcprocess.h"
-#include "../vulkan/gpupipelines.h"
+#include "common/debugreport.h"
+#include "compiler/dxbcprocess.h"
+#include "vulkan/gpupipelines.h"
 #include "deviceservices.h"
 
 namespace {

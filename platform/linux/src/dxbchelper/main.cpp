@@ -15,8 +15,8 @@
 
 #include <unistd.h>
 
-#include "../compiler/dxbctranslator.h"
-#include "../compiler/dxbcwire.h"
+#include "compiler/dxbctranslator.h"
+#include "compiler/dxbcwire.h"
 
 namespace {
 
