@@ -291,9 +291,11 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   enabled.depthClamp = supported.depthClamp;
   enabled.fillModeNonSolid = supported.fillModeNonSolid;
   enabled.depthBiasClamp = supported.depthBiasClamp;
+  enabled.textureCompressionBC = supported.textureCompressionBC;
   depthClamp = supported.depthClamp == VK_TRUE;
   fillModeNonSolid = supported.fillModeNonSolid == VK_TRUE;
   depthBiasClamp = supported.depthBiasClamp == VK_TRUE;
+  compressedTextures = supported.textureCompressionBC == VK_TRUE;
 
   VkPhysicalDeviceDynamicRenderingFeatures dynamicRendering{};
   dynamicRendering.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DYNAMIC_RENDERING_FEATURES;

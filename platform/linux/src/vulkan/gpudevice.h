@@ -71,6 +71,8 @@ public:
   bool DepthClampSupported() const { return depthClamp; }
   bool FillModeNonSolidSupported() const { return fillModeNonSolid; }
   bool DepthBiasClampSupported() const { return depthBiasClamp; }
+  // BC1-BC7 images (textureCompressionBC).
+  bool CompressedTexturesSupported() const { return compressedTextures; }
 
   PFN_vkCmdPushDescriptorSetKHR CmdPushDescriptorSet = nullptr;
   PFN_vkCmdPushDescriptorSetWithTemplateKHR CmdPushDescriptorSetWithTemplate = nullptr;
@@ -97,4 +99,5 @@ private:
   bool depthClamp = false;
   bool fillModeNonSolid = false;
   bool depthBiasClamp = false;
+  bool compressedTextures = false;
 };
