@@ -12,7 +12,8 @@
 // by default it is kept out so that both programs run on the bare driver.
 // --profile runs N frames (10000) of one program alone after the set-up,
 // for a profiler to see (callgrind's --toggle-collect=GraphicsClass::Frame()
-// or PlainVulkan::Frame(), perf), and prints their CPU time, user and kernel.
+// or PlainVulkan::Frame(), perf), and prints their CPU time, user and kernel;
+// with --windowed, the viewer's in a window.
 
 #include <benchmark/benchmark.h>
 #include <d3dx11async.h>
@@ -136,9 +137,10 @@ int Fail(const std::string& what) {
 }
 
 // Runs frames of one program alone and prints the calling thread's CPU time
-// and minor page faults per frame.
+// and minor page faults per frame. Never inlined, so that a profiler can
+// collect these frames alone (callgrind's --toggle-collect='*Profile<*').
 template <typename Frame>
-int Profile(const std::string& who, long frames, Frame frame) {
+[[gnu::noinline]] int Profile(const std::string& who, long frames, Frame frame) {
   rusage before{}, after{};
   timespec start{}, end{};
   getrusage(RUSAGE_THREAD, &before);
@@ -219,6 +221,17 @@ int CountWindowedAllocations(BenchScene& scene) {
   return 0;
 }
 
+// --windowed --profile viewer: the viewer's frames in a window, after its
+// first, for a profiler.
+int ProfileWindowed(BenchScene& scene, long frames) {
+  std::string error;
+  if (!scene.Start(Width, Height, true, &error)) return Fail(error);
+  if (!scene.Pass()) return Fail("the viewer's first frame failed");
+  const int status = Profile("viewer in a window", frames, [&scene] { return scene.Pass(); });
+  scene.Stop();
+  return status;
+}
+
 void PrintFrameCost(double viewerUs, double plainUs, double viewerCpuUs, double plainCpuUs) {
   std::printf("frame cost: viewer %.1f us, plain Vulkan %.1f us, ratio %.3f (target <= 1.05)\n",
               viewerUs, plainUs, plainUs > 0 ? viewerUs / plainUs : 0.0);
@@ -271,7 +284,8 @@ int main(int argc, char** argv) {
   std::string error;
   BenchScene scene;
   if (options.windowed) {
-    return CountWindowedAllocations(scene);
+    return options.profile == "viewer" ? ProfileWindowed(scene, options.profileFrames)
+                                       : CountWindowedAllocations(scene);
   }
   if (!scene.Start(Width, Height, false, &error)) return Fail(error);
   if (!scene.Frame()) return Fail("the viewer's first frame failed");

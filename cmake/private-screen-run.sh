@@ -17,10 +17,12 @@ fail() {
   exit 1
 }
 
+# shellcheck source=../tests/privatescreen.sh
+. "$here/../tests/privatescreen.sh"
+
 if [ -n "${DISPLAY+set}" ] && [ -z "$DISPLAY" ]; then
-  runtime_dir=$(mktemp -d) || exit 1
-  chmod 700 "$runtime_dir"
-  XDG_RUNTIME_DIR=$runtime_dir "$@"
+  make_runtime_dir || exit 1
+  "$@"
   status=$?
   rm -rf "$runtime_dir"
   exit $status
@@ -34,8 +36,6 @@ if [ "$(basename "$1")" = wine-run.sh ]; then
   wine_run=$1
   exe=$2
 fi
-# shellcheck source=../tests/privatescreen.sh
-. "$here/../tests/privatescreen.sh"
 
 start_private_screen 1280 1024
 # The screen goes with this script even when CTest kills it on a timeout.

@@ -10,12 +10,11 @@ bash scripts/install-deps.sh --tests || exit 1
 echo "nproc: $(nproc)"
 status=0
 
-# Vulkan wants a private runtime directory.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  XDG_RUNTIME_DIR=$(mktemp -d)
-  chmod 700 "$XDG_RUNTIME_DIR"
-  export XDG_RUNTIME_DIR
-fi
+# Vulkan wants a private runtime directory, not the session's.
+# shellcheck source=../tests/privatescreen.sh
+. tests/privatescreen.sh
+make_runtime_dir || exit 1
+trap 'rm -rf "$runtime_dir"' EXIT
 
 # --- Frame cost against plain Vulkan, allocations per frame, memory ---
 cmake --preset linux >/dev/null && cmake --build --preset linux >/dev/null || exit 1
@@ -24,12 +23,8 @@ echo "--- frame cost, allocations per frame, memory (headless) ---"
 # Headless: no display is opened, whatever DISPLAY says.
 env -u DISPLAY "$bench" "$@" || status=1
 echo "--- allocations per frame in a window (private Xvfb screen) ---"
-display=:$((190 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
-DISPLAY=$display "$bench" --windowed || status=1
-kill $xvfb_pid 2>/dev/null
+# On a private screen of its own, started as every test's is.
+env -u DISPLAY cmake/private-screen-run.sh "$bench" --windowed || status=1
 
 # --- Start-up (native against Wine), scene rebuild and pacing ---
 bash bench/startup/run.sh || status=1

@@ -36,6 +36,9 @@ if [ "${1:-}" = "--tests" ]; then
     # boxes SDL shows there through zenity.
     openbox weston libdecor-0-plugin-1-cairo zenity
     vulkan-validationlayers
+    # The tree's shape (clang-format) and the check of the frame's hot
+    # marks (callgrind).
+    clang-format valgrind
   )
   # The Windows build's tests run a second time on DXVK's Direct3D 11 where
   # Debian packages it: from Debian 13 on.

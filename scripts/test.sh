@@ -17,10 +17,10 @@ bash scripts/install-deps.sh --tests || exit 1
 # caller's desktop session is used.
 unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET
 # Vulkan and Wine want a runtime directory: a private one, not the session's.
-XDG_RUNTIME_DIR=$(mktemp -d)
-chmod 700 "$XDG_RUNTIME_DIR"
-export XDG_RUNTIME_DIR
-trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+# shellcheck source=../tests/privatescreen.sh
+. tests/privatescreen.sh
+make_runtime_dir || exit 1
+trap 'rm -rf "$runtime_dir"' EXIT
 
 jobs=$(nproc)
 passed=0

@@ -5,6 +5,17 @@
 # openbox (an EWMH window manager) or weston (a Wayland desktop nested in
 # the screen, whose programs get no DISPLAY).
 
+# Makes a private runtime directory (mode 700: Vulkan's, Wine's and
+# Wayland's files go there, never into the session's), exports
+# XDG_RUNTIME_DIR and sets runtime_dir to it; rm -rf "$runtime_dir" removes
+# it. Everything that runs the platform outside a session gets its
+# directory here.
+make_runtime_dir() {
+  runtime_dir=$(mktemp -d) || return 1
+  chmod 700 "$runtime_dir"
+  export XDG_RUNTIME_DIR=$runtime_dir
+}
+
 # Starts Xvfb with a WIDTH x HEIGHT screen on a free display number and
 # exports DISPLAY (under Wine, with a wineserver of its own), then the
 # desktop. No other test's windows or key presses reach that screen.
@@ -21,9 +32,7 @@ start_private_screen() {
   export DISPLAY=:$number
   # Wayland's sockets live there: weston always gets a directory of its own.
   if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ "$desktop" = weston ]; then
-    runtime_dir=$(mktemp -d)
-    chmod 700 "$runtime_dir"
-    export XDG_RUNTIME_DIR=$runtime_dir
+    make_runtime_dir || screen_failed "no runtime directory"
   fi
   [ "$mode" != wine ] || use_own_wineserver
   case $desktop in

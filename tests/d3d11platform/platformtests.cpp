@@ -20,7 +20,7 @@
 #include <platformtest/headlessseam.h>
 #include <platformtest/validationseam.h>
 
-#include "failingnew.h"
+#include "platformallocation.h"
 
 namespace {
 
@@ -1071,7 +1071,7 @@ TEST_F(PlatformTest, AFailedAllocationThrowsNothingOutOfTheContext) {
     Scene scene;
     ASSERT_EQ(S_OK, scene.Build(0));
     bool thrown = false;
-    failingnew::Fail(nth);
+    platformallocation::FailAny(nth);
     try {
       scene.SetFill(Red);
       scene.Draw();
@@ -1080,8 +1080,8 @@ TEST_F(PlatformTest, AFailedAllocationThrowsNothingOutOfTheContext) {
     } catch (...) {
       thrown = true;
     }
-    const bool failed = failingnew::Failed();
-    failingnew::Stop();
+    const bool failed = platformallocation::Failed();
+    platformallocation::Stop();
     EXPECT_FALSE(thrown);
     ASSERT_EQ(S_OK, scene.SetFill(Green));
     scene.Draw();
@@ -1093,4 +1093,36 @@ TEST_F(PlatformTest, AFailedAllocationThrowsNothingOutOfTheContext) {
     ++failures;
   }
   EXPECT_GT(failures, 0) << "the calls allocated nothing: the sweep reached none";
+}
+
+// The context's calls that allocate do so inside the platform call they
+// enter, where a failed allocation is the call's own failure and the sweep
+// above reaches it: a fresh device's first draws (their pipelines) and its
+// first copy. (A map allocates nothing of its own.)
+TEST_F(PlatformTest, TheContextsCallsAllocateInsideTheirPlatformCall) {
+  struct Case {
+    const char* call;
+    std::function<void(Scene&)> before;
+    std::function<void(Scene&)> run;
+  };
+  const Case cases[] = {
+      {"DrawIndexed", [](Scene&) {}, [](Scene& scene) { scene.Draw(); }},
+      {"Draw", [](Scene&) {}, [](Scene& scene) { scene.context->Draw(3, 0); }},
+      {"CopyResource", [](Scene& scene) { scene.Draw(); },
+       [](Scene& scene) { scene.context->CopyResource(scene.staging, scene.target); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    Scene scene;
+    ASSERT_EQ(S_OK, scene.Build(0));
+    c.before(scene);
+    platformallocation::Count();
+    c.run(scene);
+    const platformallocation::Counted counted = platformallocation::Counts();
+    platformallocation::Stop();
+    int made = counted.beforeFirstCall;
+    for (int count : counted.perCall) made += count;
+    EXPECT_GT(made, 0) << "no allocation inside the call: the sweep cannot reach it";
+    EXPECT_EQ(0u, scene.Release());
+  }
 }

@@ -6,6 +6,24 @@
 
 #include "liveobjects.h"
 
+// QueryInterface for self, an object that is IUnknown, Interface and the
+// interfaces Interface derives from that are named in Bases. COM interfaces
+// inherit singly, so one pointer serves for them all.
+template <typename Interface, typename... Bases>
+HRESULT QueryThis(Interface* self, REFIID riid, void** object) {
+  if (object == nullptr) {
+    return E_POINTER;
+  }
+  if (riid == __uuidof(IUnknown) || riid == __uuidof(Interface) ||
+      (... || (riid == __uuidof(Bases)))) {
+    self->AddRef();
+    *object = self;
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
 // Reference counting shared by every COM class of the platform: the object
 // starts with one reference (the one handed to the caller). Beside the
 // program's count it keeps a private one, for holders the program does not
@@ -51,22 +69,10 @@ protected:
   ULONG TakeReference() { return ++references; }
   ULONG DropReference() { return --references; }
 
-  // QueryInterface for an object that is IUnknown, Interface and the
-  // interfaces Interface derives from that are named in Bases. COM
-  // interfaces inherit singly, so one pointer serves for them all.
+  // This object's QueryInterface (the QueryThis above).
   template <typename... Bases>
   HRESULT QueryThis(REFIID riid, void** object) {
-    if (object == nullptr) {
-      return E_POINTER;
-    }
-    if (riid == __uuidof(IUnknown) || riid == __uuidof(Interface) ||
-        (... || (riid == __uuidof(Bases)))) {
-      AddRef();
-      *object = static_cast<Interface*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return ::QueryThis<Interface, Bases...>(this, riid, object);
   }
 
 private:

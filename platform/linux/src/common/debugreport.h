@@ -12,6 +12,9 @@ public:
   // ERROR: ..." for a call of an IDXGI interface.
   // Cold: the paths that lead here are laid out away from the hot ones.
   [[gnu::cold]] static void Refused(bool debugDevice, const char* call, const char* rule);
+  // The same for the call "<interfaceName>::<method>".
+  [[gnu::cold]] static void Refused(bool debugDevice, const char* interfaceName, const char* method,
+                                    const char* rule);
 
   // For checks that leave the telling to their caller: names the broken
   // rule in *rule and answers hr.

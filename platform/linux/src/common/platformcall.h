@@ -1,7 +1,5 @@
 #pragma once
 
-#include <exception>
-
 // Where a call of the program enters the platform. The platform's own work
 // may still throw where a standard container allocates, but nothing may be
 // thrown back across the API: Guarded ends such a call with the answer the
@@ -34,13 +32,26 @@ private:
 };
 
 // Runs work as a platform call; failed is what the call answers when the
-// work throws (E_OUTOFMEMORY, a null handle, FALSE).
+// work throws anything (E_OUTOFMEMORY, a null handle, FALSE). The one place
+// the platform catches: nothing below a call's entry needs to.
 template <typename Result, typename Work>
 Result Guarded(Result failed, Work&& work) noexcept {
   PlatformCall call;
   try {
     return work();
-  } catch (const std::exception&) {
+  } catch (...) {
     return failed;
+  }
+}
+
+// The same for a call that answers nothing: failed() is what the call does
+// when the work throws (a debug device's line).
+template <typename Work, typename Failed>
+void GuardedVoid(Work&& work, Failed&& failed) noexcept {
+  PlatformCall call;
+  try {
+    work();
+  } catch (...) {
+    failed();
   }
 }

@@ -139,20 +139,6 @@ bool D3D11DepthStencilState::Matches(const D3D11_DEPTH_STENCIL_DESC& other) cons
          SameFace(desc.FrontFace, other.FrontFace) && SameFace(desc.BackFace, other.BackFace);
 }
 
-HRESULT STDMETHODCALLTYPE D3D11DepthStencilState::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11DepthStencilState)) {
-    AddRef();
-    *object = static_cast<ID3D11DepthStencilState*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
 void STDMETHODCALLTYPE D3D11DepthStencilState::GetDesc(D3D11_DEPTH_STENCIL_DESC* result) {
   if (result != nullptr) {
     *result = desc;

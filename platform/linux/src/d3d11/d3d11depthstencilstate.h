@@ -18,7 +18,6 @@ public:
 
   D3D11DepthStencilState(DeviceServices* device, const D3D11_DEPTH_STENCIL_DESC& desc);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   void STDMETHODCALLTYPE GetDesc(D3D11_DEPTH_STENCIL_DESC* desc) override;
 
   const D3D11_DEPTH_STENCIL_DESC& Desc() const { return desc; }

@@ -249,16 +249,9 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CheckMultisampleQualityLevels(DXGI_FORMAT
   return NotDone(*services, "ID3D11Device::CheckMultisampleQualityLevels");
 }
 
-HRESULT STDMETHODCALLTYPE D3D11Device::GetPrivateData(REFGUID, UINT*, void*) {
-  return NotDone(*services, "ID3D11Device::GetPrivateData");
-}
-
-HRESULT STDMETHODCALLTYPE D3D11Device::SetPrivateData(REFGUID, UINT, const void*) {
-  return NotDone(*services, "ID3D11Device::SetPrivateData");
-}
-
-HRESULT STDMETHODCALLTYPE D3D11Device::SetPrivateDataInterface(REFGUID, const IUnknown*) {
-  return NotDone(*services, "ID3D11Device::SetPrivateDataInterface");
+HRESULT D3D11Device::PrivateDataNotDone(const char* method) {
+  DebugReport::Refused(services->Debug(), "ID3D11Device", method, "not done here");
+  return E_NOTIMPL;
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::SetExceptionMode(UINT) {

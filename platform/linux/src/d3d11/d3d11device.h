@@ -5,6 +5,7 @@
 #include <d3d11.h>
 
 #include "common/comobject.h"
+#include "common/privatedata.h"
 #include "vulkan/gpuresult.h"
 
 class D3D11DeviceContext;
@@ -16,7 +17,7 @@ struct IVulkanAdapter;
 // backend, the uploader, the shared states: see DeviceServices), the
 // immediate context and its DXGI side (IDXGIDevice); every object it makes
 // holds a reference to it, and reaches it through the services.
-class D3D11Device : public ComObject<ID3D11Device> {
+class D3D11Device : public NoPrivateData<ComObject<ID3D11Device>> {
 public:
   // The device runs on adapter's physical device (null: the first usable).
   static HRESULT Create(UINT flags, D3D_FEATURE_LEVEL level, IVulkanAdapter* adapter,
@@ -53,14 +54,14 @@ public:
   HRESULT STDMETHODCALLTYPE CreateDeferredContext(UINT, ID3D11DeviceContext** context) override;
   HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT, UINT*) override;
   HRESULT STDMETHODCALLTYPE CheckMultisampleQualityLevels(DXGI_FORMAT, UINT, UINT*) override;
-  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override;
-  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override;
-  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override;
   D3D_FEATURE_LEVEL STDMETHODCALLTYPE GetFeatureLevel() override { return featureLevel; }
   UINT STDMETHODCALLTYPE GetCreationFlags() override;
   HRESULT STDMETHODCALLTYPE GetDeviceRemovedReason() override { return S_OK; }
   void STDMETHODCALLTYPE GetImmediateContext(ID3D11DeviceContext** context) override;
   HRESULT STDMETHODCALLTYPE SetExceptionMode(UINT) override;
+
+protected:
+  HRESULT PrivateDataNotDone(const char* method) override;
 
 private:
   D3D11Device() = default;

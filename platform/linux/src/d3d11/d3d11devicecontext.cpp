@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/comobject.h"
 #include "common/debugreport.h"
 #include "common/faultpoints.h"
 #include "common/liveobjects.h"
@@ -46,7 +47,7 @@ VkViewport Flipped(const D3D11_VIEWPORT& viewport) {
 
 D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
     : device(device),
-      debug((device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0),
+      debug(device->Debug()),
       scope(*device),
       defaultRaster(D3D11RasterizerState::Translate(D3D11RasterizerState::Default(),
                                                     D3D11RasterizerState::FeaturesOf(*device))),
@@ -56,7 +57,9 @@ D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
 }
 
 D3D11DeviceContext::~D3D11DeviceContext() {
-  Finish();
+  // Reached from the device's last Release: what cannot finish for want of
+  // memory is waited for by the device's own end.
+  Guarded(VK_ERROR_OUT_OF_HOST_MEMORY, [&] { return Finish(); });
   // What only the bindings kept goes now, while the device is whole.
   state.Clear();
   LiveObjects::Destroyed();
@@ -67,17 +70,7 @@ void D3D11DeviceContext::Refused(const char* call, const char* rule) const {
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DeviceContext::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11DeviceContext)) {
-    AddRef();
-    *object = static_cast<ID3D11DeviceContext*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QueryThis<ID3D11DeviceContext, ID3D11DeviceChild>(this, riid, object);
 }
 
 ULONG STDMETHODCALLTYPE D3D11DeviceContext::AddRef() {
@@ -111,8 +104,8 @@ void STDMETHODCALLTYPE D3D11DeviceContext::GetDevice(ID3D11Device** result) {
   }
 }
 
-[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::PSSetConstantBuffers(
-    UINT startSlot, UINT numBuffers, ID3D11Buffer* const* buffers) {
+void STDMETHODCALLTYPE D3D11DeviceContext::PSSetConstantBuffers(UINT startSlot, UINT numBuffers,
+                                                                ID3D11Buffer* const* buffers) {
   if (const char* rule = state.SetConstantBuffers(false, startSlot, numBuffers, buffers)) {
     Refused("ID3D11DeviceContext::PSSetConstantBuffers", rule);
   }
@@ -517,26 +510,31 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
 [[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexed(UINT indexCount,
                                                                     UINT startIndexLocation,
                                                                     INT baseVertexLocation) {
-  DeviceRecord::DrewIndexed(indexCount);
-  VkCommandBuffer commands = VK_NULL_HANDLE;
-  if (indexCount == 0 || !Prepare("ID3D11DeviceContext::DrawIndexed", true, &commands)) {
-    return;
-  }
-  vkCmdDrawIndexed(commands, indexCount, 1, startIndexLocation, baseVertexLocation, 0);
-  Recorded();
+  const char* const call = "ID3D11DeviceContext::DrawIndexed";
+  Enter(call, [&] {
+    DeviceRecord::DrewIndexed(indexCount);
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    if (indexCount == 0 || !Prepare(call, true, &commands)) {
+      return;
+    }
+    vkCmdDrawIndexed(commands, indexCount, 1, startIndexLocation, baseVertexLocation, 0);
+    Recorded();
+  });
 }
 
-[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount,
-                                                             UINT startVertexLocation) {
-  VkCommandBuffer commands = VK_NULL_HANDLE;
-  if (vertexCount == 0 || !Prepare("ID3D11DeviceContext::Draw", false, &commands)) {
-    return;
-  }
-  vkCmdDraw(commands, vertexCount, 1, startVertexLocation, 0);
-  Recorded();
+void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount, UINT startVertexLocation) {
+  const char* const call = "ID3D11DeviceContext::Draw";
+  Enter(call, [&] {
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    if (vertexCount == 0 || !Prepare(call, false, &commands)) {
+      return;
+    }
+    vkCmdDraw(commands, vertexCount, 1, startVertexLocation, 0);
+    Recorded();
+  });
 }
 
-[[gnu::hot]] void D3D11DeviceContext::Recorded() {
+void D3D11DeviceContext::Recorded() {
   const UINT SubmitEvery = 1024;
   if (++pendingDraws >= SubmitEvery) {
     Flush();
@@ -594,6 +592,11 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
 void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destination,
                                                         ID3D11Resource* source) {
   const char* const call = "ID3D11DeviceContext::CopyResource";
+  Enter(call, [&] { Copy(call, destination, source); });
+}
+
+void D3D11DeviceContext::Copy(const char* call, ID3D11Resource* destination,
+                              ID3D11Resource* source) {
   if (destination == nullptr || source == nullptr || destination == source) {
     Refused(call, destination == source && source != nullptr
                       ? "the source and the destination are one resource"
@@ -604,51 +607,46 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
   D3D11Buffer* destinationBuffer = AsBuffer(destination);
   D3D11Texture2D* sourceTexture = AsTexture2D(source);
   D3D11Texture2D* destinationTexture = AsTexture2D(destination);
-  if (sourceBuffer != nullptr && destinationBuffer != nullptr) {
-    const D3D11_BUFFER_DESC& to = destinationBuffer->Desc();
-    if (to.ByteWidth != sourceBuffer->Desc().ByteWidth) {
-      Refused(call, "the buffers differ in size");
-      return;
+  const bool buffers = sourceBuffer != nullptr && destinationBuffer != nullptr;
+  const char* rule = nullptr;
+  D3D11_USAGE usage = D3D11_USAGE_DEFAULT;
+  if (buffers) {
+    usage = destinationBuffer->Desc().Usage;
+    if (destinationBuffer->Desc().ByteWidth != sourceBuffer->Desc().ByteWidth) {
+      rule = "the buffers differ in size";
     }
-    if (to.Usage != D3D11_USAGE_DEFAULT && to.Usage != D3D11_USAGE_STAGING) {
-      Refused(call, "the destination is immutable or dynamic");
-      return;
-    }
-    VkCommandBuffer commands = Recorder();
-    if (commands == VK_NULL_HANDLE) {
-      Refused(call, "recording failed (out of memory); nothing is copied");
-      return;
-    }
-    const D3D11Buffer::Location from = sourceBuffer->Use();
-    const D3D11Buffer::Location into = destinationBuffer->Use();
-    VkBufferCopy region{from.offset, into.offset, to.ByteWidth};
-    vkCmdCopyBuffer(commands, from.buffer, into.buffer, 1, &region);
-    GpuCommands::WritesBeforeWhatFollows(commands);
   } else if (sourceTexture != nullptr && destinationTexture != nullptr) {
     const D3D11_TEXTURE2D_DESC& from = sourceTexture->Desc();
     const D3D11_TEXTURE2D_DESC& to = destinationTexture->Desc();
+    usage = to.Usage;
     if (from.Width != to.Width || from.Height != to.Height || from.MipLevels != to.MipLevels ||
         from.ArraySize != to.ArraySize || from.Format != to.Format) {
-      Refused(call, "the textures differ in size, mip levels, array size or format");
-      return;
-    }
-    if (to.Usage != D3D11_USAGE_DEFAULT && to.Usage != D3D11_USAGE_STAGING) {
-      Refused(call, "the destination is immutable or dynamic");
-      return;
-    }
-    VkCommandBuffer commands = Recorder();
-    if (commands == VK_NULL_HANDLE) {
-      Refused(call, "recording failed (out of memory); nothing is copied");
-      return;
-    }
-    try {
-      sourceTexture->CopyTo(*destinationTexture, commands);
-    } catch (...) {
-      Refused(call, OutOfMemory);
+      rule = "the textures differ in size, mip levels, array size or format";
     }
   } else {
-    Refused(call, "the resources are not of one type");
+    rule = "the resources are not of one type";
   }
+  if (rule == nullptr && usage != D3D11_USAGE_DEFAULT && usage != D3D11_USAGE_STAGING) {
+    rule = "the destination is immutable or dynamic";
+  }
+  if (rule != nullptr) {
+    Refused(call, rule);
+    return;
+  }
+  VkCommandBuffer commands = Recorder();
+  if (commands == VK_NULL_HANDLE) {
+    Refused(call, "recording failed (out of memory); nothing is copied");
+    return;
+  }
+  if (buffers) {
+    const D3D11Buffer::Location from = sourceBuffer->Use();
+    const D3D11Buffer::Location into = destinationBuffer->Use();
+    VkBufferCopy region{from.offset, into.offset, destinationBuffer->Desc().ByteWidth};
+    vkCmdCopyBuffer(commands, from.buffer, into.buffer, 1, &region);
+    GpuCommands::WritesBeforeWhatFollows(commands);
+    return;
+  }
+  sourceTexture->CopyTo(*destinationTexture, commands);
 }
 
 [[gnu::hot]] HRESULT STDMETHODCALLTYPE D3D11DeviceContext::Map(ID3D11Resource* resource,
@@ -656,12 +654,26 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
                                                                UINT mapFlags,
                                                                D3D11_MAPPED_SUBRESOURCE* mapped) {
   const char* const call = "ID3D11DeviceContext::Map";
-  HRESULT hr = S_OK;
-  try {
-    hr = FaultPoints::Check(call);
-  } catch (...) {
-    hr = E_OUTOFMEMORY;
+  bool ended = false;
+  const HRESULT hr = Guarded(E_OUTOFMEMORY, [&] {
+    const HRESULT mappedHr = MapResource(call, resource, subresource, mapType, mapFlags, mapped);
+    ended = true;
+    return mappedHr;
+  });
+  if (!ended) {
+    Refused(call, "the resource could not be mapped (out of memory or a failed wait)");
   }
+  if (FAILED(hr) && mapped != nullptr) {
+    *mapped = D3D11_MAPPED_SUBRESOURCE{};
+  }
+  return hr;
+}
+
+[[gnu::hot]] HRESULT D3D11DeviceContext::MapResource(const char* call, ID3D11Resource* resource,
+                                                     UINT subresource, D3D11_MAP mapType,
+                                                     UINT mapFlags,
+                                                     D3D11_MAPPED_SUBRESOURCE* mapped) {
+  HRESULT hr = FaultPoints::Check(call);
   const char* rule = nullptr;
   if (SUCCEEDED(hr)) {
     if (resource == nullptr || mapped == nullptr) {
@@ -671,27 +683,23 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
     }
   }
   if (SUCCEEDED(hr) && rule == nullptr) {
-    try {
-      if (D3D11Buffer* buffer = AsBuffer(resource)) {
-        if (subresource != 0) {
-          rule = "a buffer has only subresource 0";
-        } else {
-          // A staging buffer is read or written by copies: let them finish.
-          if (buffer->Staging()) {
-            Finish();
-          }
-          hr = buffer->Map(mapType, mapped);
-        }
-      } else if (D3D11Texture2D* texture = AsTexture2D(resource)) {
-        if (texture->Staging()) {
+    if (D3D11Buffer* buffer = AsBuffer(resource)) {
+      if (subresource != 0) {
+        rule = "a buffer has only subresource 0";
+      } else {
+        // A staging buffer is read or written by copies: let them finish.
+        if (buffer->Staging()) {
           Finish();
         }
-        hr = texture->Map(subresource, mapType, mapped);
-      } else {
-        rule = "the resource is neither a buffer nor a 2-D texture";
+        hr = buffer->Map(mapType, mapped);
       }
-    } catch (...) {
-      hr = E_OUTOFMEMORY;
+    } else if (D3D11Texture2D* texture = AsTexture2D(resource)) {
+      if (texture->Staging()) {
+        Finish();
+      }
+      hr = texture->Map(subresource, mapType, mapped);
+    } else {
+      rule = "the resource is neither a buffer nor a 2-D texture";
     }
     if (hr == E_INVALIDARG && rule == nullptr) {
       rule = "the resource's usage and CPU access do not allow this map type or subresource";
@@ -705,9 +713,6 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
   if (rule != nullptr) {
     Refused(call, rule);
   }
-  if (FAILED(hr) && mapped != nullptr) {
-    *mapped = D3D11_MAPPED_SUBRESOURCE{};
-  }
   return hr;
 }
 
@@ -716,10 +721,10 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destinat
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::Flush() {
-  Submit(nullptr);
+  Enter("ID3D11DeviceContext::Flush", [&] { Submit(nullptr); });
 }
 
-VkCommandBuffer D3D11DeviceContext::Recorder() {
+[[gnu::hot]] VkCommandBuffer D3D11DeviceContext::Recorder() {
   scope.End();
   VkCommandBuffer commands = RenderingScope::Recording(*device);
   scope.RecordClears(commands);
@@ -728,7 +733,7 @@ VkCommandBuffer D3D11DeviceContext::Recorder() {
   return commands;
 }
 
-[[gnu::hot]] void D3D11DeviceContext::CloseRecording() {
+void D3D11DeviceContext::CloseRecording() {
   scope.End();
   if (scope.ClearsPending()) {
     scope.RecordClears(RenderingScope::Recording(*device));
@@ -738,18 +743,10 @@ VkCommandBuffer D3D11DeviceContext::Recorder() {
 
 [[gnu::hot]] VkResult D3D11DeviceContext::Submit(const GpuSubmitSync* sync) {
   CloseRecording();
-  try {
-    return device->Commands().Submit(sync);
-  } catch (...) {
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
+  return device->Commands().Submit(sync);
 }
 
 [[gnu::hot]] VkResult D3D11DeviceContext::Finish() {
   CloseRecording();
-  try {
-    return device->Commands().Finish();
-  } catch (...) {
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
+  return device->Commands().Finish();
 }

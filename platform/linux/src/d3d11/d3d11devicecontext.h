@@ -7,6 +7,8 @@
 #include <d3d11.h>
 #include <vulkan/vulkan.h>
 
+#include "common/platformcall.h"
+#include "common/privatedata.h"
 #include "vulkan/gpupipelines.h"
 #include "boundstate.h"
 #include "deviceservices.h"
@@ -33,7 +35,7 @@ struct GpuSubmitSync;
 //
 // Owned by its device. Its references are counted apart from the device's,
 // and each one also holds the device, as in Direct3D.
-class D3D11DeviceContext final : public ID3D11DeviceContext {
+class D3D11DeviceContext final : public NoPrivateData<ID3D11DeviceContext> {
 public:
   explicit D3D11DeviceContext(DeviceServices* device);
   ~D3D11DeviceContext();
@@ -45,13 +47,6 @@ public:
   ULONG STDMETHODCALLTYPE Release() override;
 
   void STDMETHODCALLTYPE GetDevice(ID3D11Device** device) override;
-  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override {
-    return E_NOTIMPL;
-  }
 
   void STDMETHODCALLTYPE VSSetConstantBuffers(UINT startSlot, UINT numBuffers,
                                               ID3D11Buffer* const* buffers) override;
@@ -138,6 +133,15 @@ private:
   // runs is then all recorded.
   void CloseRecording();
   [[gnu::cold]] void Refused(const char* call, const char* rule) const;
+  // Runs the program's call as a platform call; what throws ends it as out
+  // of memory (the call does nothing, and a debug device says so).
+  template <typename Work>
+  void Enter(const char* call, Work&& work) {
+    GuardedVoid(work, [&] { Refused(call, "out of memory"); });
+  }
+  void Copy(const char* call, ID3D11Resource* destination, ID3D11Resource* source);
+  HRESULT MapResource(const char* call, ID3D11Resource* resource, UINT subresource,
+                      D3D11_MAP mapType, UINT mapFlags, D3D11_MAPPED_SUBRESOURCE* mapped);
 
   DeviceServices* device;
   std::atomic<ULONG> references{0};

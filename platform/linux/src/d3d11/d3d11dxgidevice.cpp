@@ -41,16 +41,9 @@ HRESULT D3D11DxgiDevice::Refuse(const char* call, HRESULT hr, const char* rule) 
   return hr;
 }
 
-HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::SetPrivateData(REFGUID, UINT, const void*) {
-  return Refuse("IDXGIDevice::SetPrivateData", E_NOTIMPL, "not done here");
-}
-
-HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::SetPrivateDataInterface(REFGUID, const IUnknown*) {
-  return Refuse("IDXGIDevice::SetPrivateDataInterface", E_NOTIMPL, "not done here");
-}
-
-HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::GetPrivateData(REFGUID, UINT*, void*) {
-  return Refuse("IDXGIDevice::GetPrivateData", E_NOTIMPL, "not done here");
+HRESULT D3D11DxgiDevice::PrivateDataNotDone(const char* method) {
+  DebugReport::Refused(owner.Debug(), "IDXGIDevice", method, "not done here");
+  return E_NOTIMPL;
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSurface(const DXGI_SURFACE_DESC*, UINT, DXGI_USAGE,
@@ -145,15 +138,15 @@ HRESULT STDMETHODCALLTYPE D3D11DxgiDevice::CreateSwapChainImage(const D3D11_TEXT
   return S_OK;
 }
 
-VkCommandBuffer STDMETHODCALLTYPE D3D11DxgiDevice::Recorder() {
+[[gnu::hot]] VkCommandBuffer STDMETHODCALLTYPE D3D11DxgiDevice::Recorder() {
   return context.Recorder();
 }
 
-void STDMETHODCALLTYPE D3D11DxgiDevice::Keep(std::shared_ptr<void> object) {
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DxgiDevice::Keep(std::shared_ptr<void> object) {
   owner.Commands().Keep(std::move(object));
 }
 
-VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Submit(const GpuSubmitSync* sync) {
+[[gnu::hot]] VkResult STDMETHODCALLTYPE D3D11DxgiDevice::Submit(const GpuSubmitSync* sync) {
   return context.Submit(sync);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/privatedata.h"
 #include "dxgi/dxgiinterfaces.h"
 
 class D3D11DeviceContext;
@@ -9,7 +10,7 @@ class DeviceServices;
 // it: part of the device, whose references it counts and whose identity it
 // shares. Knows the adapter the device runs on, and gives a swap chain what
 // it needs of the device.
-class D3D11DxgiDevice final : public ISwapChainDevice {
+class D3D11DxgiDevice final : public NoPrivateData<ISwapChainDevice> {
 public:
   // adapter may be null: it is then found from the device's physical device
   // when first asked for.
@@ -22,9 +23,6 @@ public:
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
 
-  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override;
-  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override;
-  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override;
   HRESULT STDMETHODCALLTYPE GetParent(REFIID riid, void** parent) override;
 
   HRESULT STDMETHODCALLTYPE GetAdapter(IDXGIAdapter** adapter) override;
@@ -49,6 +47,7 @@ public:
                                      D3D11_MAPPED_SUBRESOURCE* mapped) override;
 
 private:
+  HRESULT PrivateDataNotDone(const char* method) override;
   HRESULT FindAdapter();
   // Says why on a debug device, and answers hr.
   [[gnu::cold]] HRESULT Refuse(const char* call, HRESULT hr, const char* rule) const;

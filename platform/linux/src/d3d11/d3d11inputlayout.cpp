@@ -11,13 +11,9 @@
 HRESULT D3D11InputLayout::Create(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* descs,
                                  UINT count, const void* bytecode, SIZE_T length,
                                  D3D11InputLayout** result) {
-  try {
-    return Make(device, descs, count, bytecode, length, result);
-  } catch (...) {
-    // Out of memory for the elements or the program's reading, which the
-    // device reports.
-    return E_OUTOFMEMORY;
-  }
+  // Out of memory for the elements or the program's reading throws to the
+  // device's call, which answers E_OUTOFMEMORY.
+  return Make(device, descs, count, bytecode, length, result);
 }
 
 HRESULT D3D11InputLayout::Make(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* descs,
@@ -129,18 +125,4 @@ const D3D11InputLayout::Element* D3D11InputLayout::Find(const std::string& name,
     }
   }
   return nullptr;
-}
-
-HRESULT STDMETHODCALLTYPE D3D11InputLayout::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11InputLayout)) {
-    AddRef();
-    *object = static_cast<ID3D11InputLayout*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
 }

@@ -22,8 +22,6 @@ public:
   static HRESULT Create(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* elements,
                         UINT count, const void* bytecode, SIZE_T length, D3D11InputLayout** layout);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-
   const std::vector<Element>& Elements() const { return elements; }
   // The element for a semantic, or null.
   const Element* Find(const std::string& name, UINT index) const;

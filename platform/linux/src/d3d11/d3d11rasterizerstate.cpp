@@ -83,20 +83,6 @@ bool D3D11RasterizerState::Matches(const D3D11_RASTERIZER_DESC& other) const {
          same(desc.AntialiasedLineEnable, other.AntialiasedLineEnable);
 }
 
-HRESULT STDMETHODCALLTYPE D3D11RasterizerState::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) {
-    return E_POINTER;
-  }
-  if (riid == __uuidof(IUnknown) || riid == __uuidof(ID3D11DeviceChild) ||
-      riid == __uuidof(ID3D11RasterizerState)) {
-    AddRef();
-    *object = static_cast<ID3D11RasterizerState*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
 void STDMETHODCALLTYPE D3D11RasterizerState::GetDesc(D3D11_RASTERIZER_DESC* result) {
   if (result != nullptr) {
     *result = desc;

@@ -26,7 +26,6 @@ public:
 
   D3D11RasterizerState(DeviceServices* device, const D3D11_RASTERIZER_DESC& desc);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   void STDMETHODCALLTYPE GetDesc(D3D11_RASTERIZER_DESC* desc) override;
 
   const D3D11_RASTERIZER_DESC& Desc() const { return desc; }

@@ -3,6 +3,7 @@
 #include <d3d11.h>
 
 #include "common/comobject.h"
+#include "common/privatedata.h"
 
 class DeviceServices;
 
@@ -10,22 +11,19 @@ class DeviceServices;
 // holds a reference to its device, as in Direct3D; bound to the context and
 // released by the program it lives on without one (the device outlives its
 // context's bindings). It has no private data (those calls answer
-// E_NOTIMPL).
+// E_NOTIMPL). It is IUnknown, ID3D11DeviceChild and Interface; a class that
+// is more (a resource, a view) answers QueryInterface itself.
 template <typename Interface>
-class DeviceChild : public ComObject<Interface> {
+class DeviceChild : public NoPrivateData<ComObject<Interface>> {
 public:
   explicit DeviceChild(DeviceServices* device);
 
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    return this->template QueryThis<ID3D11DeviceChild>(riid, object);
+  }
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
   void STDMETHODCALLTYPE GetDevice(ID3D11Device** result) override;
-  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override {
-    return E_NOTIMPL;
-  }
 
   DeviceServices* Owner() const { return owner; }
 

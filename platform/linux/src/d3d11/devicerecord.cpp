@@ -24,7 +24,7 @@ ID3D11Device* DeviceRecord::Last() {
   return last;
 }
 
-[[gnu::hot]] void DeviceRecord::DrewIndexed(UINT indexCount) {
+void DeviceRecord::DrewIndexed(UINT indexCount) {
   drawIndexedCalls.fetch_add(1, std::memory_order_relaxed);
   indicesDrawn.fetch_add(indexCount, std::memory_order_relaxed);
 }

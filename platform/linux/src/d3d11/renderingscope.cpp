@@ -15,7 +15,7 @@
   }
 }
 
-[[gnu::hot]] void RenderingScope::Use(GpuImageView& view) {
+void RenderingScope::Use(GpuImageView& view) {
   view.lastUse = device.Commands().RecordingSerial();
 }
 
@@ -78,15 +78,15 @@ void RenderingScope::RecordClear(VkCommandBuffer commands, PendingClear& clear) 
   clear.view = nullptr;
 }
 
-void RenderingScope::RecordClears(VkCommandBuffer commands) {
+[[gnu::hot]] void RenderingScope::RecordClears(VkCommandBuffer commands) {
   for (UINT i = 0; i < pendingClearCount; ++i) {
     RecordClear(commands, pendingClears[i]);
   }
   pendingClearCount = 0;
 }
 
-[[gnu::hot]] void RenderingScope::Prepare(VkCommandBuffer commands, GpuImage& image,
-                                          VkImageLayout layout, bool* ordered) {
+void RenderingScope::Prepare(VkCommandBuffer commands, GpuImage& image, VkImageLayout layout,
+                             bool* ordered) {
   if (image.Layout() == layout) {
     *ordered = true;
   } else {

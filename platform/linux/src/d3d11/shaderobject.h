@@ -31,10 +31,6 @@ public:
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    return this->template QueryThis<ID3D11DeviceChild>(riid, object);
-  }
-
   const SpirvModule& Module() const { return program.Module(); }
   const std::shared_ptr<GpuShader>& Shader() const { return program.Shader(); }
 

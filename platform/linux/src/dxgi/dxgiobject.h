@@ -3,20 +3,12 @@
 #include <dxgi.h>
 
 #include "common/comobject.h"
+#include "common/privatedata.h"
 
 // What every DXGI object of the platform shares: counted references and no
 // private data (those calls answer E_NOTIMPL). Each class gives its parent.
 template <typename Interface>
-class DxgiObject : public ComObject<Interface> {
-public:
-  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
-
+class DxgiObject : public NoPrivateData<ComObject<Interface>> {
 protected:
   // QueryInterface for an object that is IUnknown, IDXGIObject, Interface
   // and the interfaces between those named in Bases.

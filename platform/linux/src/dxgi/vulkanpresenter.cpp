@@ -112,7 +112,7 @@ void VulkanPresenter::DropSwapchain(VkSwapchainKHR keep) {
   swapchain = keep;
 }
 
-VkResult VulkanPresenter::CurrentExtent(VkExtent2D* current) {
+[[gnu::hot]] VkResult VulkanPresenter::CurrentExtent(VkExtent2D* current) {
   VkSurfaceCapabilitiesKHR caps{};
   VkResult result =
       vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device.Gpu().PhysicalDevice(), surface, &caps);
@@ -226,7 +226,7 @@ VkResult VulkanPresenter::Rebuild(VkExtent2D wanted) {
   return VK_SUCCESS;
 }
 
-VkResult VulkanPresenter::SourceView(const std::shared_ptr<GpuImage>& image) {
+[[gnu::hot]] VkResult VulkanPresenter::SourceView(const std::shared_ptr<GpuImage>& image) {
   if (source != nullptr && &source->Image() == image.get()) {
     return VK_SUCCESS;
   }
@@ -241,7 +241,7 @@ VkResult VulkanPresenter::SourceView(const std::shared_ptr<GpuImage>& image) {
   return FromVulkan(Show(shown));
 }
 
-VkResult VulkanPresenter::Show(bool* shown) {
+[[gnu::hot]] VkResult VulkanPresenter::Show(bool* shown) {
   *shown = false;
   GpuDevice& gpu = device.Gpu();
   uint32_t index = 0;

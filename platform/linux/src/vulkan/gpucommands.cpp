@@ -94,11 +94,11 @@ VkCommandBuffer GpuCommands::Setup() {
   return commands;
 }
 
-void GpuCommands::Keep(std::shared_ptr<void> object) {
+[[gnu::hot]] void GpuCommands::Keep(std::shared_ptr<void> object) {
   kept.push_back(std::move(object));
 }
 
-[[gnu::hot]] void GpuCommands::Release(std::shared_ptr<GpuInUse> object) noexcept {
+void GpuCommands::Release(std::shared_ptr<GpuInUse> object) noexcept {
   // Another owner still has it and will let go of it here too.
   if (object == nullptr || object.use_count() > 1 || object->lastUse <= completedSerial) {
     return;

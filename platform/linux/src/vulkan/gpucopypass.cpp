@@ -89,8 +89,8 @@ GpuCopyPass::~GpuCopyPass() {
   if (sampler != VK_NULL_HANDLE) vkDestroySampler(handle, sampler, nullptr);
 }
 
-void GpuCopyPass::Record(VkCommandBuffer commands, const GpuImageView& source,
-                         const GpuImageView& target) {
+[[gnu::hot]] void GpuCopyPass::Record(VkCommandBuffer commands, const GpuImageView& source,
+                                      const GpuImageView& target) {
   source.Image().Transition(commands, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
   target.Image().Transition(commands, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
   const VkExtent2D extent{target.Width(), target.Height()};

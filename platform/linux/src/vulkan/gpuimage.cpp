@@ -67,7 +67,7 @@ GpuImage::~GpuImage() {
   }
 }
 
-void GpuImage::Transition(VkCommandBuffer commands, VkImageLayout newLayout) {
+[[gnu::hot]] void GpuImage::Transition(VkCommandBuffer commands, VkImageLayout newLayout) {
   // One heavy barrier per transition keeps the rules simple; the few images
   // of a frame make its cost negligible.
   VkImageMemoryBarrier barrier{};

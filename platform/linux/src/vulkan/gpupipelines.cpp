@@ -8,8 +8,33 @@
 #include "gpulayouts.h"
 
 namespace {
+
 std::atomic<std::uint64_t> nextShaderId{1};
+
+// The handle table keeps for key, made by make(&handle) the first time. The
+// entry is taken before the handle is made, so that a table short of memory
+// throws (to the platform call) before anything is made; a failed make gives
+// the entry back.
+template <typename Table, typename Make>
+VkResult FindOrMake(Table& table, const typename Table::key_type& key,
+                    typename Table::mapped_type* handle, Make make) {
+  *handle = VK_NULL_HANDLE;
+  const auto [entry, added] = table.try_emplace(key, VK_NULL_HANDLE);
+  if (!added) {
+    *handle = entry->second;
+    return VK_SUCCESS;
+  }
+  const VkResult result = make(handle);
+  if (result != VK_SUCCESS) {
+    table.erase(entry);
+    *handle = VK_NULL_HANDLE;
+    return result;
+  }
+  entry->second = *handle;
+  return VK_SUCCESS;
 }
+
+}  // namespace
 
 VkResult GpuShader::Create(const GpuDevice& device, const std::vector<std::uint32_t>& words,
                            const std::string& entryPoint, std::shared_ptr<GpuShader>* shader) {
@@ -89,11 +114,13 @@ bool GpuPipelines::KeyEqual::operator()(const GpuPipelineKey& a, const GpuPipeli
 }
 
 VkResult GpuPipelines::UniformTemplate(std::uint32_t bindings, VkDescriptorUpdateTemplate* update) {
-  auto found = uniformTemplates.find(bindings);
-  if (found != uniformTemplates.end()) {
-    *update = found->second;
-    return VK_SUCCESS;
-  }
+  return FindOrMake(uniformTemplates, bindings, update, [&](VkDescriptorUpdateTemplate* made) {
+    return MakeUniformTemplate(bindings, made);
+  });
+}
+
+VkResult GpuPipelines::MakeUniformTemplate(std::uint32_t bindings,
+                                           VkDescriptorUpdateTemplate* update) const {
   VkDescriptorUpdateTemplateEntry entries[2 * GpuUniformSlotsPerStage]{};
   std::uint32_t count = 0;
   for (std::uint32_t binding = 0; binding < 2 * GpuUniformSlotsPerStage; ++binding) {
@@ -114,43 +141,16 @@ VkResult GpuPipelines::UniformTemplate(std::uint32_t bindings, VkDescriptorUpdat
   info.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
   info.pipelineLayout = layout;
   info.set = 0;
-  VkResult result = vkCreateDescriptorUpdateTemplate(device.Device(), &info, nullptr, update);
-  if (result != VK_SUCCESS) {
-    *update = VK_NULL_HANDLE;
-    return result;
-  }
-  try {
-    uniformTemplates.emplace(bindings, *update);
-  } catch (...) {
-    vkDestroyDescriptorUpdateTemplate(device.Device(), *update, nullptr);
-    *update = VK_NULL_HANDLE;
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
-  return VK_SUCCESS;
+  return vkCreateDescriptorUpdateTemplate(device.Device(), &info, nullptr, update);
 }
 
 VkResult GpuPipelines::Get(const GpuPipelineKey& key, const GpuShader& vertex,
                            const GpuShader* fragment, VkPipeline* pipeline) {
   // Looked up when the bound state changes: nothing is allocated unless a
   // pipeline is made.
-  auto found = pipelines.find(key);
-  if (found != pipelines.end()) {
-    *pipeline = found->second;
-    return VK_SUCCESS;
-  }
-  VkResult result = Build(device, key, vertex, fragment, layout, pipeline);
-  if (result != VK_SUCCESS) {
-    return result;
-  }
-  try {
-    pipelines.emplace(key, *pipeline);
-  } catch (...) {
-    // Out of memory for the table: the pipeline cannot be kept.
-    vkDestroyPipeline(device.Device(), *pipeline, nullptr);
-    *pipeline = VK_NULL_HANDLE;
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
-  return VK_SUCCESS;
+  return FindOrMake(pipelines, key, pipeline, [&](VkPipeline* made) {
+    return Build(device, key, vertex, fragment, layout, made);
+  });
 }
 
 namespace {

@@ -114,11 +114,11 @@ public:
   VkPipelineLayout Layout() const { return layout; }
   // The template that pushes uniform buffers to the bindings set in
   // bindings (bit n: binding n), from VkDescriptorBufferInfo in binding
-  // order; made on first use. Throws nothing: a failed allocation is
-  // VK_ERROR_OUT_OF_HOST_MEMORY.
+  // order; made on first use. A table without memory throws, to the
+  // platform call that asked.
   VkResult UniformTemplate(std::uint32_t bindings, VkDescriptorUpdateTemplate* update);
   // The pipeline for key; vertex and fragment must be the shaders it names.
-  // Throws nothing: a failed allocation is VK_ERROR_OUT_OF_HOST_MEMORY.
+  // A table without memory throws, to the platform call that asked.
   VkResult Get(const GpuPipelineKey& key, const GpuShader& vertex, const GpuShader* fragment,
                VkPipeline* pipeline);
   std::size_t Count() const { return pipelines.size(); }
@@ -129,6 +129,7 @@ public:
 
 private:
   explicit GpuPipelines(const GpuDevice& device) : device(device) {}
+  VkResult MakeUniformTemplate(std::uint32_t bindings, VkDescriptorUpdateTemplate* update) const;
 
   // Keys have no padding, so their bytes hash and compare.
   struct KeyHash {

@@ -25,7 +25,7 @@ GpuUploadRing::GpuUploadRing(const GpuDevice& device, GpuCommands& commands)
 
 GpuUploadRing::~GpuUploadRing() = default;
 
-VkResult GpuUploadRing::Allocate(VkDeviceSize size, Allocation* allocation) {
+[[gnu::hot]] VkResult GpuUploadRing::Allocate(VkDeviceSize size, Allocation* allocation) {
   size = std::max<VkDeviceSize>(size, 1);
   const VkDeviceSize rounded = (size + alignment - 1) / alignment * alignment;
   if (!open || open->used + rounded > open->buffer->Size()) {
@@ -67,7 +67,7 @@ VkResult GpuUploadRing::Allocate(VkDeviceSize size, Allocation* allocation) {
   return VK_SUCCESS;
 }
 
-[[gnu::hot]] void GpuUploadRing::MarkUsed(const Allocation& allocation) {
+void GpuUploadRing::MarkUsed(const Allocation& allocation) {
   if (allocation.chunk) {
     allocation.chunk->lastUse = commands.RecordingSerial();
   }

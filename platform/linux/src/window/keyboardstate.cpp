@@ -125,7 +125,7 @@ void MapKeys(Display* display) {
 
 }  // namespace
 
-[[gnu::hot]] SHORT KeyboardState::Query(int code, bool available) {
+SHORT KeyboardState::Query(int code, bool available) {
   SHORT answer = 0;
   if (testAnswer != nullptr && testAnswer(code, answer)) {
     return answer;

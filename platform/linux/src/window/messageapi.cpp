@@ -29,7 +29,8 @@ WPARAM CharacterOf(WPARAM code) {
 
 }  // namespace
 
-BOOL WINAPI PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
+[[gnu::hot]] BOOL WINAPI PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax,
+                                      UINT remove) {
   if (msg == nullptr) {
     return FALSE;
   }

@@ -18,7 +18,7 @@ bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
 
 }  // namespace
 
-MessageQueue& MessageQueue::Instance() {
+[[gnu::hot]] MessageQueue& MessageQueue::Instance() {
   static MessageQueue queue;
   return queue;
 }
@@ -38,7 +38,8 @@ void MessageQueue::PostQuit(int exitCode) {
   quitCode = exitCode;
 }
 
-bool MessageQueue::Take(MSG& msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
+[[gnu::hot]] bool MessageQueue::Take(MSG& msg, HWND window, UINT filterMin, UINT filterMax,
+                                     bool remove) {
   for (auto it = posted.begin(); it != posted.end(); ++it) {
     if (Matches(*it, window, filterMin, filterMax)) {
       msg = *it;

@@ -116,7 +116,7 @@ void VideoSystem::ScreenSize(int& width, int& height) {
   }
 }
 
-void VideoSystem::Pump() {
+[[gnu::hot]] void VideoSystem::Pump() {
   if (state.headless || !state.started) {
     return;
   }

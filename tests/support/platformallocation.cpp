@@ -17,6 +17,8 @@ const long MaxCalls = 4096;
 thread_local bool counting = false;
 thread_local int countedBefore = 0;
 thread_local int counted[MaxCalls];
+// The call whose allocation fails: AnyCall for any, and none before Fail.
+const long AnyCall = -3;
 thread_local long armedCall = -2;
 thread_local int countdown = 0;
 thread_local bool failed = false;
@@ -49,7 +51,7 @@ bool FailsNow(const void* caller) {
       counted[call]++;
     }
   }
-  if (countdown > 0 && call == armedCall && --countdown == 0) {
+  if (countdown > 0 && (call == armedCall || armedCall == AnyCall) && --countdown == 0) {
     failed = true;
     return true;
   }
@@ -86,6 +88,10 @@ void Fail(long index, int nth) {
   armedCall = index;
   countdown = nth;
   failed = false;
+}
+
+void FailAny(int nth) {
+  Fail(AnyCall, nth);
 }
 
 bool Failed() {
