@@ -10,6 +10,9 @@ packages=(
   # HLSL compiler, and the X core fonts SDL's message boxes draw with.
   libsdl2-dev libx11-dev libvulkan-dev mesa-vulkan-drivers libshaderc-dev spirv-headers
   glslang-dev glslang-tools spirv-tools
+  # DXBC (Direct3D's bytecode) to SPIR-V; spirv-tools' validator checks
+  # what it makes.
+  libvkd3d-dev
   xfonts-base
   # The title bar and borders of SDL's windows on Wayland (only recommended
   # by SDL's packages, so not installed with it here).

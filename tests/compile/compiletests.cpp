@@ -113,6 +113,10 @@ TEST_F(CompileTest, ValidProgramsGiveCode) {
       {L"lit.vs", "LightVertexShader", "vs_5_0", StrictDebug},
       {L"lit.ps", "LightPixelShader", "ps_5_0", StrictDebug},
       {L"lit.vs", "LightVertexShader", "vs_5_0", 0},
+      // Shader model 4, which older programs ask for.
+      {L"plain.vs", "PlainVertexShader", "vs_4_0", Strict},
+      {L"plain.ps", "PlainPixelShader", "ps_4_0", Strict},
+      {L"lit.vs", "LightVertexShader", "vs_4_1", Strict},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.file) + " " + c.entry + " flags " + std::to_string(c.flags));
@@ -186,14 +190,34 @@ TEST_F(CompileTest, UnknownProfileFails) {
 // compiler accepts them (even gs_5_0 for a vertex program), so this holds on
 // Linux only.
 TEST_F(CompileTest, ProfilesOutsideTheSubsetAreNotImplemented) {
-  for (const char* profile : {"vs_4_0", "gs_5_0", "cs_5_0", "ps_4_0_level_9_3"}) {
+  for (const char* profile : {"vs_4_0_level_9_3", "gs_5_0", "cs_5_0", "ps_4_0_level_9_3"}) {
     SCOPED_TRACE(profile);
     Blob code;
     Blob messages;
     EXPECT_EQ(Compile(L"plain.vs", "PlainVertexShader", profile, Strict, code, messages),
               E_NOTIMPL);
     EXPECT_EQ(code.Get(), nullptr);
-    EXPECT_EQ(messages.Get(), nullptr);
+    ASSERT_NE(messages.Get(), nullptr);
+    EXPECT_NE(messages.Text().find(std::string("the profile ") + profile + " is not compiled here"),
+              std::string::npos)
+        << messages.Text();
+  }
+}
+
+// Flags that ask for what the Linux compiler does not do: the same, with a
+// message naming them.
+TEST_F(CompileTest, FlagsOutsideTheSubsetAreNotImplemented) {
+  const UINT software = 1u << 6;        // a vertex program for software processing
+  const UINT compatibility = 1u << 12;  // shader model 3 syntax in a model 4 program
+  for (UINT flags : {software, compatibility}) {
+    SCOPED_TRACE(flags);
+    Blob code;
+    Blob messages;
+    EXPECT_EQ(Compile(L"plain.vs", "PlainVertexShader", "vs_5_0", flags, code, messages),
+              E_NOTIMPL);
+    EXPECT_EQ(code.Get(), nullptr);
+    ASSERT_NE(messages.Get(), nullptr);
+    EXPECT_NE(messages.Text().find("not done here"), std::string::npos) << messages.Text();
   }
 }
 #endif
@@ -342,16 +366,19 @@ TEST_F(CompileTest, NamesThatAreNoUnicodeAreRefused) {
   EXPECT_EQ(messages.Get(), nullptr);
 }
 
-TEST_F(CompileTest, IncludeHandlersAreNotImplemented) {
-  // Never called: the handler is refused before anything is compiled.
+#endif
+
+// The include handler reaches the compiler, here the standard file include.
+TEST_F(CompileTest, IncludeHandlersFindTheIncludedFiles) {
   Blob code;
   Blob messages;
-  LPD3D10INCLUDE include = reinterpret_cast<LPD3D10INCLUDE>(&code);
-  EXPECT_EQ(D3DX11CompileFromFileW(L"plain.vs", nullptr, include, "PlainVertexShader", "vs_5_0",
-                                   Strict, 0, nullptr, code.Address(), messages.Address(), nullptr),
-            E_NOTIMPL);
-  EXPECT_EQ(code.Get(), nullptr);
+  const LPD3D10INCLUDE standard = reinterpret_cast<LPD3D10INCLUDE>(static_cast<UINT_PTR>(1));
+  EXPECT_EQ(
+      D3DX11CompileFromFileW(L"includes.ps", nullptr, standard, "IncludingPixelShader", "ps_5_0",
+                             Strict, 0, nullptr, code.Address(), messages.Address(), nullptr),
+      S_OK)
+      << (messages.Get() != nullptr ? messages.Text() : "");
+  ExpectProgram(code);
 }
-#endif
 
 }  // namespace

@@ -131,6 +131,19 @@ void D3D11Test::CreateProgram(const wchar_t* vsFile, const char* vsEntry, const 
   context->PSSetShader(pixelShader.Get(), nullptr, 0);
 }
 
+void D3D11Test::CreateCompiledProgram(const char* vsName, const char* psName,
+                                      std::vector<unsigned char>& vsCode) {
+  vsCode = LoadCompiled(vsName);
+  const std::vector<unsigned char> psCode = LoadCompiled(psName);
+  ASSERT_TRUE(!vsCode.empty() && !psCode.empty());
+  ASSERT_TRUE(Succeeded(
+      device->CreateVertexShader(vsCode.data(), vsCode.size(), nullptr, vertexShader.Put())));
+  ASSERT_TRUE(Succeeded(
+      device->CreatePixelShader(psCode.data(), psCode.size(), nullptr, pixelShader.Put())));
+  context->VSSetShader(vertexShader.Get(), nullptr, 0);
+  context->PSSetShader(pixelShader.Get(), nullptr, 0);
+}
+
 void D3D11Test::UseColorProgram() {
   ComRef<ID3DBlob> vsCode;
   ASSERT_NO_FATAL_FAILURE(CreateProgram(L"vertexcolor.vs", "ColorVertexShader", L"vertexcolor.ps",

@@ -44,6 +44,10 @@ protected:
   // Compiles and creates the vertex and pixel programs of a .vs/.ps pair.
   void CreateProgram(const wchar_t* vsFile, const char* vsEntry, const wchar_t* psFile,
                      const char* psEntry, ComRef<ID3DBlob>& vsCode);
+  // Creates and binds the vertex and pixel programs of two compiled files
+  // (LoadCompiled); vsCode receives the vertex program's bytes.
+  void CreateCompiledProgram(const char* vsName, const char* psName,
+                             std::vector<unsigned char>& vsCode);
   // The vertex-colour programs with the POSITION, COLOR layout, bound.
   void UseColorProgram();
   void SetRasterizer(D3D11_CULL_MODE cull, BOOL frontCounterClockwise = FALSE);

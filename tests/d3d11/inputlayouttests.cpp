@@ -1,12 +1,17 @@
 // Input layouts: vertex inputs are matched to the elements by semantic name
 // and index, not by position, and a layout that misses an input the vertex
-// program needs cannot be created.
+// program needs cannot be created; the same for programs compiled now and
+// for the Windows compiler's DXBC of the same source.
 
 #include <cstring>
 #include <ostream>
 #include <vector>
 
+#include <string>
+#include <tuple>
+
 #include "d3d11fixture.h"
+#include "shadercompile.h"
 
 namespace {
 
@@ -38,16 +43,39 @@ constexpr DXGI_FORMAT Float4 = DXGI_FORMAT_R32G32B32A32_FLOAT;
 constexpr Color Color0{1, 0.5f, 0, 0};
 constexpr Color Color1{0, 0, 0.25f, 1};
 
-class InputLayout : public D3D11Test, public ::testing::WithParamInterface<LayoutCase> {};
+// Where the programs come from: the compile call now, or the compiled/
+// folder's DXBC of the same files.
+enum class Bytecode { Compiled, Dxbc };
+
+class InputLayout : public D3D11Test,
+                    public ::testing::WithParamInterface<std::tuple<LayoutCase, Bytecode>> {};
+
+// "vertexcolor.vs" becomes "vertexcolor.vs_5_0.cso".
+std::string CompiledName(const wchar_t* file) {
+  std::string name;
+  for (const wchar_t* c = file; *c != L'\0'; ++c) name += static_cast<char>(*c);
+  return name + "_5_0.cso";
+}
 
 TEST_P(InputLayout, MatchesElementsBySemantic) {
-  const LayoutCase& c = GetParam();
-  ComRef<ID3DBlob> vsCode;
-  ASSERT_NO_FATAL_FAILURE(
-      CreateProgram(c.file, c.entry, L"vertexcolor.ps", "ColorPixelShader", vsCode));
-  HRESULT hr =
-      device->CreateInputLayout(c.elements.data(), static_cast<UINT>(c.elements.size()),
-                                vsCode->GetBufferPointer(), vsCode->GetBufferSize(), layout.Put());
+  const LayoutCase& c = std::get<0>(GetParam());
+  const void* code = nullptr;
+  SIZE_T codeSize = 0;
+  ComRef<ID3DBlob> vsBlob;
+  std::vector<unsigned char> vsBytes;
+  if (std::get<1>(GetParam()) == Bytecode::Compiled) {
+    ASSERT_NO_FATAL_FAILURE(
+        CreateProgram(c.file, c.entry, L"vertexcolor.ps", "ColorPixelShader", vsBlob));
+    code = vsBlob->GetBufferPointer();
+    codeSize = vsBlob->GetBufferSize();
+  } else {
+    ASSERT_NO_FATAL_FAILURE(
+        CreateCompiledProgram(CompiledName(c.file).c_str(), "vertexcolor.ps_5_0.cso", vsBytes));
+    code = vsBytes.data();
+    codeSize = vsBytes.size();
+  }
+  HRESULT hr = device->CreateInputLayout(c.elements.data(), static_cast<UINT>(c.elements.size()),
+                                         code, codeSize, layout.Put());
   if (!c.creates) {
     EXPECT_TRUE(FAILED(hr)) << "Got " << HrText(hr) << ", expected a failure.";
     EXPECT_FALSE(layout) << "A failed CreateInputLayout handed out a layout.";
@@ -81,92 +109,97 @@ TEST_P(InputLayout, MatchesElementsBySemantic) {
 
 INSTANTIATE_TEST_SUITE_P(
     D3D11, InputLayout,
-    ::testing::Values(
-        // The viewer's pattern: elements in the program's order, the second
-        // appended after the first.
-        LayoutCase{"InProgramOrder",
-                   L"vertexcolor.vs",
-                   "ColorVertexShader",
-                   {Element("POSITION", 0, Float3, 0),
-                    Element("COLOR", 0, Float4, D3D11_APPEND_ALIGNED_ELEMENT)},
-                   true,
-                   7,
-                   0,
-                   {{3, Red}},
-                   Red},
-        // The colour first in the vertex and in the element list.
-        LayoutCase{"ElementsReordered",
-                   L"vertexcolor.vs",
-                   "ColorVertexShader",
-                   {Element("COLOR", 0, Float4, 0), Element("POSITION", 0, Float3, 16)},
-                   true,
-                   7,
-                   4,
-                   {{0, Green}},
-                   Green},
-        // COLOR1 listed and stored before COLOR0: the index tells them apart.
-        // The program takes red and green from COLOR0, blue and alpha from
-        // COLOR1.
-        LayoutCase{"SemanticIndexDecides",
-                   L"twocolors.vs",
-                   "TwoColorVertexShader",
-                   {Element("COLOR", 1, Float4, 0), Element("POSITION", 0, Float3, 16),
-                    Element("COLOR", 0, Float4, 28)},
-                   true,
-                   11,
-                   4,
-                   {{0, Color1}, {7, Color0}},
-                   {1, 0.5f, 0.25f, 1}},
-        // Semantic names are compared without regard to case.
-        LayoutCase{"NamesIgnoreCase",
-                   L"vertexcolor.vs",
-                   "ColorVertexShader",
-                   {Element("Position", 0, Float3, 0),
-                    Element("color", 0, Float4, D3D11_APPEND_ALIGNED_ELEMENT)},
-                   true,
-                   7,
-                   0,
-                   {{3, Green}},
-                   Green},
-        // An element the program does not read is allowed.
-        LayoutCase{"ExtraElementIgnored",
-                   L"vertexcolor.vs",
-                   "ColorVertexShader",
-                   {Element("POSITION", 0, Float3, 0), Element("NORMAL", 0, Float3, 12),
-                    Element("COLOR", 0, Float4, 24)},
-                   true,
-                   10,
-                   0,
-                   {{6, Yellow}},
-                   Yellow},
-        LayoutCase{"MissingSemanticFails",
-                   L"vertexcolor.vs",
-                   "ColorVertexShader",
-                   {Element("POSITION", 0, Float3, 0)},
-                   false,
-                   0,
-                   0,
-                   {},
-                   {}},
-        LayoutCase{"OtherNameFails",
-                   L"vertexcolor.vs",
-                   "ColorVertexShader",
-                   {Element("POSITION", 0, Float3, 0), Element("NORMAL", 0, Float4, 12)},
-                   false,
-                   0,
-                   0,
-                   {},
-                   {}},
-        LayoutCase{"OtherIndexFails",
-                   L"twocolors.vs",
-                   "TwoColorVertexShader",
-                   {Element("POSITION", 0, Float3, 0), Element("COLOR", 0, Float4, 12),
-                    Element("COLOR", 2, Float4, 28)},
-                   false,
-                   0,
-                   0,
-                   {},
-                   {}}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+    ::testing::Combine(
+        ::testing::Values(
+            // The viewer's pattern: elements in the program's order, the second
+            // appended after the first.
+            LayoutCase{"InProgramOrder",
+                       L"vertexcolor.vs",
+                       "ColorVertexShader",
+                       {Element("POSITION", 0, Float3, 0),
+                        Element("COLOR", 0, Float4, D3D11_APPEND_ALIGNED_ELEMENT)},
+                       true,
+                       7,
+                       0,
+                       {{3, Red}},
+                       Red},
+            // The colour first in the vertex and in the element list.
+            LayoutCase{"ElementsReordered",
+                       L"vertexcolor.vs",
+                       "ColorVertexShader",
+                       {Element("COLOR", 0, Float4, 0), Element("POSITION", 0, Float3, 16)},
+                       true,
+                       7,
+                       4,
+                       {{0, Green}},
+                       Green},
+            // COLOR1 listed and stored before COLOR0: the index tells them apart.
+            // The program takes red and green from COLOR0, blue and alpha from
+            // COLOR1.
+            LayoutCase{"SemanticIndexDecides",
+                       L"twocolors.vs",
+                       "TwoColorVertexShader",
+                       {Element("COLOR", 1, Float4, 0), Element("POSITION", 0, Float3, 16),
+                        Element("COLOR", 0, Float4, 28)},
+                       true,
+                       11,
+                       4,
+                       {{0, Color1}, {7, Color0}},
+                       {1, 0.5f, 0.25f, 1}},
+            // Semantic names are compared without regard to case.
+            LayoutCase{"NamesIgnoreCase",
+                       L"vertexcolor.vs",
+                       "ColorVertexShader",
+                       {Element("Position", 0, Float3, 0),
+                        Element("color", 0, Float4, D3D11_APPEND_ALIGNED_ELEMENT)},
+                       true,
+                       7,
+                       0,
+                       {{3, Green}},
+                       Green},
+            // An element the program does not read is allowed.
+            LayoutCase{"ExtraElementIgnored",
+                       L"vertexcolor.vs",
+                       "ColorVertexShader",
+                       {Element("POSITION", 0, Float3, 0), Element("NORMAL", 0, Float3, 12),
+                        Element("COLOR", 0, Float4, 24)},
+                       true,
+                       10,
+                       0,
+                       {{6, Yellow}},
+                       Yellow},
+            LayoutCase{"MissingSemanticFails",
+                       L"vertexcolor.vs",
+                       "ColorVertexShader",
+                       {Element("POSITION", 0, Float3, 0)},
+                       false,
+                       0,
+                       0,
+                       {},
+                       {}},
+            LayoutCase{"OtherNameFails",
+                       L"vertexcolor.vs",
+                       "ColorVertexShader",
+                       {Element("POSITION", 0, Float3, 0), Element("NORMAL", 0, Float4, 12)},
+                       false,
+                       0,
+                       0,
+                       {},
+                       {}},
+            LayoutCase{"OtherIndexFails",
+                       L"twocolors.vs",
+                       "TwoColorVertexShader",
+                       {Element("POSITION", 0, Float3, 0), Element("COLOR", 0, Float4, 12),
+                        Element("COLOR", 2, Float4, 28)},
+                       false,
+                       0,
+                       0,
+                       {},
+                       {}}),
+        ::testing::Values(Bytecode::Compiled, Bytecode::Dxbc)),
+    [](const ::testing::TestParamInfo<std::tuple<LayoutCase, Bytecode>>& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == Bytecode::Dxbc ? "_Dxbc" : "_Compiled");
+    });
 
 }  // namespace

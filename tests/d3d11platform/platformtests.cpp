@@ -888,7 +888,7 @@ const RefusalCase RefusalCases[] = {
        ID3D11PixelShader* shader = nullptr;
        EXPECT_EQ(E_INVALIDARG, s.device->CreatePixelShader(words, sizeof words, nullptr, &shader));
      },
-     "D3D11 ERROR: ID3D11Device::CreatePixelShader: the bytecode is not a SPIR-V program"},
+     "D3D11 ERROR: ID3D11Device::CreatePixelShader: the bytecode is neither DXBC nor SPIR-V"},
     {"RasterizerStateOfNoDescription",
      [](Scene& s) {
        ID3D11RasterizerState* state = nullptr;

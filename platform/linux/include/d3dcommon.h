@@ -88,7 +88,24 @@ typedef struct _D3D_SHADER_MACRO {
 } D3D_SHADER_MACRO;
 typedef D3D_SHADER_MACRO D3D10_SHADER_MACRO;
 
-// Include handlers are never passed (always null); declared so that the
-// compile call has the SDK's signature.
-struct ID3DInclude;
+// Where an #include names its file: "local" (quotes) or <system>.
+typedef enum D3D_INCLUDE_TYPE {
+  D3D_INCLUDE_LOCAL = 0,
+  D3D_INCLUDE_SYSTEM = 1,
+  D3D10_INCLUDE_LOCAL = 0,
+  D3D10_INCLUDE_SYSTEM = 1,
+} D3D_INCLUDE_TYPE;
+
+// A compile's source of included files, as the program gives it. Not a COM
+// object: it has no reference count. Open hands out the file's bytes,
+// which stay the handler's until Close.
+struct ID3DInclude {
+  virtual HRESULT STDMETHODCALLTYPE Open(D3D_INCLUDE_TYPE IncludeType, LPCSTR pFileName,
+                                         LPCVOID pParentData, LPCVOID* ppData, UINT* pBytes) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Close(LPCVOID pData) = 0;
+
+protected:
+  ~ID3DInclude() = default;
+};
 typedef ID3DInclude ID3D10Include;
+typedef ID3DInclude* LPD3DINCLUDE;

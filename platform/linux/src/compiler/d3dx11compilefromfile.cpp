@@ -1,6 +1,5 @@
 #include <d3dx11async.h>
 
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -8,38 +7,9 @@
 #include "common/memoryblob.h"
 #include "common/platformcall.h"
 #include "common/widestring.h"
-#include "compilerprocess.h"
-#include "sourcefile.h"
+#include "shadercompile.h"
 
 namespace {
-
-// Profiles Direct3D knows but this platform does not compile.
-const char* const OtherProfiles[] = {
-    "vs_4_0",           "vs_4_1", "ps_4_0",           "ps_4_1",           "gs_4_0",
-    "gs_4_1",           "gs_5_0", "hs_5_0",           "ds_5_0",           "cs_4_0",
-    "cs_4_1",           "cs_5_0", "vs_4_0_level_9_1", "vs_4_0_level_9_3", "ps_4_0_level_9_1",
-    "ps_4_0_level_9_3", "vs_2_0", "vs_3_0",           "ps_2_0",           "ps_3_0",
-    "fx_4_0",           "fx_4_1", "fx_5_0",           "lib_4_0",          "lib_4_1",
-    "lib_5_0",          "tx_1_0"};
-
-// S_OK with the stage for the profiles compiled here; E_NOTIMPL for other
-// Direct3D profiles; E_INVALIDARG for names that are no profile.
-HRESULT StageOf(const char* profile, HlslCompiler::Stage& stage) {
-  if (std::strcmp(profile, "vs_5_0") == 0) {
-    stage = HlslCompiler::Stage::Vertex;
-    return S_OK;
-  }
-  if (std::strcmp(profile, "ps_5_0") == 0) {
-    stage = HlslCompiler::Stage::Pixel;
-    return S_OK;
-  }
-  for (const char* other : OtherProfiles) {
-    if (std::strcmp(profile, other) == 0) {
-      return E_NOTIMPL;
-    }
-  }
-  return E_INVALIDARG;
-}
 
 void OutOfMemoryMessage(LPCWSTR sourceFile, ID3D10Blob** messages) {
   if (messages == nullptr || *messages != nullptr) {
@@ -72,56 +42,18 @@ HRESULT Compile(LPCWSTR sourceFile, const D3D10_SHADER_MACRO* defines, LPD3D10IN
   if (code == nullptr || sourceFile == nullptr || entryPoint == nullptr || profile == nullptr) {
     return E_INVALIDARG;
   }
-  // Compiles run on the caller's thread, and sources include nothing.
-  if (pump != nullptr || include != nullptr) {
+  // Compiles run on the caller's thread.
+  if (pump != nullptr) {
     return E_NOTIMPL;
   }
-  HlslCompiler::Stage stage;
-  HRESULT result = StageOf(profile, stage);
-  if (FAILED(result)) {
-    return result;
-  }
-
   std::string path;
   if (!Utf8FromWide(sourceFile, path)) {
     return E_INVALIDARG;
   }
-  // Win32 separates folders with either slash.
-  for (char& c : path) {
-    if (c == '\\') {
-      c = '/';
-    }
-  }
-  // The one copy of the source: the request and the socket read from it.
-  std::string source;
-  std::string refusal;
-  result = SourceFile::Read(path, source, refusal);
-  if (!refusal.empty()) {
-    // Told as the compiler tells its errors, so that it reaches the user
-    // as a source that does not compile does.
-    const std::string text = path + ": error: " + refusal + "\n";
-    HRESULT made =
-        messages != nullptr ? MemoryBlob::Create(text.c_str(), text.size() + 1, messages) : S_OK;
-    return FAILED(made) ? made : result;
-  }
-  if (FAILED(result)) {
-    return result;
-  }
-  CompilerWire::Request request;
-  request.source = source;
-
-  // Compile flags other than debug information (strictness, optimisation
-  // levels) have no counterpart here; the SPIR-V is the same without them.
-  request.options.stage = stage;
-  request.options.entryPoint = entryPoint;
-  request.options.debugInfo = (flags & D3D10_SHADER_DEBUG) != 0;
-  for (const D3D_SHADER_MACRO* define = defines; define != nullptr && define->Name != nullptr;
-       ++define) {
-    request.options.defines.emplace_back(define->Name,
-                                         define->Definition != nullptr ? define->Definition : "");
-  }
-  request.fileName = path;
-  return CompilerProcess::Compile(request, code, messages);
+  // The flags are D3DCompile's (the D3D10 shader flags have the same
+  // values), and so is everything the call does with them.
+  return ShaderCompile::FromFile(std::move(path), defines, include, entryPoint, profile, flags, 0,
+                                 code, messages);
 }
 
 }  // namespace

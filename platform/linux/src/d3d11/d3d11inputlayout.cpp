@@ -83,7 +83,7 @@ HRESULT D3D11InputLayout::Make(DeviceServices* device, const D3D11_INPUT_ELEMENT
 
   // Every input the program reads must come from an element.
   SpirvModule module;
-  const char* unused = nullptr;
+  std::string unused;
   HRESULT hr = ShaderProgram::Parse(bytecode, length, SpirvModule::Stage::Vertex, &module, &unused);
   if (FAILED(hr)) {
     return refuse(E_INVALIDARG, "the shader bytecode is not a vertex program");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <d3d11.h>
 
@@ -12,13 +13,16 @@ class GpuShader;
 
 // What vertex and pixel shaders share: SPIR-V of one stage, checked, with
 // its constant buffers, textures and samplers renumbered to that stage's
-// bindings (ShaderBindings), and the Vulkan module made from it.
+// bindings (ShaderBindings), and the Vulkan module made from it. DXBC
+// (Direct3D's own bytecode, as its compilers make it) is translated to
+// SPIR-V first, and its inputs named from its input signature; the
+// platform's compile call makes SPIR-V directly.
 class ShaderProgram {
 public:
   // Checks that code is a program of stage this platform can run; fills
   // module. A refusal names the broken rule in *rule.
   static HRESULT Parse(const void* bytecode, SIZE_T length, SpirvModule::Stage stage,
-                       SpirvModule* module, const char** rule);
+                       SpirvModule* module, std::string* rule);
 
   // Parses, then builds the program with its bindings moved to the stage's.
   // A null program only checks the code and answers S_FALSE. A debug
@@ -30,6 +34,9 @@ public:
   const std::shared_ptr<GpuShader>& Shader() const { return shader; }
 
 private:
+  static HRESULT ParseDxbc(const void* bytecode, SIZE_T length, SpirvModule* module,
+                           std::string* rule);
+
   SpirvModule module;
   std::shared_ptr<GpuShader> shader;
 };

@@ -213,6 +213,16 @@ bool SpirvModule::Parse(const void* code, std::size_t bytes) {
   return true;
 }
 
+bool SpirvModule::NameInput(std::uint32_t location, const std::string& semantic) {
+  for (Variable& input : inputs) {
+    if (input.location == location) {
+      input.semantic = semantic;
+      return true;
+    }
+  }
+  return false;
+}
+
 void SpirvModule::ShiftBindings(std::uint32_t shift) {
   for (Resource& resource : resources) {
     resource.binding += shift;

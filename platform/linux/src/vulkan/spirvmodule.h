@@ -42,6 +42,11 @@ public:
   // Resources other than those (storage, texel buffers, arrays of them).
   bool HasOtherResources() const { return otherResources; }
 
+  // Gives the input at location the semantic it was declared with, for
+  // programs whose SPIR-V does not carry semantics (those translated from
+  // DXBC, whose signature names them). False when no input is there.
+  bool NameInput(std::uint32_t location, const std::string& semantic);
+
   // Moves every resource to descriptor set 0, binding + shift.
   void ShiftBindings(std::uint32_t shift);
 

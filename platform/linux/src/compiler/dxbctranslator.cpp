@@ -1,0 +1,120 @@
+#include "dxbctranslator.h"
+
+// The library's header uses size_t without declaring it.
+#include <cstddef>
+
+#include <spirv-tools/libspirv.h>
+#include <vkd3d_shader.h>
+
+namespace {
+
+const char* ErrorName(int result) {
+  switch (result) {
+    case VKD3D_ERROR_OUT_OF_MEMORY:
+      return "out of memory";
+    case VKD3D_ERROR_INVALID_ARGUMENT:
+      return "the bytecode is malformed";
+    case VKD3D_ERROR_INVALID_SHADER:
+      return "the program is not valid";
+    case VKD3D_ERROR_NOT_IMPLEMENTED:
+      return "the program uses what the translator does not do";
+    default:
+      return "the translator failed";
+  }
+}
+
+DxbcWire::Reply Refused(int result, const char* what, char* messages) {
+  DxbcWire::Reply reply;
+  reply.status = result == VKD3D_ERROR_OUT_OF_MEMORY ? DxbcWire::Status::OutOfMemory
+                                                     : DxbcWire::Status::Refused;
+  reply.messages = std::string(what) + ": " + ErrorName(result) + "\n";
+  if (messages != nullptr) {
+    reply.messages += messages;
+  }
+  vkd3d_shader_free_messages(messages);
+  return reply;
+}
+
+// The library can translate malformed bytecode into malformed SPIR-V, which
+// would reach the Vulkan driver; the validator's first complaint, or empty
+// when the words are valid.
+std::string Invalidity(const vkd3d_shader_code& spirv) {
+  spv_context context = spvContextCreate(SPV_ENV_VULKAN_1_0);
+  if (context == nullptr) {
+    return "the SPIR-V validator could not be made";
+  }
+  spv_const_binary_t binary{static_cast<const std::uint32_t*>(spirv.code),
+                            spirv.size / sizeof(std::uint32_t)};
+  spv_diagnostic diagnostic = nullptr;
+  const spv_result_t result = spvValidate(context, &binary, &diagnostic);
+  std::string complaint;
+  if (result != SPV_SUCCESS) {
+    complaint = diagnostic != nullptr && diagnostic->error != nullptr ? diagnostic->error
+                                                                      : "the SPIR-V is not valid";
+  }
+  spvDiagnosticDestroy(diagnostic);
+  spvContextDestroy(context);
+  return complaint;
+}
+
+}  // namespace
+
+DxbcWire::Reply DxbcTranslator::Translate(const void* bytecode, std::size_t length) {
+  const vkd3d_shader_code source{bytecode, length};
+  char* messages = nullptr;
+
+  vkd3d_shader_signature signature{};
+  int result = vkd3d_shader_parse_input_signature(&source, &signature, &messages);
+  if (result != VKD3D_OK) {
+    return Refused(result, "reading the input signature", messages);
+  }
+  vkd3d_shader_free_messages(messages);
+  messages = nullptr;
+  DxbcWire::Reply reply;
+  for (unsigned int i = 0; i < signature.element_count; ++i) {
+    const vkd3d_shader_signature_element& element = signature.elements[i];
+    DxbcWire::Element read;
+    read.semanticName = element.semantic_name != nullptr ? element.semantic_name : "";
+    read.semanticIndex = element.semantic_index;
+    read.systemValue = static_cast<std::uint32_t>(element.sysval_semantic);
+    read.registerIndex = element.register_index;
+    read.mask = element.mask;
+    reply.inputs.push_back(read);
+  }
+  vkd3d_shader_free_shader_signature(&signature);
+
+  // Constant buffers keep the set and binding the library gives them by
+  // default (set 0, binding = register), which is what the HLSL compiler
+  // gives them too.
+  vkd3d_shader_spirv_target_info target{};
+  target.type = VKD3D_SHADER_STRUCTURE_TYPE_SPIRV_TARGET_INFO;
+  target.environment = VKD3D_SHADER_SPIRV_ENVIRONMENT_VULKAN_1_0;
+  vkd3d_shader_compile_info info{};
+  info.type = VKD3D_SHADER_STRUCTURE_TYPE_COMPILE_INFO;
+  info.next = &target;
+  info.source = source;
+  info.source_type = VKD3D_SHADER_SOURCE_DXBC_TPF;
+  info.target_type = VKD3D_SHADER_TARGET_SPIRV_BINARY;
+  info.log_level = VKD3D_SHADER_LOG_ERROR;
+  info.source_name = "bytecode";
+  vkd3d_shader_code spirv{};
+  result = vkd3d_shader_compile(&info, &spirv, &messages);
+  if (result != VKD3D_OK) {
+    return Refused(result, "translating the bytecode", messages);
+  }
+  if (messages != nullptr) {
+    reply.messages = messages;
+  }
+  vkd3d_shader_free_messages(messages);
+  const std::string invalid = Invalidity(spirv);
+  if (!invalid.empty()) {
+    vkd3d_shader_free_shader_code(&spirv);
+    reply.inputs.clear();
+    reply.messages = "translating the bytecode: the translation is not valid SPIR-V\n" + invalid;
+    return reply;
+  }
+  reply.spirv.assign(static_cast<const char*>(spirv.code), spirv.size);
+  vkd3d_shader_free_shader_code(&spirv);
+  reply.status = DxbcWire::Status::Translated;
+  return reply;
+}
