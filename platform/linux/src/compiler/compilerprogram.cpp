@@ -194,8 +194,8 @@ bool CompilerProgram::Start(const std::string& program, bool warm, const Limits&
     std::snprintf(memory, sizeof memory, "--memory-limit=%u", limits.memoryMiB);
     std::snprintf(cpu, sizeof cpu, "--cpu-limit=%u", limits.cpuSeconds);
     char warmUp[] = "--warm-up";
-    char* arguments[] = {const_cast<char*>(program.c_str()), parent, memory, cpu,
-                         warm ? warmUp : nullptr, nullptr};
+    char* arguments[] = {
+        const_cast<char*>(program.c_str()), parent, memory, cpu, warm ? warmUp : nullptr, nullptr};
     pid_t started = -1;
     if (error == 0) {
       error = posix_spawn(&started, program.c_str(), &actions, &attributes, arguments, environ);

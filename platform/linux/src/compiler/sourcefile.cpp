@@ -76,7 +76,8 @@ const char* OtherKind(mode_t mode) {
 HRESULT Judge(const struct stat& status, std::string& refusal) {
   const char* kind = OtherKind(status.st_mode);
   if (kind[0] != '\0') {
-    refusal = std::string("the shader source is ") + kind + ", not a regular file, and was not read";
+    refusal =
+        std::string("the shader source is ") + kind + ", not a regular file, and was not read";
     return E_FAIL;
   }
   if (S_ISDIR(status.st_mode)) {

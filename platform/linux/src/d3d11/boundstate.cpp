@@ -127,9 +127,9 @@ bool BoundState::BoundForOutput(const D3D11ShaderResourceView& view) const {
   return depthStencil != nullptr && Overlap(*depthStencil->View(), view.View());
 }
 
-[[gnu::hot]] const char* BoundState::SetShaderResources(UINT stage, UINT startSlot, UINT numViews,
-                                                        ID3D11ShaderResourceView* const* views,
-                                                        const char** hazard) {
+const char* BoundState::SetShaderResources(UINT stage, UINT startSlot, UINT numViews,
+                                           ID3D11ShaderResourceView* const* views,
+                                           const char** hazard) {
   BoundRef<D3D11ShaderResourceView>* slots = shaderResources[stage];
   for (UINT i = 0; i < numViews && startSlot + i < ResourceSlots; ++i) {
     D3D11ShaderResourceView* view =
@@ -151,8 +151,8 @@ bool BoundState::BoundForOutput(const D3D11ShaderResourceView& view) const {
   return nullptr;
 }
 
-[[gnu::hot]] const char* BoundState::SetSamplers(UINT stage, UINT startSlot, UINT numSamplers,
-                                                 ID3D11SamplerState* const* states) {
+const char* BoundState::SetSamplers(UINT stage, UINT startSlot, UINT numSamplers,
+                                    ID3D11SamplerState* const* states) {
   for (UINT i = 0; i < numSamplers && startSlot + i < SamplerSlots; ++i) {
     Bind(samplers[stage][startSlot + i],
          states != nullptr ? static_cast<D3D11SamplerState*>(states[i]) : nullptr, Samplers,

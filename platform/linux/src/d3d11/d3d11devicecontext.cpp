@@ -118,7 +118,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::PSSetConstantBuffers(UINT startSlot, 
   }
 }
 
-[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::PSSetShaderResources(
+void STDMETHODCALLTYPE D3D11DeviceContext::PSSetShaderResources(
     UINT startSlot, UINT numViews, ID3D11ShaderResourceView* const* views) {
   const char* hazard = nullptr;
   if (const char* rule =
@@ -130,7 +130,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::PSSetConstantBuffers(UINT startSlot, 
   }
 }
 
-[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::VSSetShaderResources(
+void STDMETHODCALLTYPE D3D11DeviceContext::VSSetShaderResources(
     UINT startSlot, UINT numViews, ID3D11ShaderResourceView* const* views) {
   const char* hazard = nullptr;
   if (const char* rule =
@@ -142,16 +142,16 @@ void STDMETHODCALLTYPE D3D11DeviceContext::PSSetConstantBuffers(UINT startSlot, 
   }
 }
 
-[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::PSSetSamplers(
-    UINT startSlot, UINT numSamplers, ID3D11SamplerState* const* samplers) {
+void STDMETHODCALLTYPE D3D11DeviceContext::PSSetSamplers(UINT startSlot, UINT numSamplers,
+                                                         ID3D11SamplerState* const* samplers) {
   if (const char* rule =
           state.SetSamplers(ShaderBindings::Pixel, startSlot, numSamplers, samplers)) {
     Refused("ID3D11DeviceContext::PSSetSamplers", rule);
   }
 }
 
-[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::VSSetSamplers(
-    UINT startSlot, UINT numSamplers, ID3D11SamplerState* const* samplers) {
+void STDMETHODCALLTYPE D3D11DeviceContext::VSSetSamplers(UINT startSlot, UINT numSamplers,
+                                                         ID3D11SamplerState* const* samplers) {
   if (const char* rule =
           state.SetSamplers(ShaderBindings::Vertex, startSlot, numSamplers, samplers)) {
     Refused("ID3D11DeviceContext::VSSetSamplers", rule);

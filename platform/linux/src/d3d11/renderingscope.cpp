@@ -78,7 +78,7 @@ void RenderingScope::RecordClear(VkCommandBuffer commands, PendingClear& clear) 
   clear.view = nullptr;
 }
 
-[[gnu::hot]] bool RenderingScope::Clears(const GpuImage& image) const {
+bool RenderingScope::Clears(const GpuImage& image) const {
   for (UINT i = 0; i < pendingClearCount; ++i) {
     if (&pendingClears[i].view->Image() == &image) {
       return true;

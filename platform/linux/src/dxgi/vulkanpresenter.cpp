@@ -112,7 +112,7 @@ void VulkanPresenter::DropSwapchain(VkSwapchainKHR keep) {
   swapchain = keep;
 }
 
-VkExtent2D VulkanPresenter::ExtentOf(const VkSurfaceCapabilitiesKHR& caps) const {
+[[gnu::hot]] VkExtent2D VulkanPresenter::ExtentOf(const VkSurfaceCapabilitiesKHR& caps) const {
   VkExtent2D size = caps.currentExtent;
   if (size.width == 0xFFFFFFFFu) {
     // The surface takes the swapchain's size: the window's drawable size.
