@@ -924,6 +924,62 @@ const RefusalCase RefusalCases[] = {
                  shown.SwapChain()->ResizeBuffers(1, Size * 2, Size * 2, DXGI_FORMAT_UNKNOWN, 0));
      },
      "DXGI ERROR: IDXGISwapChain::ResizeBuffers: not done here"},
+    {"BeginOfAnEvent",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_EVENT, 0};
+       ID3D11Query* query = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateQuery(&desc, &query));
+       s.context->Begin(query);
+       Drop(query);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::Begin: event and timestamp queries have no Begin"},
+    {"EndOfAnOcclusionQueryNeverBegun",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION, 0};
+       ID3D11Query* query = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateQuery(&desc, &query));
+       s.context->End(query);
+       Drop(query);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::End: the query was not begun"},
+    {"DataOfAQueryNeverEnded",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION, 0};
+       ID3D11Query* query = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateQuery(&desc, &query));
+       s.context->Begin(query);
+       UINT64 samples = 0;
+       EXPECT_EQ(DXGI_ERROR_INVALID_CALL, s.context->GetData(query, &samples, 8, 0));
+       Drop(query);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::GetData: the query has not been ended"},
+    {"DataOfTheWrongSize",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_EVENT, 0};
+       ID3D11Query* query = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateQuery(&desc, &query));
+       s.context->End(query);
+       UINT64 done = 0;
+       EXPECT_EQ(E_INVALIDARG, s.context->GetData(query, &done, 8, 0));
+       Drop(query);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::GetData: DataSize is not the query's GetDataSize"},
+    {"PipelineStatistics",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_PIPELINE_STATISTICS, 0};
+       ID3D11Query* query = nullptr;
+       EXPECT_EQ(E_NOTIMPL, s.device->CreateQuery(&desc, &query));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateQuery: pipeline-statistics and stream-output queries"},
+    {"Predication",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION_PREDICATE, 0};
+       ID3D11Predicate* predicate = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreatePredicate(&desc, &predicate));
+       s.context->SetPredication(predicate, FALSE);
+       Drop(predicate);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::SetPredication: predicated rendering is not done here"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Platform, RefusalTest, ::testing::ValuesIn(RefusalCases),
@@ -1005,3 +1061,100 @@ TEST_F(PlatformTest, AFailedAllocationThrowsNothingOutOfTheContext) {
   }
   EXPECT_GT(failures, 0) << "the calls allocated nothing: the sweep reached none";
 }
+
+// ---- Queries ----------------------------------------------------------------
+
+namespace {
+
+struct Queries {
+  explicit Queries(Scene& scene) : scene(scene) {}
+  ~Queries() {
+    for (ID3D11Query* query : made) Drop(query);
+  }
+  Queries(const Queries&) = delete;
+  Queries& operator=(const Queries&) = delete;
+
+  ID3D11Query* Make(D3D11_QUERY kind) {
+    const D3D11_QUERY_DESC desc = {kind, 0};
+    ID3D11Query* query = nullptr;
+    EXPECT_EQ(S_OK, scene.device->CreateQuery(&desc, &query));
+    made.push_back(query);
+    return query;
+  }
+  HRESULT Wait(ID3D11Query* query, void* data, UINT size) {
+    HRESULT hr = S_FALSE;
+    for (int i = 0; i < 10000000 && hr == S_FALSE; ++i) {
+      hr = scene.context->GetData(query, data, size, 0);
+    }
+    return hr;
+  }
+  UINT64 Samples(ID3D11Query* query) {
+    UINT64 samples = ~0ull;
+    EXPECT_EQ(S_OK, Wait(query, &samples, sizeof(samples)));
+    return samples;
+  }
+
+  Scene& scene;
+  std::vector<ID3D11Query*> made;
+};
+
+// Vulkan runs one occlusion query at a time in a command buffer; Direct3D's
+// overlap (Wine 8's do not), and a long one may hold more short ones than
+// the counter has slots, in one recording or across many.
+TEST_F(PlatformTest, OcclusionQueriesOverlapAndOutlastTheCountersSlots) {
+  const long messages = platformtest::ValidationMessageCount();
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(D3D11_CREATE_DEVICE_DEBUG));
+  {
+    Queries queries(scene);
+    ID3D11Query* outer = queries.Make(D3D11_QUERY_OCCLUSION);
+    ID3D11Query* once = queries.Make(D3D11_QUERY_OCCLUSION);
+    scene.context->Begin(once);
+    scene.Draw();
+    scene.context->End(once);
+    const UINT64 triangle = queries.Samples(once);
+    ASSERT_EQ(UINT64(Size) * Size, triangle);
+
+    const int inner = 150;  // more than two segments each, in one recording
+    std::vector<ID3D11Query*> each;
+    scene.context->Begin(outer);
+    for (int i = 0; i < inner; ++i) {
+      each.push_back(queries.Make(D3D11_QUERY_OCCLUSION));
+      scene.context->Begin(each.back());
+      scene.Draw();
+      scene.context->End(each.back());
+      if (i % 40 == 0) scene.context->Flush();
+    }
+    scene.context->End(outer);
+    EXPECT_EQ(inner * triangle, queries.Samples(outer));
+    for (int i = 0; i < inner; ++i) {
+      EXPECT_EQ(triangle, queries.Samples(each[i])) << "inner query " << i;
+    }
+  }
+  EXPECT_EQ(0u, scene.Release());
+  EXPECT_EQ(messages, platformtest::ValidationMessageCount());
+}
+
+// The result of a query waits for its recording's submission: with
+// D3D11_ASYNC_GETDATA_DONOTFLUSH asking never submits it.
+TEST_F(PlatformTest, DoNotFlushLeavesTheRecordingUnsubmitted) {
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  {
+    Queries queries(scene);
+    ID3D11Query* event = queries.Make(D3D11_QUERY_EVENT);
+    scene.Draw();
+    scene.context->End(event);
+    BOOL done = FALSE;
+    for (int i = 0; i < 1000; ++i) {
+      ASSERT_EQ(S_FALSE,
+                scene.context->GetData(event, &done, sizeof(done), D3D11_ASYNC_GETDATA_DONOTFLUSH));
+    }
+    // Asked without the flag, the result comes.
+    EXPECT_EQ(S_OK, queries.Wait(event, &done, sizeof(done)));
+    EXPECT_EQ(TRUE, done);
+  }
+  EXPECT_EQ(0u, scene.Release());
+}
+
+}  // namespace

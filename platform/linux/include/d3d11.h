@@ -336,6 +336,57 @@ typedef struct D3D11_VIEWPORT {
   FLOAT MaxDepth;
 } D3D11_VIEWPORT;
 
+typedef enum D3D11_QUERY {
+  D3D11_QUERY_EVENT = 0,
+  D3D11_QUERY_OCCLUSION = 1,
+  D3D11_QUERY_TIMESTAMP = 2,
+  D3D11_QUERY_TIMESTAMP_DISJOINT = 3,
+  D3D11_QUERY_PIPELINE_STATISTICS = 4,
+  D3D11_QUERY_OCCLUSION_PREDICATE = 5,
+  D3D11_QUERY_SO_STATISTICS = 6,
+  D3D11_QUERY_SO_OVERFLOW_PREDICATE = 7,
+  D3D11_QUERY_SO_STATISTICS_STREAM0 = 8,
+  D3D11_QUERY_SO_OVERFLOW_PREDICATE_STREAM0 = 9,
+  D3D11_QUERY_SO_STATISTICS_STREAM1 = 10,
+  D3D11_QUERY_SO_OVERFLOW_PREDICATE_STREAM1 = 11,
+  D3D11_QUERY_SO_STATISTICS_STREAM2 = 12,
+  D3D11_QUERY_SO_OVERFLOW_PREDICATE_STREAM2 = 13,
+  D3D11_QUERY_SO_STATISTICS_STREAM3 = 14,
+  D3D11_QUERY_SO_OVERFLOW_PREDICATE_STREAM3 = 15,
+} D3D11_QUERY;
+
+typedef enum D3D11_QUERY_MISC_FLAG {
+  D3D11_QUERY_MISC_PREDICATEHINT = 0x1,
+} D3D11_QUERY_MISC_FLAG;
+
+typedef enum D3D11_ASYNC_GETDATA_FLAG {
+  D3D11_ASYNC_GETDATA_DONOTFLUSH = 0x1,
+} D3D11_ASYNC_GETDATA_FLAG;
+
+typedef struct D3D11_QUERY_DESC {
+  D3D11_QUERY Query;
+  UINT MiscFlags;
+} D3D11_QUERY_DESC;
+
+typedef struct D3D11_QUERY_DATA_TIMESTAMP_DISJOINT {
+  UINT64 Frequency;
+  BOOL Disjoint;
+} D3D11_QUERY_DATA_TIMESTAMP_DISJOINT;
+
+typedef struct D3D11_QUERY_DATA_PIPELINE_STATISTICS {
+  UINT64 IAVertices;
+  UINT64 IAPrimitives;
+  UINT64 VSInvocations;
+  UINT64 GSInvocations;
+  UINT64 GSPrimitives;
+  UINT64 CInvocations;
+  UINT64 CPrimitives;
+  UINT64 PSInvocations;
+  UINT64 HSInvocations;
+  UINT64 DSInvocations;
+  UINT64 CSInvocations;
+} D3D11_QUERY_DATA_PIPELINE_STATISTICS;
+
 ENGINE_DECLARE_UUID(ID3D11DeviceChild, 0x1841e5c8, 0x16b0, 0x489b, 0xbc, 0xc8, 0x44, 0xcf, 0xb0,
                     0xd5, 0xde, 0xae)
 ENGINE_DECLARE_UUID(ID3D11Resource, 0xdc8e63f3, 0xd12b, 0x4952, 0xb4, 0x7b, 0x5e, 0x45, 0x02, 0x6a,
@@ -360,6 +411,12 @@ ENGINE_DECLARE_UUID(ID3D11PixelShader, 0xea82e40d, 0x51dc, 0x4f33, 0x93, 0xd4, 0
                     0x25, 0xae, 0x8c)
 ENGINE_DECLARE_UUID(ID3D11InputLayout, 0xe4819ddc, 0x4cf0, 0x4025, 0xbd, 0x26, 0x5d, 0xe8, 0x2a,
                     0x3e, 0x07, 0xb7)
+ENGINE_DECLARE_UUID(ID3D11Asynchronous, 0x4b35d0cd, 0x1e15, 0x4258, 0x9c, 0x98, 0x1b, 0x13, 0x33,
+                    0xf6, 0xdd, 0x3b)
+ENGINE_DECLARE_UUID(ID3D11Query, 0xd6c00747, 0x87b7, 0x425e, 0xb8, 0x4d, 0x44, 0xd1, 0x08, 0x56,
+                    0x0a, 0xfd)
+ENGINE_DECLARE_UUID(ID3D11Predicate, 0x9eb576dd, 0x9f77, 0x4d86, 0x81, 0xaa, 0x8b, 0xab, 0x5f, 0xe4,
+                    0x90, 0xe2)
 ENGINE_DECLARE_UUID(ID3D11Device, 0xdb6f6ddb, 0xac77, 0x4e88, 0x82, 0x53, 0x81, 0x9d, 0xf9, 0xbb,
                     0xf1, 0x40)
 ENGINE_DECLARE_UUID(ID3D11DeviceContext, 0xc0bfa96c, 0xe089, 0x44fb, 0x8e, 0xaf, 0x26, 0xf8, 0x79,
@@ -453,6 +510,25 @@ protected:
   ~ID3D11InputLayout() = default;
 };
 
+struct ID3D11Asynchronous : ID3D11DeviceChild {
+  virtual UINT STDMETHODCALLTYPE GetDataSize() = 0;
+
+protected:
+  ~ID3D11Asynchronous() = default;
+};
+
+struct ID3D11Query : ID3D11Asynchronous {
+  virtual void STDMETHODCALLTYPE GetDesc(D3D11_QUERY_DESC* desc) = 0;
+
+protected:
+  ~ID3D11Query() = default;
+};
+
+struct ID3D11Predicate : ID3D11Query {
+protected:
+  ~ID3D11Predicate() = default;
+};
+
 struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE VSSetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                       ID3D11Buffer* const* buffers) = 0;
@@ -478,6 +554,12 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE IASetIndexBuffer(ID3D11Buffer* indexBuffer, DXGI_FORMAT format,
                                                   UINT offset) = 0;
   virtual void STDMETHODCALLTYPE IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) = 0;
+  virtual void STDMETHODCALLTYPE Begin(ID3D11Asynchronous* async) = 0;
+  virtual void STDMETHODCALLTYPE End(ID3D11Asynchronous* async) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetData(ID3D11Asynchronous* async, void* data, UINT dataSize,
+                                            UINT getDataFlags) = 0;
+  virtual void STDMETHODCALLTYPE SetPredication(ID3D11Predicate* predicate,
+                                                BOOL predicateValue) = 0;
   virtual void STDMETHODCALLTYPE
   OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* renderTargetViews,
                      ID3D11DepthStencilView* depthStencilView) = 0;
@@ -517,6 +599,8 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE IAGetIndexBuffer(ID3D11Buffer** indexBuffer, DXGI_FORMAT* format,
                                                   UINT* offset) = 0;
   virtual void STDMETHODCALLTYPE IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology) = 0;
+  virtual void STDMETHODCALLTYPE GetPredication(ID3D11Predicate** predicate,
+                                                BOOL* predicateValue) = 0;
   virtual void STDMETHODCALLTYPE ClearState() = 0;
   virtual void STDMETHODCALLTYPE Flush() = 0;
   virtual D3D11_DEVICE_CONTEXT_TYPE STDMETHODCALLTYPE GetType() = 0;
@@ -557,6 +641,10 @@ struct ID3D11Device : IUnknown {
                                                             ID3D11DepthStencilState** state) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,
                                                           ID3D11RasterizerState** state) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateQuery(const D3D11_QUERY_DESC* desc,
+                                                ID3D11Query** query) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreatePredicate(const D3D11_QUERY_DESC* desc,
+                                                    ID3D11Predicate** predicate) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateDeferredContext(UINT contextFlags,
                                                           ID3D11DeviceContext** context) = 0;
   virtual HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT format, UINT* formatSupport) = 0;

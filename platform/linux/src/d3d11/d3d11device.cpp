@@ -15,6 +15,7 @@
 #include "d3d11dxgidevice.h"
 #include "d3d11inputlayout.h"
 #include "d3d11pixelshader.h"
+#include "d3d11query.h"
 #include "d3d11rasterizerstate.h"
 #include "d3d11rendertargetview.h"
 #include "d3d11texture2d.h"
@@ -233,6 +234,28 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CreateRasterizerState(const D3D11_RASTERI
                    ? FindOrMakeState(services.get(), services->RasterizerStates(), *desc, made)
                    : Refuse(*services, call, E_INVALIDARG, "pRasterizerDesc is null");
       });
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::CreateQuery(const D3D11_QUERY_DESC* desc,
+                                                   ID3D11Query** query) {
+  const char* const call = "ID3D11Device::CreateQuery";
+  return CreateChild<D3D11Query>(*services, call, query, [&](D3D11Query** made) {
+    if (desc == nullptr) return Refuse(*services, call, E_INVALIDARG, "pQueryDesc is null");
+    const HRESULT hr = D3D11Query::Validate(services.get(), call, *desc, false);
+    if (FAILED(hr) || made == nullptr) return FAILED(hr) ? hr : S_FALSE;
+    return D3D11Query::Create(services.get(), *desc, made);
+  });
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::CreatePredicate(const D3D11_QUERY_DESC* desc,
+                                                       ID3D11Predicate** predicate) {
+  const char* const call = "ID3D11Device::CreatePredicate";
+  return CreateChild<D3D11Query>(*services, call, predicate, [&](D3D11Query** made) {
+    if (desc == nullptr) return Refuse(*services, call, E_INVALIDARG, "pPredicateDesc is null");
+    const HRESULT hr = D3D11Query::Validate(services.get(), call, *desc, true);
+    if (FAILED(hr) || made == nullptr) return FAILED(hr) ? hr : S_FALSE;
+    return D3D11Query::Create(services.get(), *desc, made);
+  });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateDeferredContext(UINT, ID3D11DeviceContext** result) {

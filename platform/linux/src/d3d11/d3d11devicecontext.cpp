@@ -16,6 +16,7 @@
 #include "d3d11depthstencilview.h"
 #include "d3d11inputlayout.h"
 #include "d3d11pixelshader.h"
+#include "d3d11query.h"
 #include "d3d11rasterizerstate.h"
 #include "d3d11rendertargetview.h"
 #include "d3d11texture2d.h"
@@ -48,6 +49,7 @@ D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
     : device(device),
       debug((device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG) != 0),
       scope(*device),
+      occlusion(*device),
       defaultRaster(D3D11RasterizerState::Translate(D3D11RasterizerState::Default(),
                                                     D3D11RasterizerState::FeaturesOf(*device))),
       defaultDepthStencil(D3D11DepthStencilState::Translate(D3D11DepthStencilState::Default())) {
@@ -59,6 +61,7 @@ D3D11DeviceContext::~D3D11DeviceContext() {
   Finish();
   // What only the bindings kept goes now, while the device is whole.
   state.Clear();
+  occlusion.Clear();
   LiveObjects::Destroyed();
 }
 
@@ -361,6 +364,10 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   if (commands == VK_NULL_HANDLE) {
     Refused(call, "recording failed (out of memory); the draw is dropped");
     return false;
+  }
+  // Occlusion queries count on in a recording of its own.
+  if (occlusion.Suspended()) {
+    occlusion.Resume(commands, device->Commands().RecordingSerial());
   }
   if (!scope.Open() || (changed & BoundState::Targets)) {
     GpuImageView* colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
@@ -730,6 +737,8 @@ VkCommandBuffer D3D11DeviceContext::Recorder() {
 
 [[gnu::hot]] void D3D11DeviceContext::CloseRecording() {
   scope.End();
+  GpuCommands& commands = device->Commands();
+  occlusion.Suspend(commands.Recording() ? commands.Current() : VK_NULL_HANDLE);
   if (scope.ClearsPending()) {
     scope.RecordClears(RenderingScope::Recording(*device));
   }
@@ -752,4 +761,116 @@ VkCommandBuffer D3D11DeviceContext::Recorder() {
   } catch (...) {
     return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
+}
+
+// ---- Queries -----------------------------------------------------------------
+
+VkCommandBuffer D3D11DeviceContext::QueryRecorder() {
+  if (occlusion.MustSubmitFirst(device->Commands().RecordingSerial())) {
+    Flush();
+  }
+  return Recorder();
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::Begin(ID3D11Asynchronous* async) {
+  const char* const call = "ID3D11DeviceContext::Begin";
+  if (async == nullptr) {
+    Refused(call, "pAsync is null");
+    return;
+  }
+  D3D11Query* query = static_cast<D3D11Query*>(async);
+  if (!query->HasBegin()) {
+    Refused(call, "event and timestamp queries have no Begin; only End issues them");
+    return;
+  }
+  if (query->Counts()) {
+    VkCommandBuffer commands = QueryRecorder();
+    if (commands == VK_NULL_HANDLE ||
+        !occlusion.Begin(*query, commands, device->Commands().RecordingSerial())) {
+      Refused(call, "recording failed (out of memory); the query is not begun");
+      return;
+    }
+  }
+  query->Started();
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::End(ID3D11Asynchronous* async) {
+  const char* const call = "ID3D11DeviceContext::End";
+  if (async == nullptr) {
+    Refused(call, "pAsync is null");
+    return;
+  }
+  D3D11Query* query = static_cast<D3D11Query*>(async);
+  if (query->HasBegin() && !query->Running()) {
+    Refused(call, "the query was not begun");
+    return;
+  }
+  // The result waits for the open recording, begun here if there is none.
+  VkCommandBuffer commands =
+      query->Counts() || query->Stamps() ? QueryRecorder() : RenderingScope::Recording(*device);
+  if (commands == VK_NULL_HANDLE) {
+    Refused(call, "recording failed (out of memory); the query is not ended");
+    return;
+  }
+  const std::uint64_t serial = device->Commands().RecordingSerial();
+  if (query->Counts()) {
+    occlusion.End(*query, commands, serial);
+  }
+  query->Ended(commands, serial);
+}
+
+HRESULT STDMETHODCALLTYPE D3D11DeviceContext::GetData(ID3D11Asynchronous* async, void* data,
+                                                      UINT dataSize, UINT getDataFlags) {
+  const char* const call = "ID3D11DeviceContext::GetData";
+  const char* rule = nullptr;
+  HRESULT hr = E_INVALIDARG;
+  D3D11Query* query = static_cast<D3D11Query*>(async);
+  if (async == nullptr) {
+    rule = "pAsync is null";
+  } else if (data != nullptr && dataSize != query->GetDataSize()) {
+    rule = "DataSize is not the query's GetDataSize";
+  } else if (!query->Issued()) {
+    rule = "the query has not been ended since it was made or begun";
+    hr = DXGI_ERROR_INVALID_CALL;
+  }
+  if (rule != nullptr) {
+    Refused(call, rule);
+    return hr;
+  }
+  // Flags other than D3D11_ASYNC_GETDATA_DONOTFLUSH mean nothing, as in
+  // Wine's Direct3D.
+  GpuCommands& commands = device->Commands();
+  if (commands.CompletedSerial() < query->ReadySerial()) {
+    if (commands.Recording() && commands.RecordingSerial() == query->ReadySerial()) {
+      if (getDataFlags & D3D11_ASYNC_GETDATA_DONOTFLUSH) {
+        return S_FALSE;
+      }
+      Flush();
+    }
+    commands.Poll();
+    if (commands.CompletedSerial() < query->ReadySerial()) {
+      return S_FALSE;
+    }
+  }
+  if (data == nullptr) {
+    return S_OK;
+  }
+  std::uint64_t samples = 0;
+  if (query->Counts() && !occlusion.Read(*query, &samples)) {
+    return S_FALSE;
+  }
+  return query->Read(data, samples) ? S_OK : S_FALSE;
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::SetPredication(ID3D11Predicate* predicate, BOOL) {
+  if (predicate != nullptr) {
+    Refused("ID3D11DeviceContext::SetPredication",
+            "predicated rendering is not done here; draws are not skipped");
+  }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::GetPredication(ID3D11Predicate** predicate,
+                                                          BOOL* predicateValue) {
+  if (predicate != nullptr) *predicate = nullptr;
+  if (predicateValue != nullptr) *predicateValue = FALSE;
 }

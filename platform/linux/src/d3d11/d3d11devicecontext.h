@@ -9,6 +9,7 @@
 
 #include "../vulkan/gpupipelines.h"
 #include "boundstate.h"
+#include "occlusioncounter.h"
 #include "deviceservices.h"
 #include "renderingscope.h"
 
@@ -74,6 +75,11 @@ public:
   void STDMETHODCALLTYPE IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format,
                                           UINT offset) override;
   void STDMETHODCALLTYPE IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) override;
+  void STDMETHODCALLTYPE Begin(ID3D11Asynchronous* async) override;
+  void STDMETHODCALLTYPE End(ID3D11Asynchronous* async) override;
+  HRESULT STDMETHODCALLTYPE GetData(ID3D11Asynchronous* async, void* data, UINT dataSize,
+                                    UINT getDataFlags) override;
+  void STDMETHODCALLTYPE SetPredication(ID3D11Predicate* predicate, BOOL predicateValue) override;
   void STDMETHODCALLTYPE OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* views,
                                             ID3D11DepthStencilView* depthView) override;
   void STDMETHODCALLTYPE OMSetDepthStencilState(ID3D11DepthStencilState* state,
@@ -106,6 +112,7 @@ public:
   void STDMETHODCALLTYPE IAGetIndexBuffer(ID3D11Buffer** buffer, DXGI_FORMAT* format,
                                           UINT* offset) override;
   void STDMETHODCALLTYPE IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology) override;
+  void STDMETHODCALLTYPE GetPredication(ID3D11Predicate** predicate, BOOL* predicateValue) override;
   void STDMETHODCALLTYPE ClearState() override;
   void STDMETHODCALLTYPE Flush() override;
   D3D11_DEVICE_CONTEXT_TYPE STDMETHODCALLTYPE GetType() override {
@@ -134,6 +141,9 @@ private:
   void BindVertexBuffers(VkCommandBuffer commands);
   bool PushConstants(VkCommandBuffer commands);
   void Recorded();
+  // The open recording outside any rendering, with room for an occlusion
+  // segment; null when recording fails.
+  VkCommandBuffer QueryRecorder();
   // Ends any rendering and records the pending clears: what a submission
   // runs is then all recorded.
   void CloseRecording();
@@ -145,6 +155,7 @@ private:
 
   BoundState state;
   RenderingScope scope;
+  OcclusionCounter occlusion;
 
   // The key as the bound state has it; rebuilt in parts as state changes.
   GpuPipelineKey key;

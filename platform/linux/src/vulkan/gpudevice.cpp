@@ -291,6 +291,9 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   enabled.depthClamp = supported.depthClamp;
   enabled.fillModeNonSolid = supported.fillModeNonSolid;
   enabled.depthBiasClamp = supported.depthBiasClamp;
+  // Occlusion queries count samples, as Direct3D's do.
+  enabled.occlusionQueryPrecise = supported.occlusionQueryPrecise;
+  occlusionPrecise = supported.occlusionQueryPrecise == VK_TRUE;
   depthClamp = supported.depthClamp == VK_TRUE;
   fillModeNonSolid = supported.fillModeNonSolid == VK_TRUE;
   depthBiasClamp = supported.depthBiasClamp == VK_TRUE;

@@ -71,6 +71,7 @@ public:
   bool DepthClampSupported() const { return depthClamp; }
   bool FillModeNonSolidSupported() const { return fillModeNonSolid; }
   bool DepthBiasClampSupported() const { return depthBiasClamp; }
+  bool OcclusionPreciseSupported() const { return occlusionPrecise; }
 
   PFN_vkCmdPushDescriptorSetKHR CmdPushDescriptorSet = nullptr;
   PFN_vkCmdPushDescriptorSetWithTemplateKHR CmdPushDescriptorSetWithTemplate = nullptr;
@@ -97,4 +98,5 @@ private:
   bool depthClamp = false;
   bool fillModeNonSolid = false;
   bool depthBiasClamp = false;
+  bool occlusionPrecise = false;
 };
