@@ -574,7 +574,6 @@ TEST_F(PlatformTest, CallsOutsideTheSubsetAnswerNotImplemented) {
   EXPECT_EQ(E_NOTIMPL, device->CreateDeferredContext(0, &deferred));
   EXPECT_EQ(nullptr, deferred);
   UINT support = 0;
-  EXPECT_EQ(E_NOTIMPL, device->CheckFormatSupport(DXGI_FORMAT_R8G8B8A8_UNORM, &support));
   EXPECT_EQ(E_NOTIMPL,
             device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &support));
   const GUID name = {0x429b8c22, 0x9188, 0x4b0c, {0x87, 0x42, 0xac, 0xb0, 0xbf, 0x85, 0xc2, 0x00}};
@@ -604,7 +603,7 @@ TEST_F(PlatformTest, CallsOutsideTheSubsetAnswerNotImplemented) {
 
   ID3D11Device* other = nullptr;
   D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
-  EXPECT_EQ(E_NOTIMPL, D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_WARP, nullptr, 0, &level, 1,
+  EXPECT_EQ(E_NOTIMPL, D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_REFERENCE, nullptr, 0, &level, 1,
                                          D3D11_SDK_VERSION, &other, nullptr, nullptr));
   EXPECT_EQ(nullptr, other);
   // A command list comes only from a deferred context.
@@ -924,6 +923,34 @@ const RefusalCase RefusalCases[] = {
                  shown.SwapChain()->ResizeBuffers(1, Size * 2, Size * 2, DXGI_FORMAT_UNKNOWN, 0));
      },
      "DXGI ERROR: IDXGISwapChain::ResizeBuffers: not done here"},
+    {"ReferenceDriver",
+     [](Scene& s) {
+       ID3D11Device* other = nullptr;
+       EXPECT_EQ(E_NOTIMPL, D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_REFERENCE, nullptr,
+                                              s.device->GetCreationFlags(), nullptr, 0,
+                                              D3D11_SDK_VERSION, &other, nullptr, nullptr));
+     },
+     "D3D11 ERROR: D3D11CreateDevice: the reference, null and software driver types are not "
+     "done here"},
+    {"FormatSupportWithoutAPlace",
+     [](Scene& s) {
+       EXPECT_EQ(E_INVALIDARG, s.device->CheckFormatSupport(DXGI_FORMAT_R8G8B8A8_UNORM, nullptr));
+     },
+     "D3D11 ERROR: ID3D11Device::CheckFormatSupport: pFormatSupport is null"},
+    {"FeatureSupportOfTheWrongSize",
+     [](Scene& s) {
+       D3D11_FEATURE_DATA_THREADING threading = {};
+       EXPECT_EQ(E_INVALIDARG,
+                 s.device->CheckFeatureSupport(D3D11_FEATURE_THREADING, &threading, 4));
+     },
+     "D3D11 ERROR: ID3D11Device::CheckFeatureSupport: FeatureSupportDataSize is not the size"},
+    {"FeatureSupportNotDone",
+     [](Scene& s) {
+       D3D11_FEATURE_DATA_FORMAT_SUPPORT2 data = {DXGI_FORMAT_R8G8B8A8_UNORM, 0};
+       EXPECT_EQ(E_NOTIMPL,
+                 s.device->CheckFeatureSupport(D3D11_FEATURE_FORMAT_SUPPORT2, &data, sizeof(data)));
+     },
+     "D3D11 ERROR: ID3D11Device::CheckFeatureSupport: not done here"},
     {"BeginOfAnEvent",
      [](Scene& s) {
        const D3D11_QUERY_DESC desc = {D3D11_QUERY_EVENT, 0};
@@ -1154,6 +1181,39 @@ TEST_F(PlatformTest, DoNotFlushLeavesTheRecordingUnsubmitted) {
     EXPECT_EQ(S_OK, queries.Wait(event, &done, sizeof(done)));
     EXPECT_EQ(TRUE, done);
   }
+  EXPECT_EQ(0u, scene.Release());
+}
+
+}  // namespace
+
+// ---- The device's answers ---------------------------------------------------
+
+namespace {
+
+// What the conformance suite cannot ask of Wine 8, which differs: a format
+// that can be mapped and shown says so, an integer one is not blendable,
+// and the features are what this platform does.
+TEST_F(PlatformTest, TheDeviceAnswersForWhatThePlatformDoes) {
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  UINT support = 0;
+  ASSERT_EQ(S_OK, scene.device->CheckFormatSupport(DXGI_FORMAT_R8G8B8A8_UNORM, &support));
+  const UINT shown = D3D11_FORMAT_SUPPORT_CPU_LOCKABLE | D3D11_FORMAT_SUPPORT_DISPLAY;
+  EXPECT_EQ(shown, support & shown);
+  ASSERT_EQ(S_OK, scene.device->CheckFormatSupport(DXGI_FORMAT_R32G32B32A32_UINT, &support));
+  EXPECT_EQ(0u, support & (D3D11_FORMAT_SUPPORT_BLENDABLE | D3D11_FORMAT_SUPPORT_DISPLAY));
+  // Vertex data only.
+  ASSERT_EQ(S_OK, scene.device->CheckFormatSupport(DXGI_FORMAT_R32G32B32_FLOAT, &support));
+  EXPECT_EQ(UINT(D3D11_FORMAT_SUPPORT_IA_VERTEX_BUFFER), support);
+
+  D3D11_FEATURE_DATA_THREADING threading = {TRUE, TRUE};
+  ASSERT_EQ(S_OK, scene.device->CheckFeatureSupport(D3D11_FEATURE_THREADING, &threading,
+                                                    sizeof(threading)));
+  EXPECT_EQ(FALSE, threading.DriverCommandLists);  // no deferred contexts
+  D3D11_FEATURE_DATA_D3D10_X_HARDWARE_OPTIONS options = {TRUE};
+  ASSERT_EQ(S_OK, scene.device->CheckFeatureSupport(D3D11_FEATURE_D3D10_X_HARDWARE_OPTIONS,
+                                                    &options, sizeof(options)));
+  EXPECT_EQ(FALSE, options.ComputeShaders_Plus_RawAndStructuredBuffers_Via_Shader_4_x);
   EXPECT_EQ(0u, scene.Release());
 }
 

@@ -18,9 +18,11 @@ struct IVulkanAdapter;
 // holds a reference to it, and reaches it through the services.
 class D3D11Device : public ComObject<ID3D11Device> {
 public:
-  // The device runs on adapter's physical device (null: the first usable).
-  static HRESULT Create(UINT flags, D3D_FEATURE_LEVEL level, IVulkanAdapter* adapter,
-                        D3D11Device** device);
+  // The device runs on adapter's physical device (null: the first usable,
+  // or with cpu the first that runs on the CPU), at the first of the count
+  // levels it reaches (DXGI_ERROR_UNSUPPORTED: none).
+  static HRESULT Create(UINT flags, const D3D_FEATURE_LEVEL* levels, UINT count,
+                        IVulkanAdapter* adapter, bool cpu, D3D11Device** device);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
 
@@ -56,6 +58,8 @@ public:
   HRESULT STDMETHODCALLTYPE CreateDeferredContext(UINT, ID3D11DeviceContext** context) override;
   HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT, UINT*) override;
   HRESULT STDMETHODCALLTYPE CheckMultisampleQualityLevels(DXGI_FORMAT, UINT, UINT*) override;
+  HRESULT STDMETHODCALLTYPE CheckFeatureSupport(D3D11_FEATURE feature, void* data,
+                                                UINT dataSize) override;
   HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override;
   HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override;
   HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override;

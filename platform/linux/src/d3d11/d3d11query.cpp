@@ -36,7 +36,10 @@ HRESULT D3D11Query::Validate(DeviceServices* device, const char* call, const D3D
                              bool predicate) {
   const char* rule = nullptr;
   HRESULT hr = E_INVALIDARG;
-  if (static_cast<UINT>(desc.Query) > D3D11_QUERY_SO_OVERFLOW_PREDICATE_STREAM3) {
+  // Read as a number: a value outside the enumeration is not a D3D11_QUERY.
+  UINT kind = 0;
+  std::memcpy(&kind, &desc.Query, sizeof(kind));
+  if (kind > D3D11_QUERY_SO_OVERFLOW_PREDICATE_STREAM3) {
     rule = "Query is not a D3D11_QUERY";
   } else if ((desc.MiscFlags & ~UINT(D3D11_QUERY_MISC_PREDICATEHINT)) != 0) {
     rule = "MiscFlags has flags other than D3D11_QUERY_MISC_PREDICATEHINT";

@@ -270,6 +270,9 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
         std::memcmp(found.ids.deviceUUID, options.deviceUuid, VK_UUID_SIZE) != 0) {
       continue;
     }
+    if (options.cpu && found.properties.deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU) {
+      continue;
+    }
     physicalDevice = candidate;
     queueFamily = found.queueFamily;
     properties = found.properties;
@@ -285,6 +288,7 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
 
   VkPhysicalDeviceFeatures supported{};
   vkGetPhysicalDeviceFeatures(physicalDevice, &supported);
+  supportedFeatures = supported;
   VkPhysicalDeviceFeatures enabled{};
   // Out-of-range reads of constant and vertex buffers give zeros, as in Direct3D.
   enabled.robustBufferAccess = supported.robustBufferAccess;

@@ -13,6 +13,8 @@ struct GpuDeviceOptions {
   // Picks the physical device with this VkPhysicalDeviceIDProperties::deviceUUID;
   // null picks the first one that can render.
   const std::uint8_t* deviceUuid = nullptr;
+  // Picks a device that runs on the CPU (VK_PHYSICAL_DEVICE_TYPE_CPU).
+  bool cpu = false;
 };
 
 // A physical device that can run a Direct3D device: what a DXGI adapter
@@ -72,6 +74,8 @@ public:
   bool FillModeNonSolidSupported() const { return fillModeNonSolid; }
   bool DepthBiasClampSupported() const { return depthBiasClamp; }
   bool OcclusionPreciseSupported() const { return occlusionPrecise; }
+  // What the physical device can do, whether enabled or not.
+  const VkPhysicalDeviceFeatures& SupportedFeatures() const { return supportedFeatures; }
 
   PFN_vkCmdPushDescriptorSetKHR CmdPushDescriptorSet = nullptr;
   PFN_vkCmdPushDescriptorSetWithTemplateKHR CmdPushDescriptorSetWithTemplate = nullptr;
@@ -99,4 +103,5 @@ private:
   bool fillModeNonSolid = false;
   bool depthBiasClamp = false;
   bool occlusionPrecise = false;
+  VkPhysicalDeviceFeatures supportedFeatures{};
 };
