@@ -2,6 +2,9 @@
 # Runs a Windows executable under Wine for CTest. The prefix lives in the
 # build tree next to the executable's bin/ folder unless WINEPREFIX is set.
 # wine-run.sh --prefix EXE only makes sure the prefix exists and names it.
+# ENGINE_WINE_D3D11 chooses the Direct3D 11 the program gets: wined3d
+# (Wine's own, the default) or dxvk (DXVK, installed by the dxvk package's
+# dxvk-setup in a prefix of its own, wineprefix-dxvk).
 prefix_only=
 if [ "$1" = --prefix ]; then
   prefix_only=1
@@ -10,7 +13,21 @@ fi
 exe=$1
 shift
 bindir=$(cd "$(dirname "$exe")" && pwd)
-export WINEPREFIX=${WINEPREFIX:-$(dirname "$bindir")/wineprefix}
+case ${ENGINE_WINE_D3D11:=wined3d} in
+  wined3d) default_prefix=$(dirname "$bindir")/wineprefix ;;
+  dxvk)
+    default_prefix=$(dirname "$bindir")/wineprefix-dxvk
+    # DXVK's log goes to stderr only: by default it also writes files into
+    # the working directory, which for some tests is the source tree.
+    export DXVK_LOG_PATH=none DXVK_STATE_CACHE=0
+    ;;
+  *)
+    echo "wine-run: ENGINE_WINE_D3D11 is wined3d or dxvk, not $ENGINE_WINE_D3D11" >&2
+    exit 1
+    ;;
+esac
+export ENGINE_WINE_D3D11
+export WINEPREFIX=${WINEPREFIX:-$default_prefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
@@ -28,7 +45,27 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
       >/dev/null 2>&1 </dev/null
     wineserver -w
   fi
-) 9>"$WINEPREFIX.lock"
+  if [ "$ENGINE_WINE_D3D11" = dxvk ] && [ ! -L "$WINEPREFIX/drive_c/windows/system32/d3d11.dll" ]; then
+    command -v dxvk-setup >/dev/null || {
+      echo "wine-run: no dxvk-setup (the dxvk package) to install DXVK with" >&2
+      exit 1
+    }
+    # DXVK divides by the refresh rate at the first Present, and Wine's
+    # XRandR modes of an Xvfb screen have none (0 Hz); without XRandR Wine
+    # gives 60 Hz.
+    if ! dxvk-setup install -y --stable >/dev/null 2>&1 ||
+      ! wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f \
+        >/dev/null 2>&1 </dev/null; then
+      echo "wine-run: cannot install DXVK in $WINEPREFIX" >&2
+      exit 1
+    fi
+    wineserver -w
+    [ -L "$WINEPREFIX/drive_c/windows/system32/d3d11.dll" ] || {
+      echo "wine-run: dxvk-setup left no d3d11.dll of DXVK's in $WINEPREFIX" >&2
+      exit 1
+    }
+  fi
+) 9>"$WINEPREFIX.lock" || exit 1
 if [ -n "$prefix_only" ]; then
   echo "$WINEPREFIX"
   exit 0

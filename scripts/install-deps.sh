@@ -34,6 +34,11 @@ if [ "${1:-}" = "--tests" ]; then
     openbox weston libdecor-0-plugin-1-cairo zenity
     vulkan-validationlayers
   )
+  # The Windows build's tests run a second time on DXVK's Direct3D 11 where
+  # Debian packages it: from Debian 13 on.
+  if (. /etc/os-release && [ "${ID:-}" = debian ] && [ "${VERSION_ID:-0}" -ge 13 ]) 2>/dev/null; then
+    packages+=(dxvk dxvk-wine64)
+  fi
 fi
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test suite: Linux,
-# Linux under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# Windows build under Wine. Every suite runs even when an earlier one fails;
+# Linux under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows
+# build under Wine with Wine's own Direct3D 11, and where Debian packages
+# DXVK (Debian 13 on) the Windows build's tests once more under Wine with
+# DXVK's (windows-dxvk). Every suite runs even when an earlier one fails;
 # the exit status is non-zero when any suite fails or runs no test. A suite
 # that fails to configure, build or run counts as one failed test in the
 # closing line, so that it never reads 0 failed when anything failed.
@@ -24,15 +26,26 @@ jobs=$(nproc)
 passed=0
 failed=0
 broken=()
-for preset in linux linux-asan windows; do
+skipped=()
+times=()
+for preset in linux linux-asan windows windows-dxvk; do
   echo "=== $preset ==="
+  started=$SECONDS
+  # windows-dxvk runs the windows build's tests again, in a Wine prefix
+  # with DXVK installed (cmake/wine-run.sh).
+  build_preset=${preset%-dxvk}
+  if [ "$preset" = windows-dxvk ] && ! command -v dxvk-setup >/dev/null; then
+    echo "$preset: skipped, no DXVK here (Debian packages it from Debian 13 on)"
+    skipped+=("$preset")
+    continue
+  fi
   log=build/$preset-ctest.log
   mkdir -p build
   # Fresh figures for the reliability line; the JUnit file keeps every
   # test's output, passing or not, for the sanitizer and validation counts.
   export ENGINE_RELIABILITY_REPORT=$PWD/build/$preset-reliability.txt
   rm -f "$ENGINE_RELIABILITY_REPORT" "build/$preset-tests.xml"
-  if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset"; then
+  if ! cmake --preset "$build_preset" >/dev/null || ! cmake --build --preset "$build_preset"; then
     echo "$preset: configure or build failed"
     broken+=("$preset")
     failed=$((failed + 1))
@@ -57,10 +70,16 @@ for preset in linux linux-asan windows; do
     # discovery that failed) is a failure all the same.
     [ "$bad" -eq 0 ] && failed=$((failed + 1))
   fi
+  times+=("$preset $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s")
 done
 
 echo
 bash scripts/reliability-summary.sh
+# Each suite's build and run, for CI's time.
+(IFS=,; echo "times:${times[*]/#/ }")
+if [ ${#skipped[@]} -ne 0 ]; then
+  echo "Suites skipped: ${skipped[*]} (no DXVK on this Debian release)"
+fi
 if [ ${#broken[@]} -ne 0 ]; then
   echo "Suites that failed: ${broken[*]}"
 fi

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "d3d11fixture.h"
-#include "wine.h"
+#include "d3d11implementation.h"
 
 namespace {
 
@@ -70,10 +70,8 @@ protected:
       return texels;
     }
     // DXGI_FORMAT_D24_UNORM_S8_UINT keeps the depth in the low 24 bits and
-    // the stencil in the high 8. Wine 8 maps its OpenGL texture's bytes
-    // instead, which hold the depth in the high 24 bits and the stencil in
-    // the low 8.
-    const bool stencilLow = RunningUnderWine();
+    // the stencil in the high 8; Wine's own d3d11 has them the other way.
+    const bool stencilLow = WineD3D11MapsD24S8DepthHigh();
     for (UINT y = 0; y < Height; ++y) {
       for (UINT x = 0; x < Width; ++x) {
         std::uint32_t texel;

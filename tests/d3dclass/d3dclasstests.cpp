@@ -13,7 +13,7 @@
 #include "d3dclassfixture.h"
 #include "pixelcheck.h"
 #include "viewerframestate.h"
-#include "wine.h"
+#include "d3d11implementation.h"
 
 // What the Direct3D object builds and binds, read back through Direct3D
 // itself, and the frames it begins and ends. These run on both builds.
@@ -62,8 +62,7 @@ TEST_F(D3DClassTest, BuildsAndBindsTheFrameState) {
   ASSERT_NE(device, nullptr);
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(device->GetFeatureLevel(), D3D_FEATURE_LEVEL_11_0);
-  // Wine 8 keeps no creation flags and answers 0.
-  if (!RunningUnderWine()) {
+  if (!WineD3D11KeepsNoCreationFlags()) {
     EXPECT_NE(device->GetCreationFlags() & D3D11_CREATE_DEVICE_DEBUG, 0u);
   }
 
@@ -203,10 +202,11 @@ bool AllDepthStencil(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11T
   if (FAILED(context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped))) {
     return false;
   }
-  // The depth is in the low 24 bits and the stencil in the high 8; Wine 8
-  // maps its OpenGL texture's bytes, which have them the other way round.
-  const std::uint32_t expected =
-      RunningUnderWine() ? (depth << 8) | stencil : (std::uint32_t(stencil) << 24) | depth;
+  // The depth is in the low 24 bits and the stencil in the high 8, except
+  // in Wine's own d3d11.
+  const std::uint32_t expected = WineD3D11MapsD24S8DepthHigh()
+                                     ? (depth << 8) | stencil
+                                     : (std::uint32_t(stencil) << 24) | depth;
   bool all = true;
   for (UINT y = 0; y < desc.Height && all; ++y) {
     for (UINT x = 0; x < desc.Width && all; ++x) {

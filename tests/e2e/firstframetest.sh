@@ -30,9 +30,13 @@ convert "$work/first.ppm" "$output_dir/first-frame$suffix.png" || fail "cannot s
 echo "saved $output_dir/first-frame$suffix.png"
 quit_with_escape
 
-# Three more rows of dark blue at the top, three fewer at the bottom.
-convert "$work/first.ppm" -background 'rgb(0,0,128)' -gravity north -splice 0x3 \
-  -gravity south -chop 0x3 -depth 8 "$work/shifted.ppm" || fail "cannot shift the frame"
+# Three more rows of dark blue at the top, three fewer at the bottom. A
+# frame of DXVK's scaled Present already sits up to a row high (viewer.sh):
+# three rows below the view is four below that frame.
+rows=3
+[ -z "$dxvk_scaled_present" ] || rows=4
+convert "$work/first.ppm" -background 'rgb(0,0,128)' -gravity north -splice 0x$rows \
+  -gravity south -chop 0x$rows -depth 8 "$work/shifted.ppm" || fail "cannot shift the frame"
 expect_rejected "the first frame three rows lower" shifted 8 3 -20 "$start_aspect"
 expect_rejected "the first frame as the view from (0, 0, -10)" first 0 0 -10 "$start_aspect"
 

@@ -3,12 +3,13 @@
 // floor (y = -3, x and z from -50 to 50, seen from above only) lit white,
 // everything else the clear colour (0, 0, 128).
 //
-//   framecheck view IMAGE EYE-X EYE-Y EYE-Z ASPECT
+//   framecheck view IMAGE EYE-X EYE-Y EYE-Z ASPECT [--not-last-column-and-row]
 //       The camera at the eye point with its start orientation (looking
 //       along +z, up along +y), a vertical field of view of pi / 4 and the
 //       projection's aspect ratio. Exits 0 when every pixel further than
 //       two pixels from the floor's outline has its colour, 1 when some
-//       pixel differs, 2 when the image cannot be read.
+//       pixel differs, 2 when the image cannot be read. The option leaves
+//       the image's last column and row out of the comparison.
 //   framecheck outline IMAGE
 //       Prints the first row that is not the clear colour in the columns a
 //       quarter, a half and three quarters of the way across (the image's
@@ -146,9 +147,11 @@ std::string Describe(const Rgb& c) {
   return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
-int CheckView(const Image& image, const double eye[3], double aspect) {
+int CheckView(const Image& image, const double eye[3], double aspect, bool lastColumnAndRow) {
   const int w = image.width;
   const int h = image.height;
+  const int comparedWidth = lastColumnAndRow ? w : w - 1;
+  const int comparedHeight = lastColumnAndRow ? h : h - 1;
   std::vector<char> floor(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) {
@@ -159,8 +162,8 @@ int CheckView(const Image& image, const double eye[3], double aspect) {
   long compared = 0;
   long differing = 0;
   std::string first;
-  for (int y = 0; y < h; y++) {
-    for (int x = 0; x < w; x++) {
+  for (int y = 0; y < comparedHeight; y++) {
+    for (int x = 0; x < comparedWidth; x++) {
       char here = floor[static_cast<size_t>(y) * w + x];
       bool onOutline = false;
       for (int v = y - OutlineBand; v <= y + OutlineBand && !onOutline; v++) {
@@ -275,7 +278,7 @@ int FirstNonClearRow(const Image& image, int x) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: framecheck view IMAGE EYE-X EYE-Y EYE-Z ASPECT\n"
+               "usage: framecheck view IMAGE EYE-X EYE-Y EYE-Z ASPECT [--not-last-column-and-row]\n"
                "       framecheck outline IMAGE\n"
                "       framecheck client DESKTOP IMAGE\n");
   return 2;
@@ -284,7 +287,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 7 && std::strcmp(argv[1], "view") == 0) {
+  if ((argc == 7 || (argc == 8 && std::strcmp(argv[7], "--not-last-column-and-row") == 0)) &&
+      std::strcmp(argv[1], "view") == 0) {
     Image image;
     if (!ReadImage(argv[2], image)) {
       return 2;
@@ -294,7 +298,7 @@ int main(int argc, char** argv) {
     if (!(aspect > 0.0)) {
       return Usage();
     }
-    return CheckView(image, eye, aspect);
+    return CheckView(image, eye, aspect, argc == 7);
   }
   if (argc == 3 && std::strcmp(argv[1], "outline") == 0) {
     Image image;

@@ -116,10 +116,22 @@ grab() {
   fi
 }
 
+# DXVK's Present, scaling the back buffer to the window, darkens the
+# window's last column and row and draws the picture up to a row higher
+# than the back buffer holds it (Wine's own Direct3D 11 and the Linux
+# platform do neither); the rest must still be the view, within the band
+# framecheck leaves around the outline.
+dxvk_scaled_present=
+view_options=()
+if [ "$mode" = wine ] && [ "${ENGINE_WINE_D3D11:-}" = dxvk ]; then
+  dxvk_scaled_present=1
+  view_options=(--not-last-column-and-row)
+fi
+
 # Checks NAME.ppm against the view from the eye point X Y Z with the start
 # orientation and the given aspect ratio; prints framecheck's report.
 view_matches() {
-  "$framecheck" view "$work/$1.ppm" "$2" "$3" "$4" "$5" 2>&1
+  "$framecheck" view "$work/$1.ppm" "$2" "$3" "$4" "$5" "${view_options[@]}" 2>&1
 }
 
 # Polls the window until it shows the view from X Y Z with the given aspect

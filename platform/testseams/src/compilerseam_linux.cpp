@@ -1,6 +1,6 @@
 #include <platformtest/compilerseam.h>
 
-#include "../../linux/src/compiler/compilerprocess.h"
+#include "compiler/compilerprocess.h"
 
 namespace platformtest {
 

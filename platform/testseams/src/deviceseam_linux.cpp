@@ -1,6 +1,6 @@
 #include <platformtest/deviceseam.h>
 
-#include "../../linux/src/d3d11/devicerecord.h"
+#include "d3d11/devicerecord.h"
 
 namespace platformtest {
 

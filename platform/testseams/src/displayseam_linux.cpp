@@ -1,8 +1,8 @@
 #include <platformtest/displayseam.h>
 
-#include "../../linux/src/dxgi/displayoverride.h"
-#include "../../linux/src/dxgi/presentoptions.h"
-#include "../../linux/src/dxgi/presentrecord.h"
+#include "dxgi/displayoverride.h"
+#include "dxgi/presentoptions.h"
+#include "dxgi/presentrecord.h"
 
 namespace platformtest {
 

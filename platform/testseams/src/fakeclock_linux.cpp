@@ -1,6 +1,6 @@
 #include "fakeclock.h"
 
-#include "../../linux/src/performancecounter.h"
+#include "runtime/performancecounter.h"
 
 void FakeClock::Install() {
   PerformanceCounter::SetAnswer(FakeClock::Answer);

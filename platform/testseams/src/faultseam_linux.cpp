@@ -1,8 +1,8 @@
 #include <platformtest/faultseam.h>
 
-#include "../../linux/src/common/faultregistry.h"
-#include "../../linux/src/common/liveobjects.h"
-#include "../../linux/src/common/platformcall.h"
+#include "common/faultregistry.h"
+#include "common/liveobjects.h"
+#include "common/platformcall.h"
 
 namespace platformtest {
 

@@ -1,6 +1,6 @@
 #include <platformtest/headlessseam.h>
 
-#include "../../linux/src/window/videosystem.h"
+#include "window/videosystem.h"
 
 namespace platformtest {
 

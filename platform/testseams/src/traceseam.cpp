@@ -1,6 +1,6 @@
 #include <platformtest/traceseam.h>
 
-#include "../../src/traceobserver.h"
+#include "portable/traceobserver.h"
 
 namespace {
 

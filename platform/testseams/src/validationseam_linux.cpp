@@ -5,8 +5,8 @@
 
 #include <vulkan/vulkan.h>
 
-#include "../../linux/src/vulkan/gpudevice.h"
-#include "../../linux/src/vulkan/validationlog.h"
+#include "vulkan/gpudevice.h"
+#include "vulkan/validationlog.h"
 
 namespace platformtest {
 

@@ -1,9 +1,9 @@
 #include "windowseam.h"
 
-#include "../../linux/src/window/debugtext.h"
-#include "../../linux/src/window/keyboardstate.h"
-#include "../../linux/src/window/messageboxes.h"
-#include "../../linux/src/window/messagequeue.h"
+#include "window/debugtext.h"
+#include "window/keyboardstate.h"
+#include "window/messageboxes.h"
+#include "window/messagequeue.h"
 
 void WindowSeam::Install() {
   MessageBoxes::SetCatcher(WindowSeam::TakeMessageBox);

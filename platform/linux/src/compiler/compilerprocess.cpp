@@ -4,8 +4,8 @@
 #include <mutex>
 #include <new>
 
-#include "../common/faultpoints.h"
-#include "../common/memoryblob.h"
+#include "common/faultpoints.h"
+#include "common/memoryblob.h"
 #include "compilerprogram.h"
 
 namespace {

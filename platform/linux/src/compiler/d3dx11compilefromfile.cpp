@@ -4,10 +4,10 @@
 #include <new>
 #include <string>
 
-#include "../common/faultpoints.h"
-#include "../common/memoryblob.h"
-#include "../common/platformcall.h"
-#include "../common/widestring.h"
+#include "common/faultpoints.h"
+#include "common/memoryblob.h"
+#include "common/platformcall.h"
+#include "common/widestring.h"
 #include "compilerprocess.h"
 #include "sourcefile.h"
 

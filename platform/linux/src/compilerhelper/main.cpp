@@ -16,8 +16,8 @@
 
 #include <unistd.h>
 
-#include "../compiler/compilerwire.h"
-#include "../compiler/hlslcompiler.h"
+#include "compiler/compilerwire.h"
+#include "compiler/hlslcompiler.h"
 
 namespace {
 

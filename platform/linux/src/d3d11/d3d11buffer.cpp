@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "../common/comref.h"
-#include "../common/debugreport.h"
-#include "../common/faultpoints.h"
-#include "../common/platformnew.h"
-#include "../vulkan/gpubuffer.h"
-#include "../vulkan/gpucommands.h"
+#include "common/comref.h"
+#include "common/debugreport.h"
+#include "common/faultpoints.h"
+#include "common/platformnew.h"
+#include "vulkan/gpubuffer.h"
+#include "vulkan/gpucommands.h"
 #include "d3d11uploader.h"
 #include "deviceservices.h"
 #include "resourceusage.h"

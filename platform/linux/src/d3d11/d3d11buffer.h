@@ -5,7 +5,7 @@
 
 #include <vulkan/vulkan.h>
 
-#include "../vulkan/gpuuploadring.h"
+#include "vulkan/gpuuploadring.h"
 #include "devicechild.h"
 
 class GpuBuffer;

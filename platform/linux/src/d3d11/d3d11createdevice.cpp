@@ -1,10 +1,10 @@
 #include <d3d11.h>
 
-#include "../common/comref.h"
-#include "../common/debugreport.h"
-#include "../common/faultpoints.h"
-#include "../common/platformcall.h"
-#include "../dxgi/dxgiinterfaces.h"
+#include "common/comref.h"
+#include "common/debugreport.h"
+#include "common/faultpoints.h"
+#include "common/platformcall.h"
+#include "dxgi/dxgiinterfaces.h"
 #include "d3d11device.h"
 #include "devicerecord.h"
 

@@ -1,6 +1,6 @@
 #include "d3d11depthstencilstate.h"
 
-#include "../common/debugreport.h"
+#include "common/debugreport.h"
 
 namespace {
 

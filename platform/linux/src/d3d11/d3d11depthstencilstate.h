@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../vulkan/gpupipelines.h"
+#include "vulkan/gpupipelines.h"
 #include "devicechild.h"
 
 // An immutable depth-stencil state, with the pipeline's depth and stencil

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "../common/comref.h"
-#include "../common/debugreport.h"
-#include "../common/faultpoints.h"
-#include "../common/platformcall.h"
-#include "../common/platformnew.h"
-#include "../vulkan/gpudevice.h"
+#include "common/comref.h"
+#include "common/debugreport.h"
+#include "common/faultpoints.h"
+#include "common/platformcall.h"
+#include "common/platformnew.h"
+#include "vulkan/gpudevice.h"
 #include "d3d11buffer.h"
 #include "d3d11depthstencilstate.h"
 #include "d3d11depthstencilview.h"

@@ -4,8 +4,8 @@
 
 #include <d3d11.h>
 
-#include "../common/comobject.h"
-#include "../vulkan/gpuresult.h"
+#include "common/comobject.h"
+#include "vulkan/gpuresult.h"
 
 class D3D11DeviceContext;
 class D3D11DxgiDevice;

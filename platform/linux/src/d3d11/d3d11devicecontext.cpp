@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../common/debugreport.h"
-#include "../common/faultpoints.h"
-#include "../common/liveobjects.h"
-#include "../vulkan/gpubuffer.h"
-#include "../vulkan/gpucommands.h"
-#include "../vulkan/gpudevice.h"
-#include "../vulkan/gpuimage.h"
-#include "../vulkan/gpupipelines.h"
+#include "common/debugreport.h"
+#include "common/faultpoints.h"
+#include "common/liveobjects.h"
+#include "vulkan/gpubuffer.h"
+#include "vulkan/gpucommands.h"
+#include "vulkan/gpudevice.h"
+#include "vulkan/gpuimage.h"
+#include "vulkan/gpupipelines.h"
 #include "d3d11buffer.h"
 #include "d3d11depthstencilstate.h"
 #include "d3d11depthstencilview.h"

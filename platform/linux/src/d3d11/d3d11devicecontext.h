@@ -7,7 +7,7 @@
 #include <d3d11.h>
 #include <vulkan/vulkan.h>
 
-#include "../vulkan/gpupipelines.h"
+#include "vulkan/gpupipelines.h"
 #include "boundstate.h"
 #include "occlusioncounter.h"
 #include "deviceservices.h"

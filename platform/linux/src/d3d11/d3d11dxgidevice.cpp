@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "../common/debugreport.h"
-#include "../vulkan/gpucommands.h"
-#include "../vulkan/gpudevice.h"
+#include "common/debugreport.h"
+#include "vulkan/gpucommands.h"
+#include "vulkan/gpudevice.h"
 #include "d3d11devicecontext.h"
 #include "d3d11texture2d.h"
 #include "deviceservices.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../dxgi/dxgiinterfaces.h"
+#include "dxgi/dxgiinterfaces.h"
 
 class D3D11DeviceContext;
 class DeviceServices;

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "../common/debugreport.h"
-#include "../vulkan/spirvmodule.h"
+#include "common/debugreport.h"
+#include "vulkan/spirvmodule.h"
 #include "deviceservices.h"
 #include "formattable.h"
 #include "shaderprogram.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../vulkan/gpupipelines.h"
+#include "vulkan/gpupipelines.h"
 #include "shaderobject.h"
 
 // A pixel program: SPIR-V whose constant buffers are renumbered past the

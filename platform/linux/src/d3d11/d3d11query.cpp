@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "../common/debugreport.h"
-#include "../common/platformnew.h"
-#include "../vulkan/gpucommands.h"
-#include "../vulkan/gpudevice.h"
-#include "../vulkan/gpuquerypool.h"
+#include "common/debugreport.h"
+#include "common/platformnew.h"
+#include "vulkan/gpucommands.h"
+#include "vulkan/gpudevice.h"
+#include "vulkan/gpuquerypool.h"
 #include "deviceservices.h"
 
 namespace {

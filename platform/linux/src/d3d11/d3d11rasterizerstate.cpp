@@ -1,7 +1,7 @@
 #include "d3d11rasterizerstate.h"
 
-#include "../common/debugreport.h"
-#include "../vulkan/gpudevice.h"
+#include "common/debugreport.h"
+#include "vulkan/gpudevice.h"
 
 const D3D11_RASTERIZER_DESC& D3D11RasterizerState::Default() {
   static const D3D11_RASTERIZER_DESC desc = {

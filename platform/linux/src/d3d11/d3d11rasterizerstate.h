@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../vulkan/gpupipelines.h"
+#include "vulkan/gpupipelines.h"
 #include "devicechild.h"
 
 // An immutable rasterizer state, with the pipeline's rasterizer part that its

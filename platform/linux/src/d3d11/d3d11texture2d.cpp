@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "../common/comref.h"
-#include "../common/debugreport.h"
-#include "../common/platformnew.h"
-#include "../vulkan/gpubuffer.h"
-#include "../vulkan/gpucommands.h"
-#include "../vulkan/gpudevice.h"
-#include "../vulkan/gpuimage.h"
+#include "common/comref.h"
+#include "common/debugreport.h"
+#include "common/platformnew.h"
+#include "vulkan/gpubuffer.h"
+#include "vulkan/gpucommands.h"
+#include "vulkan/gpudevice.h"
+#include "vulkan/gpuimage.h"
 #include "d3d11uploader.h"
 #include "deviceservices.h"
 #include "formattable.h"

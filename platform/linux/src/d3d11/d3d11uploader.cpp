@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../vulkan/gpubuffer.h"
-#include "../vulkan/gpucommands.h"
-#include "../vulkan/gpuimage.h"
-#include "../vulkan/gpuuploadring.h"
+#include "vulkan/gpubuffer.h"
+#include "vulkan/gpucommands.h"
+#include "vulkan/gpuimage.h"
+#include "vulkan/gpuuploadring.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../vulkan/gpupipelines.h"
+#include "vulkan/gpupipelines.h"
 #include "shaderobject.h"
 
 // A vertex program: SPIR-V whose inputs carry their HLSL semantics, so that

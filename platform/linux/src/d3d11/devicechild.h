@@ -2,7 +2,7 @@
 
 #include <d3d11.h>
 
-#include "../common/comobject.h"
+#include "common/comobject.h"
 
 class DeviceServices;
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../common/platformnew.h"
-#include "../vulkan/gpubuffer.h"
-#include "../vulkan/gpucommands.h"
-#include "../vulkan/gpupipelines.h"
-#include "../vulkan/gpuuploadring.h"
+#include "common/platformnew.h"
+#include "vulkan/gpubuffer.h"
+#include "vulkan/gpucommands.h"
+#include "vulkan/gpupipelines.h"
+#include "vulkan/gpuuploadring.h"
 #include "d3d11uploader.h"
 
 DeviceServices::DeviceServices(ID3D11Device* device, UINT flags)

@@ -5,8 +5,8 @@
 
 #include <d3d11.h>
 
-#include "../vulkan/gpudevice.h"
-#include "../vulkan/gpuresult.h"
+#include "vulkan/gpudevice.h"
+#include "vulkan/gpuresult.h"
 
 class GpuBuffer;
 class GpuCommands;

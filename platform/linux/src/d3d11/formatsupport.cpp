@@ -2,7 +2,7 @@
 
 #include <vulkan/vulkan.h>
 
-#include "../vulkan/gpudevice.h"
+#include "vulkan/gpudevice.h"
 #include "formattable.h"
 
 namespace {

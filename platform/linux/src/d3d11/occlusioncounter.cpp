@@ -1,8 +1,8 @@
 #include "occlusioncounter.h"
 
-#include "../vulkan/gpucommands.h"
-#include "../vulkan/gpudevice.h"
-#include "../vulkan/gpuquerypool.h"
+#include "vulkan/gpucommands.h"
+#include "vulkan/gpudevice.h"
+#include "vulkan/gpuquerypool.h"
 #include "d3d11query.h"
 #include "deviceservices.h"
 

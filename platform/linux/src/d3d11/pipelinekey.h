@@ -4,8 +4,8 @@
 
 #include <d3d11.h>
 
-#include "../vulkan/gpupipelines.h"
-#include "../vulkan/spirvmodule.h"
+#include "vulkan/gpupipelines.h"
+#include "vulkan/spirvmodule.h"
 #include "d3d11inputlayout.h"
 
 // Building a pipeline key from the bound state, part by part, so that a

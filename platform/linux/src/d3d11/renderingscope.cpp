@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "../vulkan/gpucommands.h"
-#include "../vulkan/gpudevice.h"
-#include "../vulkan/gpuimage.h"
+#include "vulkan/gpucommands.h"
+#include "vulkan/gpudevice.h"
+#include "vulkan/gpuimage.h"
 #include "deviceservices.h"
 
 [[gnu::hot]] VkCommandBuffer RenderingScope::Recording(DeviceServices& device) {

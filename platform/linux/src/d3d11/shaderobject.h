@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "../common/platformnew.h"
+#include "common/platformnew.h"
 #include "devicechild.h"
 #include "shaderprogram.h"
 

@@ -1,7 +1,7 @@
 #include "shaderprogram.h"
 
-#include "../common/debugreport.h"
-#include "../vulkan/gpupipelines.h"
+#include "common/debugreport.h"
+#include "vulkan/gpupipelines.h"
 #include "deviceservices.h"
 
 HRESULT ShaderProgram::Parse(const void* bytecode, SIZE_T length, SpirvModule::Stage stage,

@@ -5,7 +5,7 @@
 
 #include <d3d11.h>
 
-#include "../vulkan/spirvmodule.h"
+#include "vulkan/spirvmodule.h"
 
 class DeviceServices;
 class GpuShader;

@@ -1,6 +1,6 @@
 #include "textureview.h"
 
-#include "../vulkan/gpuimage.h"
+#include "vulkan/gpuimage.h"
 #include "d3d11texture2d.h"
 #include "deviceservices.h"
 #include "resourcecast.h"

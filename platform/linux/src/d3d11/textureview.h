@@ -4,7 +4,7 @@
 
 #include <d3d11.h>
 
-#include "../common/debugreport.h"
+#include "common/debugreport.h"
 
 class DeviceServices;
 class D3D11Texture2D;

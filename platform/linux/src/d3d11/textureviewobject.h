@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "../common/debugreport.h"
-#include "../common/platformnew.h"
-#include "../vulkan/gpucommands.h"
-#include "../vulkan/gpuimage.h"
+#include "common/debugreport.h"
+#include "common/platformnew.h"
+#include "vulkan/gpucommands.h"
+#include "vulkan/gpuimage.h"
 #include "d3d11texture2d.h"
 #include "devicechild.h"
 #include "deviceservices.h"

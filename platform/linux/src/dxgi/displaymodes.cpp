@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <tuple>
 
-#include "../window/videosystem.h"
+#include "window/videosystem.h"
 #include "displayoverride.h"
 
 namespace {

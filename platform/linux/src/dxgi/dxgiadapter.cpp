@@ -5,9 +5,9 @@
 #include <cwchar>
 #include <string>
 
-#include "../common/faultpoints.h"
-#include "../common/platformcall.h"
-#include "../common/platformnew.h"
+#include "common/faultpoints.h"
+#include "common/platformcall.h"
+#include "common/platformnew.h"
 #include "displaymodes.h"
 #include "displayoverride.h"
 #include "dxgioutput.h"

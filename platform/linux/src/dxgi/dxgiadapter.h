@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../vulkan/gpudevice.h"
+#include "vulkan/gpudevice.h"
 #include "dxgiinterfaces.h"
 #include "dxgiobject.h"
 

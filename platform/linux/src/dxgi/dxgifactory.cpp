@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "../common/faultpoints.h"
-#include "../common/platformcall.h"
-#include "../common/platformnew.h"
-#include "../vulkan/gpudevice.h"
-#include "../window/nativewindow.h"
+#include "common/faultpoints.h"
+#include "common/platformcall.h"
+#include "common/platformnew.h"
+#include "vulkan/gpudevice.h"
+#include "window/nativewindow.h"
 #include "dxgiadapter.h"
 #include "dxgiswapchain.h"
 #include "presentrecord.h"

@@ -2,7 +2,7 @@
 
 #include <dxgi.h>
 
-#include "../common/comobject.h"
+#include "common/comobject.h"
 
 // What every DXGI object of the platform shares: counted references and no
 // private data (those calls answer E_NOTIMPL). Each class gives its parent.

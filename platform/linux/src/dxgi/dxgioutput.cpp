@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "../common/faultpoints.h"
-#include "../common/platformcall.h"
+#include "common/faultpoints.h"
+#include "common/platformcall.h"
 #include "displaymodes.h"
 
 DxgiOutput::DxgiOutput(IDXGIAdapter* adapter, UINT display) : adapter(adapter), display(display) {

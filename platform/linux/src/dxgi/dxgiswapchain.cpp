@@ -3,13 +3,13 @@
 #include <cstring>
 #include <utility>
 
-#include "../common/comref.h"
-#include "../common/debugreport.h"
-#include "../common/faultpoints.h"
-#include "../common/platformcall.h"
-#include "../common/platformnew.h"
-#include "../vulkan/gpuresult.h"
-#include "../window/nativewindow.h"
+#include "common/comref.h"
+#include "common/debugreport.h"
+#include "common/faultpoints.h"
+#include "common/platformcall.h"
+#include "common/platformnew.h"
+#include "vulkan/gpuresult.h"
+#include "window/nativewindow.h"
 #include "displaymodes.h"
 #include "headlesspresenter.h"
 #include "presentoptions.h"

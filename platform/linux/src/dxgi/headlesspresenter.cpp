@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "../vulkan/gpuresult.h"
+#include "vulkan/gpuresult.h"
 #include "presentoptions.h"
 #include "presentrecord.h"
 

@@ -4,12 +4,12 @@
 
 #include <SDL_vulkan.h>
 
-#include "../common/platformnew.h"
-#include "../vulkan/gpucommands.h"
-#include "../vulkan/gpucopypass.h"
-#include "../vulkan/gpudevice.h"
-#include "../vulkan/gpuimage.h"
-#include "../vulkan/gpuresult.h"
+#include "common/platformnew.h"
+#include "vulkan/gpucommands.h"
+#include "vulkan/gpucopypass.h"
+#include "vulkan/gpudevice.h"
+#include "vulkan/gpuimage.h"
+#include "vulkan/gpuresult.h"
 
 VkResult VulkanPresenter::Create(ISwapChainDevice& device, SDL_Window* window,
                                  std::shared_ptr<GpuImage> image, bool srgb,

@@ -6,7 +6,7 @@
 #include <SDL.h>
 #include <vulkan/vulkan.h>
 
-#include "../vulkan/gpucopypass.h"
+#include "vulkan/gpucopypass.h"
 #include "dxgiinterfaces.h"
 #include "presenter.h"
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "../compiler/compilerprocess.h"
+#include "compiler/compilerprocess.h"
 
 int main(int argc, char** argv) {
   // The viewer compiles its shaders once its window and device are up; the

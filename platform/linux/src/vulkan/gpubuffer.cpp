@@ -1,6 +1,6 @@
 #include "gpubuffer.h"
 
-#include "../common/platformnew.h"
+#include "common/platformnew.h"
 #include "gpudevice.h"
 
 VkResult GpuBuffer::Create(const GpuDevice& device, VkDeviceSize size, VkBufferUsageFlags usage,

@@ -1,6 +1,6 @@
 #include "gpucommands.h"
 
-#include "../common/platformnew.h"
+#include "common/platformnew.h"
 #include "gpudevice.h"
 
 VkResult GpuCommands::Create(const GpuDevice& device, std::unique_ptr<GpuCommands>* commands) {

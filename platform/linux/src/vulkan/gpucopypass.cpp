@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../common/platformnew.h"
+#include "common/platformnew.h"
 #include "gpudevice.h"
 #include "gpuimage.h"
 #include "gpulayouts.h"

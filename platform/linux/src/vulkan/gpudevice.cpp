@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "../common/platformnew.h"
+#include "common/platformnew.h"
 #include "validationlog.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "../common/platformnew.h"
+#include "common/platformnew.h"
 #include "gpudevice.h"
 
 VkResult GpuImage::Create(const GpuDevice& device, const GpuImageDesc& desc,
@@ -129,4 +129,3 @@ GpuImageView::~GpuImageView() {
     vkDestroyImageView(device.Device(), view, nullptr);
   }
 }
-

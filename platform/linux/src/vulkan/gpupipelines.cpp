@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "../common/platformnew.h"
+#include "common/platformnew.h"
 #include "gpudevice.h"
 #include "gpulayouts.h"
 

@@ -1,6 +1,6 @@
 #include "gpuquerypool.h"
 
-#include "../common/platformnew.h"
+#include "common/platformnew.h"
 #include "gpudevice.h"
 
 VkResult GpuQueryPool::Create(const GpuDevice& device, VkQueryType type, std::uint32_t count,

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../common/widestring.h"
+#include "common/widestring.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "../common/platformcall.h"
+#include "common/platformcall.h"
 #include "debugtext.h"
 #include "keyboardstate.h"
 #include "messageboxes.h"

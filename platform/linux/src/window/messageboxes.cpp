@@ -6,7 +6,7 @@
 #include <SDL.h>
 
 #include "videosystem.h"
-#include "../common/widestring.h"
+#include "common/widestring.h"
 #include "windowobject.h"
 
 namespace {

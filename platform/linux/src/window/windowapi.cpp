@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "../common/platformcall.h"
-#include "../common/platformnew.h"
+#include "common/platformcall.h"
+#include "common/platformnew.h"
 #include "messagequeue.h"
 #include "videosystem.h"
 #include "windowclasstable.h"

@@ -8,7 +8,7 @@
 #include "messagequeue.h"
 #include "stockobjects.h"
 #include "windowwatches.h"
-#include "../common/widestring.h"
+#include "common/widestring.h"
 
 namespace {
 

@@ -1,0 +1,98 @@
+#include "d3d11implementation.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool RunningUnderWine() {
+  // Wine's ntdll exports its version; Windows' does not.
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// The ProductName of the loaded d3d11.dll's version resource, in its first
+// language; empty when it has none.
+std::wstring D3D11ProductName() {
+  HMODULE d3d11 = GetModuleHandleW(L"d3d11.dll");
+  if (!d3d11) d3d11 = LoadLibraryW(L"d3d11.dll");
+  if (!d3d11) return {};
+  wchar_t path[MAX_PATH];
+  DWORD length = GetModuleFileNameW(d3d11, path, MAX_PATH);
+  if (length == 0 || length == MAX_PATH) return {};
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+  if (size == 0) return {};
+  std::vector<unsigned char> info(size);
+  if (!GetFileVersionInfoW(path, 0, size, info.data())) return {};
+  struct Translation {
+    WORD language, codePage;
+  };
+  Translation* translation = nullptr;
+  UINT translationSize = 0;
+  if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                      reinterpret_cast<void**>(&translation), &translationSize) ||
+      translationSize < sizeof(Translation)) {
+    return {};
+  }
+  wchar_t key[64];
+  std::swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\ProductName", translation->language,
+                translation->codePage);
+  wchar_t* name = nullptr;
+  UINT nameLength = 0;
+  if (!VerQueryValueW(info.data(), key, reinterpret_cast<void**>(&name), &nameLength) ||
+      nameLength == 0) {
+    return {};
+  }
+  return std::wstring(name, wcsnlen(name, nameLength));
+}
+
+D3D11Implementation Find() {
+  if (!RunningUnderWine()) return D3D11Implementation::Windows;
+  // Wine replaces d3d11.dll with another by a DLL override; only the
+  // module itself says whose it is.
+  const std::wstring product = D3D11ProductName();
+  if (product == L"Wine") return D3D11Implementation::WineD3D11;
+  if (product == L"DXVK") return D3D11Implementation::Dxvk;
+  return D3D11Implementation::OtherUnderWine;
+}
+
+}  // namespace
+
+D3D11Implementation CurrentD3D11() {
+  static const D3D11Implementation implementation = Find();
+  return implementation;
+}
+#else
+D3D11Implementation CurrentD3D11() {
+  return D3D11Implementation::LinuxPlatform;
+}
+#endif
+
+const char* D3D11ImplementationName(D3D11Implementation implementation) {
+  switch (implementation) {
+    case D3D11Implementation::LinuxPlatform:
+      return "the Linux platform's";
+    case D3D11Implementation::Windows:
+      return "Windows'";
+    case D3D11Implementation::WineD3D11:
+      return "Wine's own (wined3d)";
+    case D3D11Implementation::Dxvk:
+      return "DXVK's";
+    case D3D11Implementation::OtherUnderWine:
+      return "another under Wine";
+  }
+  return "unknown";
+}
+
+bool WineD3D11MapsD24S8DepthHigh() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
+bool WineD3D11KeepsNoCreationFlags() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}

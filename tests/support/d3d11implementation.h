@@ -1,0 +1,25 @@
+#pragma once
+
+// Which Direct3D 11 the suite runs against, for the few places where one
+// implementation departs from the documented behaviour: each such place
+// asks for that implementation's quirk by name below, never "under Wine".
+enum class D3D11Implementation {
+  LinuxPlatform,  // this project's, on Linux
+  Windows,        // Microsoft's
+  WineD3D11,      // Wine's own d3d11, on wined3d
+  Dxvk,           // DXVK's, under Wine
+  OtherUnderWine  // any other d3d11.dll under Wine
+};
+
+// Found once from the module that provides d3d11 in this process (its
+// version resource names the product).
+D3D11Implementation CurrentD3D11();
+const char* D3D11ImplementationName(D3D11Implementation implementation);
+
+// Wine's own d3d11 maps a DXGI_FORMAT_D24_UNORM_S8_UINT staging texture as
+// its OpenGL texture holds it: the depth in the high 24 bits and the stencil
+// in the low 8, where Direct3D documents the depth low and the stencil high.
+bool WineD3D11MapsD24S8DepthHigh();
+
+// Wine's own d3d11 keeps no creation flags: GetCreationFlags answers 0.
+bool WineD3D11KeepsNoCreationFlags();
