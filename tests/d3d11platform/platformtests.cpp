@@ -576,9 +576,6 @@ TEST_F(PlatformTest, CallsOutsideTheSubsetAnswerNotImplemented) {
   UINT support = 0;
   EXPECT_EQ(E_NOTIMPL,
             device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &support));
-  const GUID name = {0x429b8c22, 0x9188, 0x4b0c, {0x87, 0x42, 0xac, 0xb0, 0xbf, 0x85, 0xc2, 0x00}};
-  EXPECT_EQ(E_NOTIMPL, device->SetPrivateData(name, 4, "name"));
-  EXPECT_EQ(E_NOTIMPL, scene.vertices->SetPrivateData(name, 4, "name"));
   EXPECT_EQ(E_NOTIMPL, device->SetExceptionMode(0));
 
   D3D11_TEXTURE2D_DESC desc = {};
@@ -998,6 +995,17 @@ const RefusalCase RefusalCases[] = {
        EXPECT_EQ(E_NOTIMPL, s.device->CreateQuery(&desc, &query));
      },
      "D3D11 ERROR: ID3D11Device::CreateQuery: pipeline-statistics and stream-output queries"},
+    {"RefusalOfANamedObject",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_TIMESTAMP, 0};
+       ID3D11Query* query = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateQuery(&desc, &query));
+       ASSERT_EQ(S_OK, query->SetPrivateData(WKPDID_D3DDebugObjectName, 11, "frame timer"));
+       s.context->Begin(query);
+       Drop(query);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::Begin: event and timestamp queries have no Begin; only "
+     "End issues them (object \"frame timer\")\n"},
     {"Predication",
      [](Scene& s) {
        const D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION_PREDICATE, 0};

@@ -21,6 +21,11 @@ typedef ID3D10Blob* LPD3D10BLOB;
 typedef ID3D10Blob ID3DBlob;
 typedef ID3DBlob* LPD3DBLOB;
 
+// The private-data GUID of an object's debug name (bytes of text), which
+// debug output names the object by.
+inline constexpr GUID WKPDID_D3DDebugObjectName = {
+    0x429b8c22, 0x9188, 0x4b0c, {0x87, 0x42, 0xac, 0xb0, 0xbf, 0x85, 0xc2, 0x00}};
+
 typedef enum D3D_DRIVER_TYPE {
   D3D_DRIVER_TYPE_UNKNOWN = 0,
   D3D_DRIVER_TYPE_HARDWARE = 1,

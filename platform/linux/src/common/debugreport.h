@@ -1,5 +1,6 @@
 #pragma once
 
+#include <d3d11.h>
 #include <windows.h>
 
 // The one line a debug device writes for each call it refuses or draw it
@@ -12,6 +13,10 @@ public:
   // ERROR: ..." for a call of an IDXGI interface.
   // Cold: the paths that lead here are laid out away from the hot ones.
   [[gnu::cold]] static void Refused(bool debugDevice, const char* call, const char* rule);
+  // The same, naming object by its debug name (WKPDID_D3DDebugObjectName)
+  // where it has one: "... <rule> (object "<name>")".
+  [[gnu::cold]] static void Refused(bool debugDevice, const char* call, const char* rule,
+                                    ID3D11DeviceChild* object);
 
   // For checks that leave the telling to their caller: names the broken
   // rule in *rule and answers hr.

@@ -347,18 +347,6 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CheckMultisampleQualityLevels(DXGI_FORMAT
   return NotDone(*services, "ID3D11Device::CheckMultisampleQualityLevels");
 }
 
-HRESULT STDMETHODCALLTYPE D3D11Device::GetPrivateData(REFGUID, UINT*, void*) {
-  return NotDone(*services, "ID3D11Device::GetPrivateData");
-}
-
-HRESULT STDMETHODCALLTYPE D3D11Device::SetPrivateData(REFGUID, UINT, const void*) {
-  return NotDone(*services, "ID3D11Device::SetPrivateData");
-}
-
-HRESULT STDMETHODCALLTYPE D3D11Device::SetPrivateDataInterface(REFGUID, const IUnknown*) {
-  return NotDone(*services, "ID3D11Device::SetPrivateDataInterface");
-}
-
 HRESULT STDMETHODCALLTYPE D3D11Device::SetExceptionMode(UINT) {
   return NotDone(*services, "ID3D11Device::SetExceptionMode");
 }

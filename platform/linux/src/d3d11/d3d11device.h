@@ -5,6 +5,7 @@
 #include <d3d11.h>
 
 #include "common/comobject.h"
+#include "common/privatedata.h"
 #include "vulkan/gpuresult.h"
 
 class D3D11DeviceContext;
@@ -16,7 +17,7 @@ struct IVulkanAdapter;
 // backend, the uploader, the shared states: see DeviceServices), the
 // immediate context and its DXGI side (IDXGIDevice); every object it makes
 // holds a reference to it, and reaches it through the services.
-class D3D11Device : public ComObject<ID3D11Device> {
+class D3D11Device : public PrivateData<ComObject<ID3D11Device>> {
 public:
   // The device runs on adapter's physical device (null: the first usable,
   // or with cpu the first that runs on the CPU), at the first of the count
@@ -60,9 +61,6 @@ public:
   HRESULT STDMETHODCALLTYPE CheckMultisampleQualityLevels(DXGI_FORMAT, UINT, UINT*) override;
   HRESULT STDMETHODCALLTYPE CheckFeatureSupport(D3D11_FEATURE feature, void* data,
                                                 UINT dataSize) override;
-  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override;
-  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override;
-  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override;
   D3D_FEATURE_LEVEL STDMETHODCALLTYPE GetFeatureLevel() override { return featureLevel; }
   UINT STDMETHODCALLTYPE GetCreationFlags() override;
   HRESULT STDMETHODCALLTYPE GetDeviceRemovedReason() override { return S_OK; }

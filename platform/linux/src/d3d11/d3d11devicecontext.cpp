@@ -69,6 +69,11 @@ void D3D11DeviceContext::Refused(const char* call, const char* rule) const {
   DebugReport::Refused(debug, call, rule);
 }
 
+void D3D11DeviceContext::Refused(const char* call, const char* rule,
+                                 ID3D11DeviceChild* object) const {
+  DebugReport::Refused(debug, call, rule, object);
+}
+
 HRESULT STDMETHODCALLTYPE D3D11DeviceContext::QueryInterface(REFIID riid, void** object) {
   if (object == nullptr) {
     return E_POINTER;
@@ -780,14 +785,14 @@ void STDMETHODCALLTYPE D3D11DeviceContext::Begin(ID3D11Asynchronous* async) {
   }
   D3D11Query* query = static_cast<D3D11Query*>(async);
   if (!query->HasBegin()) {
-    Refused(call, "event and timestamp queries have no Begin; only End issues them");
+    Refused(call, "event and timestamp queries have no Begin; only End issues them", query);
     return;
   }
   if (query->Counts()) {
     VkCommandBuffer commands = QueryRecorder();
     if (commands == VK_NULL_HANDLE ||
         !occlusion.Begin(*query, commands, device->Commands().RecordingSerial())) {
-      Refused(call, "recording failed (out of memory); the query is not begun");
+      Refused(call, "recording failed (out of memory); the query is not begun", query);
       return;
     }
   }
@@ -802,14 +807,14 @@ void STDMETHODCALLTYPE D3D11DeviceContext::End(ID3D11Asynchronous* async) {
   }
   D3D11Query* query = static_cast<D3D11Query*>(async);
   if (query->HasBegin() && !query->Running()) {
-    Refused(call, "the query was not begun");
+    Refused(call, "the query was not begun", query);
     return;
   }
   // The result waits for the open recording, begun here if there is none.
   VkCommandBuffer commands =
       query->Counts() || query->Stamps() ? QueryRecorder() : RenderingScope::Recording(*device);
   if (commands == VK_NULL_HANDLE) {
-    Refused(call, "recording failed (out of memory); the query is not ended");
+    Refused(call, "recording failed (out of memory); the query is not ended", query);
     return;
   }
   const std::uint64_t serial = device->Commands().RecordingSerial();
@@ -834,7 +839,7 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContext::GetData(ID3D11Asynchronous* async,
     hr = DXGI_ERROR_INVALID_CALL;
   }
   if (rule != nullptr) {
-    Refused(call, rule);
+    Refused(call, rule, query);
     return hr;
   }
   // Flags other than D3D11_ASYNC_GETDATA_DONOTFLUSH mean nothing, as in

@@ -9,6 +9,7 @@
 
 #include "vulkan/gpupipelines.h"
 #include "boundstate.h"
+#include "common/privatedata.h"
 #include "occlusioncounter.h"
 #include "deviceservices.h"
 #include "renderingscope.h"
@@ -34,7 +35,7 @@ struct GpuSubmitSync;
 //
 // Owned by its device. Its references are counted apart from the device's,
 // and each one also holds the device, as in Direct3D.
-class D3D11DeviceContext final : public ID3D11DeviceContext {
+class D3D11DeviceContext final : public PrivateData<ID3D11DeviceContext> {
 public:
   explicit D3D11DeviceContext(DeviceServices* device);
   ~D3D11DeviceContext();
@@ -46,13 +47,6 @@ public:
   ULONG STDMETHODCALLTYPE Release() override;
 
   void STDMETHODCALLTYPE GetDevice(ID3D11Device** device) override;
-  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override {
-    return E_NOTIMPL;
-  }
 
   void STDMETHODCALLTYPE VSSetConstantBuffers(UINT startSlot, UINT numBuffers,
                                               ID3D11Buffer* const* buffers) override;
@@ -148,6 +142,8 @@ private:
   // runs is then all recorded.
   void CloseRecording();
   [[gnu::cold]] void Refused(const char* call, const char* rule) const;
+  // The same, naming object by its debug name.
+  [[gnu::cold]] void Refused(const char* call, const char* rule, ID3D11DeviceChild* object) const;
 
   DeviceServices* device;
   std::atomic<ULONG> references{0};

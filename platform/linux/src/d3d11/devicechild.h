@@ -3,29 +3,22 @@
 #include <d3d11.h>
 
 #include "common/comobject.h"
+#include "common/privatedata.h"
 
 class DeviceServices;
 
 // What every object a device makes shares: while the program holds it, it
 // holds a reference to its device, as in Direct3D; bound to the context and
 // released by the program it lives on without one (the device outlives its
-// context's bindings). It has no private data (those calls answer
-// E_NOTIMPL).
+// context's bindings). Its private data is its own (PrivateData).
 template <typename Interface>
-class DeviceChild : public ComObject<Interface> {
+class DeviceChild : public PrivateData<ComObject<Interface>> {
 public:
   explicit DeviceChild(DeviceServices* device);
 
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
   void STDMETHODCALLTYPE GetDevice(ID3D11Device** result) override;
-  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override {
-    return E_NOTIMPL;
-  }
 
   DeviceServices* Owner() const { return owner; }
 
