@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "d3d11fixture.h"
+#include "d3d11implementation.h"
 
 namespace {
 
@@ -66,13 +67,7 @@ TEST_P(QueryKind, KeepsItsDescriptionAndDataSize) {
   EXPECT_EQ(c.kind, got.Query);
   EXPECT_EQ(0u, got.MiscFlags);
   const UINT size = query->GetDataSize();
-#ifdef _WIN32
-  // Wine 8 holds an occlusion predicate's BOOL in 8 bytes.
-  const bool wineSize = c.predicate && size == sizeof(UINT64);
-#else
-  const bool wineSize = false;
-#endif
-  if (!wineSize) {
+  if (!(c.predicate && WineD3D11PredicateHoldsTheCount())) {
     EXPECT_EQ(c.dataSize, size);
   }
 
@@ -194,20 +189,16 @@ TEST_P(OcclusionCount, CountsTheSamplesThatPassTheDepthTest) {
   ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad(c.rect, Red, c.z)));
   context->End(predicate.Get());
   EXPECT_EQ(c.samples, Samples(query.Get()));
-#ifdef _WIN32
-  // Wine 8's predicate never answers when nothing was counted.
-  if (c.samples == 0) return;
-#endif
+  if (c.samples == 0 && WineD3D11PredicateHoldsTheCount()) return;
   // A BOOL, in the bytes the predicate says it has.
   BOOL any[2] = {c.samples != 0 ? FALSE : TRUE, FALSE};
   ASSERT_LE(predicate->GetDataSize(), sizeof(any));
   EXPECT_EQ(S_OK, Wait(predicate.Get(), any, predicate->GetDataSize()));
-#ifdef _WIN32
-  // Wine 8 writes the count there.
-  EXPECT_EQ(c.samples != 0, any[0] != 0);
-#else
-  EXPECT_EQ(c.samples != 0 ? TRUE : FALSE, any[0]);
-#endif
+  if (WineD3D11PredicateHoldsTheCount()) {
+    EXPECT_EQ(c.samples != 0, any[0] != 0);
+  } else {
+    EXPECT_EQ(c.samples != 0 ? TRUE : FALSE, any[0]);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

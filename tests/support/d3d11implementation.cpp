@@ -96,3 +96,13 @@ bool WineD3D11MapsD24S8DepthHigh() {
 bool WineD3D11KeepsNoCreationFlags() {
   return CurrentD3D11() == D3D11Implementation::WineD3D11;
 }
+
+bool WineD3D11PredicateHoldsTheCount() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
+bool WineCompilerLacksInstanceId() {
+  const D3D11Implementation current = CurrentD3D11();
+  return current == D3D11Implementation::WineD3D11 || current == D3D11Implementation::Dxvk ||
+         current == D3D11Implementation::OtherUnderWine;
+}

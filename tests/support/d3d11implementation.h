@@ -23,3 +23,12 @@ bool WineD3D11MapsD24S8DepthHigh();
 
 // Wine's own d3d11 keeps no creation flags: GetCreationFlags answers 0.
 bool WineD3D11KeepsNoCreationFlags();
+
+// Wine's own d3d11 gives an occlusion predicate 8 bytes of data and writes
+// the sample count there, where Direct3D documents a BOOL; and a predicate
+// that counted nothing never becomes ready.
+bool WineD3D11PredicateHoldsTheCount();
+
+// Wine's HLSL compiler (d3dcompiler_47 under Wine, whichever d3d11 runs)
+// does not know SV_InstanceID.
+bool WineCompilerLacksInstanceId();

@@ -640,6 +640,13 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
                                                     const UINT* strides, const UINT* offsets) = 0;
   virtual void STDMETHODCALLTYPE IASetIndexBuffer(ID3D11Buffer* indexBuffer, DXGI_FORMAT format,
                                                   UINT offset) = 0;
+  virtual void STDMETHODCALLTYPE DrawIndexedInstanced(UINT indexCountPerInstance,
+                                                      UINT instanceCount, UINT startIndexLocation,
+                                                      INT baseVertexLocation,
+                                                      UINT startInstanceLocation) = 0;
+  virtual void STDMETHODCALLTYPE DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount,
+                                               UINT startVertexLocation,
+                                               UINT startInstanceLocation) = 0;
   virtual void STDMETHODCALLTYPE IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) = 0;
   virtual void STDMETHODCALLTYPE Begin(ID3D11Asynchronous* async) = 0;
   virtual void STDMETHODCALLTYPE End(ID3D11Asynchronous* async) = 0;

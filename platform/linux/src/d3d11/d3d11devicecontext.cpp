@@ -534,7 +534,27 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   if (indexCount == 0 || !Prepare("ID3D11DeviceContext::DrawIndexed", true, &commands)) {
     return;
   }
-  vkCmdDrawIndexed(commands, indexCount, 1, startIndexLocation, baseVertexLocation, 0);
+  std::int32_t base = baseVertexLocation;
+  std::uint32_t firstInstance = 0;
+  StartAtZero(commands, &base, &firstInstance);
+  vkCmdDrawIndexed(commands, indexCount, 1, startIndexLocation, base, 0);
+  Recorded();
+}
+
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexedInstanced(
+    UINT indexCountPerInstance, UINT instanceCount, UINT startIndexLocation, INT baseVertexLocation,
+    UINT startInstanceLocation) {
+  DeviceRecord::DrewIndexed(indexCountPerInstance * instanceCount);
+  VkCommandBuffer commands = VK_NULL_HANDLE;
+  if (indexCountPerInstance == 0 || instanceCount == 0 ||
+      !Prepare("ID3D11DeviceContext::DrawIndexedInstanced", true, &commands)) {
+    return;
+  }
+  std::int32_t base = baseVertexLocation;
+  std::uint32_t firstInstance = startInstanceLocation;
+  StartAtZero(commands, &base, &firstInstance);
+  vkCmdDrawIndexed(commands, indexCountPerInstance, instanceCount, startIndexLocation, base,
+                   firstInstance);
   Recorded();
 }
 
@@ -544,8 +564,71 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   if (vertexCount == 0 || !Prepare("ID3D11DeviceContext::Draw", false, &commands)) {
     return;
   }
-  vkCmdDraw(commands, vertexCount, 1, startVertexLocation, 0);
+  std::int32_t first = static_cast<std::int32_t>(startVertexLocation);
+  std::uint32_t firstInstance = 0;
+  StartAtZero(commands, &first, &firstInstance);
+  vkCmdDraw(commands, vertexCount, 1, static_cast<std::uint32_t>(first), 0);
   Recorded();
+}
+
+[[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::DrawInstanced(UINT vertexCountPerInstance,
+                                                                      UINT instanceCount,
+                                                                      UINT startVertexLocation,
+                                                                      UINT startInstanceLocation) {
+  VkCommandBuffer commands = VK_NULL_HANDLE;
+  if (vertexCountPerInstance == 0 || instanceCount == 0 ||
+      !Prepare("ID3D11DeviceContext::DrawInstanced", false, &commands)) {
+    return;
+  }
+  std::int32_t first = static_cast<std::int32_t>(startVertexLocation);
+  std::uint32_t firstInstance = startInstanceLocation;
+  StartAtZero(commands, &first, &firstInstance);
+  vkCmdDraw(commands, vertexCountPerInstance, instanceCount, static_cast<std::uint32_t>(first),
+            firstInstance);
+  Recorded();
+}
+
+[[gnu::hot]] void D3D11DeviceContext::StartAtZero(VkCommandBuffer commands, std::int32_t* first,
+                                                  std::uint32_t* firstInstance) {
+  const SpirvModule& program = state.vertexShader->Module();
+  const bool vertices = *first != 0 && program.ReadsVertexIndex();
+  const bool instances = *firstInstance != 0 && program.ReadsInstanceIndex();
+  if (!vertices && !instances) {
+    return;
+  }
+  // Every buffer's new start is checked before any is bound.
+  VkDeviceSize offsets[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
+  for (UINT i = 0; i < key.bindingCount; ++i) {
+    const VkVertexInputBindingDescription& binding = key.bindings[i];
+    const UINT slot = binding.binding;
+    offsets[i] = recordedVertexOffsets[slot];
+    D3D11Buffer* buffer = state.vertexBuffers[slot].buffer.Get();
+    const bool perInstance = binding.inputRate == VK_VERTEX_INPUT_RATE_INSTANCE;
+    const std::int64_t elements =
+        perInstance ? (instances ? std::int64_t(*firstInstance) : 0) : (vertices ? *first : 0);
+    // An empty slot reads zeros wherever it starts.
+    if (elements == 0 || buffer == nullptr ||
+        !(buffer->Desc().BindFlags & D3D11_BIND_VERTEX_BUFFER)) {
+      continue;
+    }
+    const D3D11Buffer::Location at = buffer->Use();
+    const std::int64_t moved = std::int64_t(at.offset + state.vertexBuffers[slot].offset) +
+                               elements * std::int64_t(binding.stride);
+    if (moved < std::int64_t(at.offset) ||
+        moved >= std::int64_t(at.offset + buffer->Desc().ByteWidth)) {
+      return;
+    }
+    offsets[i] = static_cast<VkDeviceSize>(moved);
+  }
+  for (UINT i = 0; i < key.bindingCount; ++i) {
+    const UINT slot = key.bindings[i].binding;
+    if (offsets[i] != recordedVertexOffsets[slot]) {
+      vkCmdBindVertexBuffers(commands, slot, 1, &recordedVertexBuffers[slot], &offsets[i]);
+      recordedVertexOffsets[slot] = offsets[i];
+    }
+  }
+  if (vertices) *first = 0;
+  if (instances) *firstInstance = 0;
 }
 
 [[gnu::hot]] void D3D11DeviceContext::Recorded() {

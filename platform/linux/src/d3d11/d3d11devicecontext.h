@@ -68,6 +68,12 @@ public:
                                             const UINT* offsets) override;
   void STDMETHODCALLTYPE IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format,
                                           UINT offset) override;
+  void STDMETHODCALLTYPE DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount,
+                                              UINT startIndexLocation, INT baseVertexLocation,
+                                              UINT startInstanceLocation) override;
+  void STDMETHODCALLTYPE DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount,
+                                       UINT startVertexLocation,
+                                       UINT startInstanceLocation) override;
   void STDMETHODCALLTYPE IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) override;
   void STDMETHODCALLTYPE Begin(ID3D11Asynchronous* async) override;
   void STDMETHODCALLTYPE End(ID3D11Asynchronous* async) override;
@@ -135,6 +141,12 @@ private:
   void BindVertexBuffers(VkCommandBuffer commands);
   bool PushConstants(VkCommandBuffer commands);
   void Recorded();
+  // Direct3D's vertex and instance IDs start at 0 where Vulkan's count from
+  // the draw's first vertex and instance: for a program that reads them the
+  // bound buffers start that many elements further on instead, and *first
+  // and *firstInstance become 0. Where a buffer cannot start there (before
+  // its start, or past its end) the draw keeps them.
+  void StartAtZero(VkCommandBuffer commands, std::int32_t* first, std::uint32_t* firstInstance);
   // The open recording outside any rendering, with room for an occlusion
   // segment; null when recording fails.
   VkCommandBuffer QueryRecorder();

@@ -34,6 +34,9 @@ public:
   const std::vector<UniformBuffer>& UniformBuffers() const { return uniformBuffers; }
   // Resources other than uniform buffers (textures, samplers, storage).
   bool HasOtherResources() const { return otherResources; }
+  // Whether the program reads the vertex or the instance index built-in.
+  bool ReadsVertexIndex() const { return vertexIndex; }
+  bool ReadsInstanceIndex() const { return instanceIndex; }
 
   // Moves every uniform buffer to descriptor set 0, binding + shift.
   void ShiftBindings(std::uint32_t shift);
@@ -50,6 +53,8 @@ private:
   std::vector<Variable> inputs;
   std::vector<UniformBuffer> uniformBuffers;
   bool otherResources = false;
+  bool vertexIndex = false;
+  bool instanceIndex = false;
 };
 
 // Splits an HLSL semantic into its name and index ("TEXCOORD1" is TEXCOORD, 1;
