@@ -713,6 +713,19 @@ TEST_P(RefusalTest, ADebugDeviceSaysWhyInOneLine) {
   }
 }
 
+// An 8x8 texture of format to sample, of one mip level.
+D3D11_TEXTURE2D_DESC SampledDesc(DXGI_FORMAT format) {
+  D3D11_TEXTURE2D_DESC desc = {};
+  desc.Width = 8;
+  desc.Height = 8;
+  desc.MipLevels = 1;
+  desc.ArraySize = 1;
+  desc.Format = format;
+  desc.SampleDesc.Count = 1;
+  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  return desc;
+}
+
 const RefusalCase RefusalCases[] = {
     {"DrawWithoutIndices",
      [](Scene& s) {
@@ -1022,6 +1035,82 @@ const RefusalCase RefusalCases[] = {
        Drop(predicate);
      },
      "D3D11 ERROR: ID3D11DeviceContext::SetPredication: predicated rendering is not done here"},
+    {"NonSquareCubeTexture",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UNORM);
+       desc.Height = 4;
+       desc.ArraySize = 6;
+       desc.MiscFlags = D3D11_RESOURCE_MISC_TEXTURECUBE;
+       ID3D11Texture2D* texture = nullptr;
+       EXPECT_EQ(E_NOTIMPL, s.device->CreateTexture2D(&desc, nullptr, &texture));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateTexture2D: a cube texture whose Width is not its Height is "
+     "not done here"},
+    {"TypelessDepthTextureOnlySampled",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R24G8_TYPELESS);
+       ID3D11Texture2D* texture = nullptr;
+       EXPECT_EQ(E_NOTIMPL, s.device->CreateTexture2D(&desc, nullptr, &texture));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateTexture2D: a typeless depth texture without "
+     "D3D11_BIND_DEPTH_STENCIL is not done here"},
+    {"SrgbRenderTarget",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UNORM_SRGB);
+       desc.BindFlags |= D3D11_BIND_RENDER_TARGET;
+       ID3D11Texture2D* texture = nullptr;
+       EXPECT_EQ(E_NOTIMPL, s.device->CreateTexture2D(&desc, nullptr, &texture));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateTexture2D: a render target of this format is not done "
+     "here"},
+    // Wine's d3d11 makes these three.
+    {"TypedDepthTextureSampled",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_D24_UNORM_S8_UINT);
+       desc.BindFlags |= D3D11_BIND_DEPTH_STENCIL;
+       ID3D11Texture2D* texture = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateTexture2D(&desc, nullptr, &texture));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateTexture2D: D3D11_BIND_SHADER_RESOURCE with a typed depth "
+     "format (a typeless one is sampled)"},
+    {"TextureOfAViewFormat",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R24_UNORM_X8_TYPELESS);
+       desc.BindFlags |= D3D11_BIND_DEPTH_STENCIL;
+       ID3D11Texture2D* texture = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateTexture2D(&desc, nullptr, &texture));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateTexture2D: Format is only a view's format"},
+    {"ViewOfTypelessTextureOutsideItsFamily",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_TYPELESS);
+       desc.BindFlags |= D3D11_BIND_RENDER_TARGET;
+       ID3D11Texture2D* texture = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
+       D3D11_RENDER_TARGET_VIEW_DESC viewDesc = {};
+       viewDesc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+       viewDesc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
+       ID3D11RenderTargetView* view = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateRenderTargetView(texture, &viewDesc, &view));
+       texture->Release();
+     },
+     "D3D11 ERROR: ID3D11Device::CreateRenderTargetView: Format is not a typed format of the "
+     "typeless texture's family"},
+    {"SrgbViewOfTypelessRenderTarget",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_TYPELESS);
+       desc.BindFlags |= D3D11_BIND_RENDER_TARGET;
+       ID3D11Texture2D* texture = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
+       D3D11_RENDER_TARGET_VIEW_DESC viewDesc = {};
+       viewDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+       viewDesc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
+       ID3D11RenderTargetView* view = nullptr;
+       EXPECT_EQ(E_NOTIMPL, s.device->CreateRenderTargetView(texture, &viewDesc, &view));
+       texture->Release();
+     },
+     "D3D11 ERROR: ID3D11Device::CreateRenderTargetView: a render target of this format is not "
+     "done here"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Platform, RefusalTest, ::testing::ValuesIn(RefusalCases),

@@ -172,6 +172,47 @@ TEST_F(DxgiTest, ListsTheVulkanDevicesAsAdaptersUntilNotFound) {
   EXPECT_GE(count, 1u);
 }
 
+// The platform is DXGI 1.1: the later factories and adapters are refused
+// as interfaces the objects do not have, and a CPU device is a software
+// adapter.
+TEST_F(DxgiTest, TheFactoryAndAdaptersAreDxgi11AndNoLater) {
+  IDXGIFactory1* factory = nullptr;
+  ASSERT_EQ(S_OK, CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(&factory)));
+  const struct {
+    const char* name;
+    IID id;
+  } later[] = {{"IDXGIFactory2", __uuidof(IDXGIFactory2)},
+               {"IDXGIFactory3", __uuidof(IDXGIFactory3)},
+               {"IDXGIFactory4", __uuidof(IDXGIFactory4)},
+               {"IDXGIFactory5", __uuidof(IDXGIFactory5)},
+               {"IDXGIFactory6", __uuidof(IDXGIFactory6)}};
+  for (const auto& c : later) {
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(E_NOINTERFACE, factory->QueryInterface(c.id, &object)) << c.name;
+    EXPECT_EQ(nullptr, object) << c.name;
+    object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(E_NOINTERFACE, CreateDXGIFactory1(c.id, &object)) << c.name;
+    EXPECT_EQ(nullptr, object) << c.name;
+  }
+  IDXGIAdapter1* adapter = nullptr;
+  ASSERT_EQ(S_OK, factory->EnumAdapters1(0, &adapter));
+  for (const IID& id : {__uuidof(IDXGIAdapter2), __uuidof(IDXGIAdapter3)}) {
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(E_NOINTERFACE, adapter->QueryInterface(id, &object));
+    EXPECT_EQ(nullptr, object);
+  }
+  DXGI_ADAPTER_DESC1 desc = {};
+  ASSERT_EQ(S_OK, adapter->GetDesc1(&desc));
+  EXPECT_EQ(E_INVALIDARG, adapter->GetDesc1(nullptr));
+  // Lavapipe (whose device is named llvmpipe) runs on the CPU.
+  const bool cpu = std::wstring(desc.Description).find(L"llvmpipe") != std::wstring::npos;
+  EXPECT_EQ(static_cast<UINT>(cpu ? DXGI_ADAPTER_FLAG_SOFTWARE : DXGI_ADAPTER_FLAG_NONE),
+            desc.Flags)
+      << "no adapter flags beyond software";
+  Drop(adapter);
+  Drop(factory);
+}
+
 TEST_F(DxgiTest, WithoutADisplayTheAdapterHasNoOutput) {
   ASSERT_EQ(S_OK,
             CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&chain.factory)));

@@ -14,6 +14,7 @@
 #include <dxgi.h>
 #include <gtest/gtest.h>
 #include <platformtest/faultseam.h>
+#include <platformtest/keyboardseam.h>
 #include <platformtest/validationseam.h>
 
 // After GoogleTest, whose names Xlib's macros (None) would clash with.
@@ -223,6 +224,31 @@ TEST_F(DxgiWindowTest, AWindowDestroyedFirstLeavesNothingToShowIn) {
   EXPECT_EQ(DXGI_STATUS_OCCLUDED, ClearAndPresent(0x336699));
   Drop(view);
   Drop(swapChain);
+}
+
+// A frame reads the keyboard once for all the keys it asks about, whether
+// the program pumps messages before it or only presents.
+TEST_F(DxgiWindowTest, AFrameReadsTheKeyboardOnceForAllItsKeys) {
+  const float color[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+  for (bool pumping : {true, false}) {
+    SCOPED_TRACE(pumping ? "pumping" : "presenting only");
+    ASSERT_EQ(S_OK, ClearAndPresent(0x336699));
+    const int before = platformtest::KeyboardReads();
+    const int frames = 4;
+    for (int frame = 0; frame < frames; frame++) {
+      if (pumping) {
+        PumpMessages();
+      }
+      for (int pass = 0; pass < 2; pass++) {
+        for (int key : {'W', 'S', 'A', 'D', 'Q', 'E', 'Z', 'X', 'C', 'R'}) {
+          GetAsyncKeyState(key);
+        }
+      }
+      context->ClearRenderTargetView(view, color);
+      ASSERT_EQ(S_OK, swapChain->Present(0, 0));
+    }
+    EXPECT_EQ(platformtest::KeyboardReads() - before, frames);
+  }
 }
 
 TEST(DxgiDisplayTest, TheXScreenIsOutputZeroWithItsModesInAscendingOrder) {

@@ -1,5 +1,7 @@
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include <windows.h>
@@ -33,6 +35,16 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return 1234;
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The same for classes registered by their ANSI forms, whose procedures
+// get ANSI texts and leave them to the ANSI default procedure.
+LRESULT CALLBACK AnsiRecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  heard.push_back({window, message, wParam, lParam});
+  if (message == WM_USER + 1) {
+    return 1234;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
 }
 
 std::vector<Heard> HeardOf(UINT message) {
@@ -180,6 +192,236 @@ TEST(Win32WindowTypes, ConstantsCarryTheirWindowsValues) {
   EXPECT_EQ(LOWORD(MAKELPARAM(800, 600)), 800);
   EXPECT_EQ(HIWORD(MAKELPARAM(800, 600)), 600);
   EXPECT_EQ(HIWORD(MAKELPARAM(65535, 65535)), 65535);
+}
+
+TEST(Win32Rectangles, AreSetCopiedMovedAndGrownEdgeByEdge) {
+  RECT rect;
+  ASSERT_TRUE(SetRect(&rect, 10, 20, 110, 70));
+  EXPECT_EQ(rect.left, 10);
+  EXPECT_EQ(rect.top, 20);
+  EXPECT_EQ(rect.right, 110);
+  EXPECT_EQ(rect.bottom, 70);
+  RECT copy;
+  ASSERT_TRUE(CopyRect(&copy, &rect));
+  EXPECT_TRUE(EqualRect(&copy, &rect));
+  ASSERT_TRUE(OffsetRect(&copy, -15, 5));
+  const RECT moved = {-5, 25, 95, 75};
+  EXPECT_TRUE(EqualRect(&copy, &moved));
+  ASSERT_TRUE(InflateRect(&copy, 5, -10));
+  const RECT grown = {-10, 35, 100, 65};
+  EXPECT_TRUE(EqualRect(&copy, &grown));
+  EXPECT_FALSE(EqualRect(&copy, &moved));
+  ASSERT_TRUE(SetRectEmpty(&copy));
+  const RECT zero = {0, 0, 0, 0};
+  EXPECT_TRUE(EqualRect(&copy, &zero));
+  EXPECT_FALSE(EqualRect(&rect, nullptr));
+  EXPECT_FALSE(SetRect(nullptr, 0, 0, 1, 1));
+  EXPECT_FALSE(CopyRect(&copy, nullptr));
+}
+
+TEST(Win32Rectangles, AreEmptyWithoutWidthOrHeight) {
+  const struct {
+    RECT rect;
+    BOOL empty;
+  } cases[] = {
+      {{0, 0, 1, 1}, FALSE}, {{0, 0, 0, 5}, TRUE},      {{0, 0, 5, 0}, TRUE}, {{5, 0, 0, 5}, TRUE},
+      {{0, 5, 5, 0}, TRUE},  {{-3, -3, -1, -1}, FALSE}, {{0, 0, 0, 0}, TRUE}, {{7, 7, 7, 9}, TRUE},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsRectEmpty(&c.rect), c.empty)
+        << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom;
+  }
+  EXPECT_TRUE(IsRectEmpty(nullptr));
+}
+
+TEST(Win32Rectangles, HoldTheirLeftAndTopEdgesButNotTheOthers) {
+  const RECT rect = {10, 20, 30, 40};
+  const struct {
+    POINT point;
+    BOOL inside;
+  } cases[] = {
+      {{10, 20}, TRUE}, {{29, 39}, TRUE},  {{30, 25}, FALSE}, {{15, 40}, FALSE},
+      {{9, 25}, FALSE}, {{15, 19}, FALSE}, {{20, 30}, TRUE},  {{30, 40}, FALSE},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PtInRect(&rect, c.point), c.inside) << c.point.x << "," << c.point.y;
+  }
+  const RECT empty = {10, 20, 10, 40};
+  EXPECT_FALSE(PtInRect(&empty, POINT{10, 25}));
+}
+
+TEST(Win32Rectangles, IntersectAndUniteLeavingEmptyOnesOut) {
+  const struct {
+    const char* name;
+    RECT a, b;
+    BOOL overlaps;
+    RECT intersection;
+    BOOL united;
+    RECT unionRect;
+  } cases[] = {
+      {"overlapping", {0, 0, 10, 10}, {5, 5, 15, 20}, TRUE, {5, 5, 10, 10}, TRUE, {0, 0, 15, 20}},
+      {"inside", {0, 0, 10, 10}, {2, 3, 4, 5}, TRUE, {2, 3, 4, 5}, TRUE, {0, 0, 10, 10}},
+      {"touching", {0, 0, 10, 10}, {10, 0, 20, 10}, FALSE, {0, 0, 0, 0}, TRUE, {0, 0, 20, 10}},
+      {"apart", {0, 0, 5, 5}, {8, 8, 9, 9}, FALSE, {0, 0, 0, 0}, TRUE, {0, 0, 9, 9}},
+      {"one empty", {0, 0, 10, 10}, {3, 3, 3, 8}, FALSE, {0, 0, 0, 0}, TRUE, {0, 0, 10, 10}},
+      {"other empty", {4, 4, 2, 2}, {1, 2, 3, 4}, FALSE, {0, 0, 0, 0}, TRUE, {1, 2, 3, 4}},
+      {"both empty", {4, 4, 2, 2}, {1, 1, 1, 1}, FALSE, {0, 0, 0, 0}, FALSE, {0, 0, 0, 0}},
+      {"negative",
+       {-10, -10, -2, -2},
+       {-5, -20, 0, -4},
+       TRUE,
+       {-5, -10, -2, -4},
+       TRUE,
+       {-10, -20, 0, -2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RECT result = {1, 2, 3, 4};
+    EXPECT_EQ(IntersectRect(&result, &c.a, &c.b), c.overlaps);
+    EXPECT_TRUE(EqualRect(&result, &c.intersection))
+        << result.left << "," << result.top << "," << result.right << "," << result.bottom;
+    result = {1, 2, 3, 4};
+    EXPECT_EQ(UnionRect(&result, &c.a, &c.b), c.united);
+    EXPECT_TRUE(EqualRect(&result, &c.unionRect))
+        << result.left << "," << result.top << "," << result.right << "," << result.bottom;
+  }
+  // The result may be one of the two.
+  RECT a = {0, 0, 10, 10};
+  const RECT b = {5, -5, 20, 5};
+  ASSERT_TRUE(IntersectRect(&a, &a, &b));
+  const RECT overlap = {5, 0, 10, 5};
+  EXPECT_TRUE(EqualRect(&a, &overlap));
+  ASSERT_TRUE(UnionRect(&a, &b, &a));
+  EXPECT_TRUE(EqualRect(&a, &b));
+}
+
+TEST(Win32WindowTypes, TheGenericNamesAreTheWideOnesAndTheAnsiRecordsHaveTheirLayouts) {
+  static_assert(std::is_same<WNDCLASSEX, WNDCLASSEXW>::value, "UNICODE maps to the wide record");
+  static_assert(std::is_same<WNDCLASS, WNDCLASSW>::value, "UNICODE maps to the wide record");
+  static_assert(std::is_same<TCHAR, WCHAR>::value, "UNICODE makes TCHAR wide");
+  EXPECT_EQ(sizeof(WNDCLASSEXA), 80u);
+  EXPECT_EQ(sizeof(WNDCLASSA), 72u);
+  EXPECT_EQ(sizeof(WNDCLASSW), 72u);
+  EXPECT_EQ(offsetof(WNDCLASSEXA, lpszClassName), 64u);
+  EXPECT_EQ(offsetof(WNDCLASSA, lpszClassName), 64u);
+  EXPECT_EQ(std::wstring(TEXT("Engine")), L"Engine");
+  EXPECT_EQ(reinterpret_cast<ULONG_PTR>(IDC_ARROW),
+            reinterpret_cast<ULONG_PTR>(MAKEINTRESOURCEW(32512)));
+  EXPECT_EQ(reinterpret_cast<ULONG_PTR>(MAKEINTRESOURCEA(32517)), 32517u);
+}
+
+TEST_F(WindowLayer, AnsiClassesAndWindowsAreFoundByTheirWideNames) {
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = AnsiRecordingProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+  wc.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32517));
+  wc.lpszClassName = "WindowLayerAnsi";
+  EXPECT_NE(wc.hCursor, nullptr);
+  EXPECT_NE(wc.hIcon, nullptr);
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  EXPECT_EQ(RegisterClassExA(&wc), 0) << "registered twice";
+  WNDCLASSEXW found = {};
+  found.cbSize = sizeof(found);
+  ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), L"WindowLayerAnsi", &found));
+  EXPECT_NE(found.lpfnWndProc, nullptr);
+  WNDCLASSEXA foundA = {};
+  foundA.cbSize = sizeof(foundA);
+  ASSERT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), "WindowLayerAnsi", &foundA));
+  EXPECT_EQ(foundA.lpfnWndProc, AnsiRecordingProc);
+
+  HWND window = CreateWindowA("WindowLayerAnsi", "Ansi window", WS_OVERLAPPEDWINDOW, 20, 30, 240,
+                              160, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  windows.push_back(window);
+  EXPECT_FALSE(HeardOf(WM_CREATE).empty());
+  EXPECT_EQ(FindWindowW(L"WindowLayerAnsi", L"Ansi window"), window);
+  EXPECT_EQ(FindWindowA("WindowLayerAnsi", "Ansi window"), window);
+  EXPECT_EQ(FindWindowA(nullptr, "Ansi window"), window);
+  EXPECT_EQ(FindWindowA("WindowLayerAnsi", "Another title"), nullptr);
+
+  DropPending();
+  heard.clear();
+  ASSERT_TRUE(PostMessageA(window, WM_USER + 1, 3, 4));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1));
+  EXPECT_EQ(DispatchMessageA(&msg), 1234);
+  EXPECT_EQ(SendMessageA(window, WM_USER + 1, 5, 6), 1234);
+  ASSERT_EQ(HeardOf(WM_USER + 1).size(), 2u);
+  EXPECT_EQ(HeardOf(WM_USER + 1)[0].wParam, 3u);
+
+  // A class in use stays; the default procedure closes the window.
+  EXPECT_FALSE(UnregisterClassA("WindowLayerAnsi", GetModuleHandleA(nullptr)));
+  DefWindowProcA(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(UnregisterClassA("WindowLayerAnsi", GetModuleHandleA(nullptr)));
+  EXPECT_FALSE(UnregisterClassA("WindowLayerAnsi", GetModuleHandleA(nullptr)));
+}
+
+TEST_F(WindowLayer, ClassesWithoutTheExtendedRecordRegisterInBothCharacterSets) {
+  WNDCLASSA narrow = {};
+  narrow.lpfnWndProc = AnsiRecordingProc;
+  narrow.hInstance = GetModuleHandleW(nullptr);
+  narrow.lpszClassName = "WindowLayerNarrow";
+  ASSERT_NE(RegisterClassA(&narrow), 0);
+  WNDCLASSW wide = {};
+  wide.lpfnWndProc = RecordingProc;
+  wide.hInstance = GetModuleHandleW(nullptr);
+  wide.lpszClassName = L"WindowLayerWide";
+  ASSERT_NE(RegisterClassW(&wide), 0);
+  EXPECT_EQ(RegisterClassW(&wide), 0) << "registered twice";
+
+  HWND first = CreateWindowExA(0, "WindowLayerWide", "from narrow", WS_POPUP, 0, 0, 50, 50, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND second = CreateWindowW(L"WindowLayerNarrow", L"from wide", WS_POPUP, 0, 0, 50, 50, nullptr,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(FindWindowW(L"WindowLayerWide", L"from narrow"), first);
+  EXPECT_EQ(FindWindowA("WindowLayerNarrow", "from wide"), second);
+  DestroyWindow(first);
+  DestroyWindow(second);
+  EXPECT_TRUE(UnregisterClassW(L"WindowLayerNarrow", GetModuleHandleW(nullptr)));
+  EXPECT_TRUE(UnregisterClassA("WindowLayerWide", GetModuleHandleW(nullptr)));
+  EXPECT_EQ(CreateWindowA("WindowLayerWide", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                          GetModuleHandleW(nullptr), nullptr),
+            nullptr);
+}
+
+TEST_F(WindowLayer, GettingAMessageTakesTheQueuedOneAndSaysFalseForQuit) {
+  HWND window = Create();
+  DropPending();
+  ASSERT_TRUE(PostMessageW(window, WM_USER, 11, 0));
+  ASSERT_TRUE(PostMessageW(window, WM_USER + 2, 12, 0));
+  PostQuitMessage(5);
+  MSG msg;
+  // A filter takes the later message first.
+  ASSERT_EQ(GetMessageA(&msg, nullptr, WM_USER + 2, WM_USER + 2), TRUE);
+  EXPECT_EQ(msg.wParam, 12u);
+  ASSERT_EQ(GetMessageW(&msg, window, 0, 0), TRUE);
+  EXPECT_EQ(msg.wParam, 11u);
+  EXPECT_EQ(msg.hwnd, window);
+  EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 5u);
+}
+
+TEST_F(WindowLayer, AnsiMessageBoxesAndDebugOutputArriveAsTheirText) {
+  HWND window = Create();
+  platformtest::CaptureMessageBoxes();
+  platformtest::CaptureDebugOutput();
+  EXPECT_EQ(MessageBoxA(window, "Narrow text.", "Narrow caption", MB_OK | MB_ICONWARNING), IDOK);
+  OutputDebugStringA("narrow line\n");
+  OutputDebugString(TEXT("generic line\n"));
+  std::vector<platformtest::CapturedMessageBox> boxes = platformtest::CapturedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].owner, window);
+  EXPECT_EQ(boxes[0].text, L"Narrow text.");
+  EXPECT_EQ(boxes[0].caption, L"Narrow caption");
+  EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+  EXPECT_EQ(platformtest::CapturedDebugOutput(), L"narrow line\ngeneric line\n");
 }
 
 TEST_F(WindowLayer, ClassesAreRegisteredOnceAndMustGiveTheirOwnSize) {

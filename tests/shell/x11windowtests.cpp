@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <platformtest/keyboardseam.h>
 
 // The layer with a real X display: what SDL and the X server give it, driven
 // from outside as a user or window manager would (xdotool, x11close).
@@ -104,6 +105,14 @@ protected:
     return false;
   }
 
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+
   std::vector<Heard> HeardOf(UINT message) {
     std::vector<Heard> result;
     for (const Heard& h : heard) {
@@ -131,15 +140,68 @@ TEST_F(X11Window, HasTheSizeAndPlaceAsked) {
 }
 
 // The movement keys must act without the keyboard focus: the state comes
-// from the server, which xdotool's XTEST key presses change.
+// from the server, which xdotool's XTEST key presses change. The layer reads
+// it again once the messages have been pumped.
 TEST_F(X11Window, AsyncKeyStateReadsTheServersKeyboard) {
   ASSERT_EQ(std::system("xdotool keyup F9"), 0);
+  Pump();
   EXPECT_EQ(GetAsyncKeyState(VK_F9) & 0x8000, 0);
   ASSERT_EQ(std::system("xdotool keydown F9"), 0);
+  Pump();
   EXPECT_NE(GetAsyncKeyState(VK_F9) & 0x8000, 0);
   EXPECT_EQ(GetAsyncKeyState(VK_F8) & 0x8000, 0);
   ASSERT_EQ(std::system("xdotool keyup F9"), 0);
+  Pump();
   EXPECT_EQ(GetAsyncKeyState(VK_F9) & 0x8000, 0);
+}
+
+// The low bit says the key went down since the last query, as Windows
+// reports it: a tap between two pumps is up but pressed, once.
+TEST_F(X11Window, AKeyTappedBetweenPumpsIsUpButPressedOnce) {
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid).c_str()), 0);
+  Pump();
+  GetAsyncKeyState(VK_F9);  // forgets any earlier press
+  ASSERT_EQ(std::system("xdotool keydown F9 keyup F9"), 0);
+  ASSERT_TRUE(PumpUntil(WM_KEYUP));
+  EXPECT_EQ(GetAsyncKeyState(VK_F9), 0x0001);
+  EXPECT_EQ(GetAsyncKeyState(VK_F9), 0);
+  EXPECT_EQ(GetAsyncKeyState(VK_F8), 0);
+}
+
+TEST_F(X11Window, AHeldKeyIsDownAndPressedOnlyAtItsFirstQuery) {
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid).c_str()), 0);
+  Pump();
+  GetAsyncKeyState(VK_F9);
+  ASSERT_EQ(std::system("xdotool keydown F9"), 0);
+  ASSERT_TRUE(PumpUntil(WM_KEYDOWN));
+  EXPECT_EQ(static_cast<unsigned short>(GetAsyncKeyState(VK_F9)), 0x8001u);
+  EXPECT_EQ(static_cast<unsigned short>(GetAsyncKeyState(VK_F9)), 0x8000u);
+  heard.clear();
+  ASSERT_EQ(std::system("xdotool keyup F9"), 0);
+  ASSERT_TRUE(PumpUntil(WM_KEYUP));
+  EXPECT_EQ(GetAsyncKeyState(VK_F9), 0);
+}
+
+// The viewer asks about ten keys a frame: between two pumps that is one
+// query of the server, whatever the keys and however often.
+TEST_F(X11Window, KeysAskedBetweenPumpsCostOneReadOfTheKeyboard) {
+  const int frameKeys[] = {'W', 'S', 'A', 'D', 'Q', 'E', 'Z', 'X', 'C', 'R', VK_ESCAPE};
+  for (int frame = 0; frame < 3; frame++) {
+    Pump();
+    const int before = platformtest::KeyboardReads();
+    for (int pass = 0; pass < 3; pass++) {
+      for (int key : frameKeys) {
+        GetAsyncKeyState(key);
+      }
+    }
+    EXPECT_EQ(platformtest::KeyboardReads() - before, 1) << "frame " << frame;
+  }
+  // Nothing is read when nothing is asked.
+  Pump();
+  const int idle = platformtest::KeyboardReads();
+  Pump();
+  Pump();
+  EXPECT_EQ(platformtest::KeyboardReads(), idle);
 }
 
 TEST_F(X11Window, KeysArriveAsKeyMessagesWithVirtualKeyCodes) {

@@ -60,6 +60,18 @@ typedef enum D3D11_CPU_ACCESS_FLAG {
   D3D11_CPU_ACCESS_READ = 0x20000,
 } D3D11_CPU_ACCESS_FLAG;
 
+typedef enum D3D11_RESOURCE_MISC_FLAG {
+  D3D11_RESOURCE_MISC_GENERATE_MIPS = 0x1,
+  D3D11_RESOURCE_MISC_SHARED = 0x2,
+  D3D11_RESOURCE_MISC_TEXTURECUBE = 0x4,
+  D3D11_RESOURCE_MISC_DRAWINDIRECT_ARGS = 0x10,
+  D3D11_RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS = 0x20,
+  D3D11_RESOURCE_MISC_BUFFER_STRUCTURED = 0x40,
+  D3D11_RESOURCE_MISC_RESOURCE_CLAMP = 0x80,
+  D3D11_RESOURCE_MISC_SHARED_KEYEDMUTEX = 0x100,
+  D3D11_RESOURCE_MISC_GDI_COMPATIBLE = 0x200,
+} D3D11_RESOURCE_MISC_FLAG;
+
 typedef enum D3D11_MAP {
   D3D11_MAP_READ = 1,
   D3D11_MAP_WRITE = 2,
@@ -180,6 +192,15 @@ typedef struct D3D11_MAPPED_SUBRESOURCE {
   UINT RowPitch;
   UINT DepthPitch;
 } D3D11_MAPPED_SUBRESOURCE;
+
+typedef struct D3D11_BOX {
+  UINT left;
+  UINT top;
+  UINT front;
+  UINT right;
+  UINT bottom;
+  UINT back;
+} D3D11_BOX;
 
 typedef struct D3D11_TEXTURE2D_DESC {
   UINT Width;
@@ -768,3 +789,8 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverTy
                                  UINT sdkVersion, ID3D11Device** device,
                                  D3D_FEATURE_LEVEL* featureLevel,
                                  ID3D11DeviceContext** immediateContext);
+
+// The index of a mip level of an array slice, as subresources are counted.
+inline UINT D3D11CalcSubresource(UINT mipSlice, UINT arraySlice, UINT mipLevels) {
+  return mipSlice + arraySlice * mipLevels;
+}

@@ -76,6 +76,25 @@ typedef struct DXGI_ADAPTER_DESC {
   LUID AdapterLuid;
 } DXGI_ADAPTER_DESC;
 
+typedef enum DXGI_ADAPTER_FLAG {
+  DXGI_ADAPTER_FLAG_NONE = 0,
+  DXGI_ADAPTER_FLAG_REMOTE = 1,
+  DXGI_ADAPTER_FLAG_SOFTWARE = 2,
+} DXGI_ADAPTER_FLAG;
+
+typedef struct DXGI_ADAPTER_DESC1 {
+  WCHAR Description[128];
+  UINT VendorId;
+  UINT DeviceId;
+  UINT SubSysId;
+  UINT Revision;
+  SIZE_T DedicatedVideoMemory;
+  SIZE_T DedicatedSystemMemory;
+  SIZE_T SharedSystemMemory;
+  LUID AdapterLuid;
+  UINT Flags;
+} DXGI_ADAPTER_DESC1;
+
 typedef struct DXGI_OUTPUT_DESC {
   WCHAR DeviceName[32];
   RECT DesktopCoordinates;
@@ -122,6 +141,26 @@ ENGINE_DECLARE_UUID(IDXGIOutput, 0xae02eedb, 0xc735, 0x4690, 0x8d, 0x52, 0x5a, 0
                     0x13, 0xaa)
 ENGINE_DECLARE_UUID(IDXGISwapChain, 0x310d36a0, 0xd2e7, 0x4c0a, 0xaa, 0x04, 0x6a, 0x9d, 0x23, 0xb8,
                     0x88, 0x6a)
+ENGINE_DECLARE_UUID(IDXGIFactory1, 0x770aae78, 0xf26f, 0x4dba, 0xa8, 0x29, 0x25, 0x3c, 0x83, 0xd1,
+                    0xb3, 0x87)
+ENGINE_DECLARE_UUID(IDXGIAdapter1, 0x29038f61, 0x3839, 0x4626, 0x91, 0xfd, 0x08, 0x68, 0x79, 0x01,
+                    0x1a, 0x05)
+// The later factories and adapters are named only: their objects do not
+// exist here, and QueryInterface for them answers E_NOINTERFACE.
+ENGINE_DECLARE_UUID(IDXGIFactory2, 0x50c83a1c, 0xe072, 0x4c48, 0x87, 0xb0, 0x36, 0x30, 0xfa, 0x36,
+                    0xa6, 0xd0)
+ENGINE_DECLARE_UUID(IDXGIFactory3, 0x25483823, 0xcd46, 0x4c7d, 0x86, 0xca, 0x47, 0xaa, 0x95, 0xb8,
+                    0x37, 0xbd)
+ENGINE_DECLARE_UUID(IDXGIFactory4, 0x1bc6ea02, 0xef36, 0x464f, 0xbf, 0x0c, 0x21, 0xca, 0x39, 0xe5,
+                    0x16, 0x8a)
+ENGINE_DECLARE_UUID(IDXGIFactory5, 0x7632e1f5, 0xee65, 0x4dca, 0x87, 0xfd, 0x84, 0xcd, 0x75, 0xf8,
+                    0x83, 0x8d)
+ENGINE_DECLARE_UUID(IDXGIFactory6, 0xc1b6694f, 0xff09, 0x44a9, 0xb0, 0x3c, 0x77, 0x90, 0x0a, 0x0a,
+                    0x1d, 0x17)
+ENGINE_DECLARE_UUID(IDXGIAdapter2, 0x0aa1ae0a, 0xfa0e, 0x4b84, 0x86, 0x44, 0xe0, 0x5f, 0xf8, 0xe5,
+                    0xac, 0xb5)
+ENGINE_DECLARE_UUID(IDXGIAdapter3, 0x645967a4, 0x1392, 0x4310, 0xa7, 0x98, 0x80, 0x53, 0xce, 0x3e,
+                    0x93, 0xfd)
 ENGINE_DECLARE_UUID(IDXGIDevice, 0x54ec77fa, 0x1377, 0x44e6, 0x8c, 0x32, 0x88, 0xfd, 0x5f, 0x44,
                     0xc8, 0x4c)
 
@@ -176,6 +215,13 @@ protected:
   ~IDXGIAdapter() = default;
 };
 
+struct IDXGIAdapter1 : IDXGIAdapter {
+  virtual HRESULT STDMETHODCALLTYPE GetDesc1(DXGI_ADAPTER_DESC1* desc) = 0;
+
+protected:
+  ~IDXGIAdapter1() = default;
+};
+
 struct IDXGISwapChain : IDXGIDeviceSubObject {
   virtual HRESULT STDMETHODCALLTYPE Present(UINT syncInterval, UINT flags) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetBuffer(UINT buffer, REFIID riid, void** surface) = 0;
@@ -206,6 +252,15 @@ protected:
   ~IDXGIFactory() = default;
 };
 
+struct IDXGIFactory1 : IDXGIFactory {
+  virtual HRESULT STDMETHODCALLTYPE EnumAdapters1(UINT adapter, IDXGIAdapter1** adapterOut) = 0;
+  // FALSE once the system's adapters have changed since the factory was made.
+  virtual BOOL STDMETHODCALLTYPE IsCurrent() = 0;
+
+protected:
+  ~IDXGIFactory1() = default;
+};
+
 struct IDXGIDevice : IDXGIObject {
   virtual HRESULT STDMETHODCALLTYPE GetAdapter(IDXGIAdapter** adapter) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateSurface(const DXGI_SURFACE_DESC* desc, UINT numSurfaces,
@@ -223,3 +278,4 @@ protected:
 };
 
 HRESULT WINAPI CreateDXGIFactory(REFIID riid, void** factory);
+HRESULT WINAPI CreateDXGIFactory1(REFIID riid, void** factory);

@@ -1,5 +1,7 @@
 #include "windowseam.h"
 
+#include <platformtest/keyboardseam.h>
+
 #include "window/debugtext.h"
 #include "window/keyboardstate.h"
 #include "window/messageboxes.h"
@@ -11,3 +13,11 @@ void WindowSeam::Install() {
   KeyboardState::SetAnswer(WindowSeam::AnswerKeyState);
   MessageQueue::SetWaitHook(WindowSeam::BeforeWait);
 }
+
+namespace platformtest {
+
+int KeyboardReads() {
+  return KeyboardState::Reads();
+}
+
+}  // namespace platformtest

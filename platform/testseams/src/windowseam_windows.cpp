@@ -1,5 +1,7 @@
 #include "windowseam.h"
 
+#include <string>
+
 // Calls to user32 and kernel32 functions go through their import pointers
 // (__imp_<name>). Defining those pointers here keeps the linker from taking
 // the system's, so every message box, debugger string, key-state query and
@@ -9,7 +11,9 @@
 namespace {
 
 typedef int(WINAPI* MessageBoxFunction)(HWND, LPCWSTR, LPCWSTR, UINT);
+typedef int(WINAPI* MessageBoxAFunction)(HWND, LPCSTR, LPCSTR, UINT);
 typedef void(WINAPI* DebugStringFunction)(LPCWSTR);
+typedef void(WINAPI* DebugStringAFunction)(LPCSTR);
 typedef SHORT(WINAPI* KeyStateFunction)(int);
 typedef BOOL(WINAPI* WaitFunction)();
 
@@ -26,6 +30,36 @@ int WINAPI SeamMessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
   }
   static MessageBoxFunction real = System<MessageBoxFunction>(L"user32.dll", "MessageBoxW");
   return real(owner, text, caption, type);
+}
+
+// The ANSI forms' texts, in the process's code page, as the seam keeps them.
+std::wstring Wide(LPCSTR text) {
+  if (text == nullptr) {
+    return std::wstring();
+  }
+  int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  std::wstring wide(length > 0 ? static_cast<size_t>(length) : 1u, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], length);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
+int WINAPI SeamMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  int answer = 0;
+  if (WindowSeam::TakeMessageBox(owner, Wide(text).c_str(), Wide(caption).c_str(), type, answer)) {
+    return answer;
+  }
+  static MessageBoxAFunction real = System<MessageBoxAFunction>(L"user32.dll", "MessageBoxA");
+  return real(owner, text, caption, type);
+}
+
+void WINAPI SeamOutputDebugStringA(LPCSTR text) {
+  if (WindowSeam::TakeDebugOutput(Wide(text).c_str())) {
+    return;
+  }
+  static DebugStringAFunction real =
+      System<DebugStringAFunction>(L"kernel32.dll", "OutputDebugStringA");
+  real(text);
 }
 
 void WINAPI SeamOutputDebugStringW(LPCWSTR text) {
@@ -56,6 +90,8 @@ BOOL WINAPI SeamWaitMessage() {
 
 extern "C" {
 MessageBoxFunction __imp_MessageBoxW = SeamMessageBoxW;
+MessageBoxAFunction __imp_MessageBoxA = SeamMessageBoxA;
+DebugStringAFunction __imp_OutputDebugStringA = SeamOutputDebugStringA;
 DebugStringFunction __imp_OutputDebugStringW = SeamOutputDebugStringW;
 KeyStateFunction __imp_GetAsyncKeyState = SeamGetAsyncKeyState;
 WaitFunction __imp_WaitMessage = SeamWaitMessage;

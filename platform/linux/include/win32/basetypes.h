@@ -42,6 +42,17 @@ typedef CHAR* LPSTR;
 typedef const CHAR* LPCSTR;
 typedef WCHAR* LPWSTR;
 typedef const WCHAR* LPCWSTR;
+// The character type of the build's generic names: wide where UNICODE is
+// defined.
+#ifdef UNICODE
+typedef WCHAR TCHAR;
+#define TEXT(quote) L##quote
+#else
+typedef CHAR TCHAR;
+#define TEXT(quote) quote
+#endif
+typedef TCHAR* LPTSTR;
+typedef const TCHAR* LPCTSTR;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
 

@@ -6,3 +6,10 @@
 #include "basetypes.h"
 
 void WINAPI OutputDebugStringW(LPCWSTR text);
+void WINAPI OutputDebugStringA(LPCSTR text);
+
+#ifdef UNICODE
+#define OutputDebugString OutputDebugStringW
+#else
+#define OutputDebugString OutputDebugStringA
+#endif

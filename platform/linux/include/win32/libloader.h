@@ -5,3 +5,10 @@
 #include "basetypes.h"
 
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);
+HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
+
+#ifdef UNICODE
+#define GetModuleHandle GetModuleHandleW
+#else
+#define GetModuleHandle GetModuleHandleA
+#endif

@@ -38,6 +38,47 @@ typedef struct tagMSG {
 } MSG;
 typedef MSG* LPMSG;
 
+typedef struct tagWNDCLASSW {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCWSTR lpszMenuName;
+  LPCWSTR lpszClassName;
+} WNDCLASSW;
+
+typedef struct tagWNDCLASSA {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCSTR lpszMenuName;
+  LPCSTR lpszClassName;
+} WNDCLASSA;
+
+typedef struct tagWNDCLASSEXA {
+  UINT cbSize;
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCSTR lpszMenuName;
+  LPCSTR lpszClassName;
+  HICON hIconSm;
+} WNDCLASSEXA;
+
 typedef struct tagWNDCLASSEXW {
   UINT cbSize;
   UINT style;
@@ -60,6 +101,8 @@ typedef struct tagWNDCLASSEXW {
                      (static_cast<DWORD>(static_cast<WORD>(high)) << 16)))
 #define MAKELPARAM(low, high) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(low, high))))
 #define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#define IS_INTRESOURCE(r) ((reinterpret_cast<ULONG_PTR>(r) >> 16) == 0)
 
 // Window messages.
 #define WM_NULL 0x0000
@@ -146,9 +189,11 @@ typedef struct tagWNDCLASSEXW {
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 
-#define IDC_ARROW MAKEINTRESOURCEW(32512)
-#define IDI_APPLICATION MAKEINTRESOURCEW(32512)
-#define IDI_WINLOGO MAKEINTRESOURCEW(32517)
+// The system's cursors and icons, named as the character set of the build
+// names them (UNICODE: wide).
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+#define IDI_APPLICATION MAKEINTRESOURCE(32512)
+#define IDI_WINLOGO MAKEINTRESOURCE(32517)
 
 // ChangeDisplaySettingsW.
 #define CDS_FULLSCREEN 0x00000004
@@ -230,14 +275,31 @@ typedef struct tagWNDCLASSEXW {
 
 // Window classes and windows.
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* windowClass);
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass);
+ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass);
+ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass);
 BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance);
+BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance);
 BOOL WINAPI GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* windowClass);
+BOOL WINAPI GetClassInfoExA(HINSTANCE instance, LPCSTR className, WNDCLASSEXA* windowClass);
 HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
                             int x, int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param);
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                            int y, int width, int height, HWND parent, HMENU menu,
+                            HINSTANCE instance, LPVOID param);
+#define CreateWindowW(className, windowName, style, x, y, width, height, parent, menu, instance, \
+                      param)                                                                     \
+  CreateWindowExW(0L, className, windowName, style, x, y, width, height, parent, menu, instance, \
+                  param)
+#define CreateWindowA(className, windowName, style, x, y, width, height, parent, menu, instance, \
+                      param)                                                                     \
+  CreateWindowExA(0L, className, windowName, style, x, y, width, height, parent, menu, instance, \
+                  param)
 BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI IsWindow(HWND window);
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
+HWND WINAPI FindWindowA(LPCSTR className, LPCSTR windowName);
 BOOL WINAPI ShowWindow(HWND window, int command);
 BOOL WINAPI SetForegroundWindow(HWND window);
 HWND WINAPI SetFocus(HWND window);
@@ -245,22 +307,90 @@ BOOL WINAPI GetClientRect(HWND window, RECT* rect);
 BOOL WINAPI GetWindowRect(HWND window, RECT* rect);
 int WINAPI GetSystemMetrics(int index);
 HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name);
+HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR name);
+HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 LONG WINAPI ChangeDisplaySettingsW(DEVMODEW* mode, DWORD flags);
 
 // Messages.
 BOOL WINAPI PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove);
+BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove);
+// Waits for a message; FALSE for WM_QUIT, -1 when none can ever come.
+BOOL WINAPI GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
+BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
 BOOL WINAPI TranslateMessage(const MSG* msg);
 LRESULT WINAPI DispatchMessageW(const MSG* msg);
+LRESULT WINAPI DispatchMessageA(const MSG* msg);
 BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int exitCode);
 BOOL WINAPI WaitMessage();
 LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Keyboard and dialogs.
 SHORT WINAPI GetAsyncKeyState(int key);
 int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// Rectangles: the left and top edges are inside, the right and bottom ones
+// outside.
+BOOL WINAPI SetRect(RECT* rect, int left, int top, int right, int bottom);
+BOOL WINAPI SetRectEmpty(RECT* rect);
+BOOL WINAPI CopyRect(RECT* destination, const RECT* source);
+BOOL WINAPI OffsetRect(RECT* rect, int dx, int dy);
+BOOL WINAPI InflateRect(RECT* rect, int dx, int dy);
+BOOL WINAPI IntersectRect(RECT* destination, const RECT* a, const RECT* b);
+BOOL WINAPI UnionRect(RECT* destination, const RECT* a, const RECT* b);
+BOOL WINAPI IsRectEmpty(const RECT* rect);
+BOOL WINAPI PtInRect(const RECT* rect, POINT point);
+BOOL WINAPI EqualRect(const RECT* a, const RECT* b);
+
+// The generic names, wide where UNICODE is defined, as the SDK maps them.
+#ifdef UNICODE
+typedef WNDCLASSW WNDCLASS;
+typedef WNDCLASSEXW WNDCLASSEX;
+#define MAKEINTRESOURCE MAKEINTRESOURCEW
+#define RegisterClass RegisterClassW
+#define RegisterClassEx RegisterClassExW
+#define UnregisterClass UnregisterClassW
+#define GetClassInfoEx GetClassInfoExW
+#define CreateWindow CreateWindowW
+#define CreateWindowEx CreateWindowExW
+#define FindWindow FindWindowW
+#define LoadIcon LoadIconW
+#define LoadCursor LoadCursorW
+#define ChangeDisplaySettings ChangeDisplaySettingsW
+#define PeekMessage PeekMessageW
+#define GetMessage GetMessageW
+#define DispatchMessage DispatchMessageW
+#define PostMessage PostMessageW
+#define SendMessage SendMessageW
+#define DefWindowProc DefWindowProcW
+#define MessageBox MessageBoxW
+#else
+typedef WNDCLASSA WNDCLASS;
+typedef WNDCLASSEXA WNDCLASSEX;
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#define RegisterClass RegisterClassA
+#define RegisterClassEx RegisterClassExA
+#define UnregisterClass UnregisterClassA
+#define GetClassInfoEx GetClassInfoExA
+#define CreateWindow CreateWindowA
+#define CreateWindowEx CreateWindowExA
+#define FindWindow FindWindowA
+#define LoadIcon LoadIconA
+#define LoadCursor LoadCursorA
+#define PeekMessage PeekMessageA
+#define GetMessage GetMessageA
+#define DispatchMessage DispatchMessageA
+#define PostMessage PostMessageA
+#define SendMessage SendMessageA
+#define DefWindowProc DefWindowProcA
+#define MessageBox MessageBoxA
+#endif
 
 // The GUI entry point, written by the program. On Linux the platform's main
 // calls it.

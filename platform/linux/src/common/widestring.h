@@ -14,3 +14,7 @@ bool Utf8FromWide(const wchar_t* text, std::string& utf8);
 // The same for texts shown to the user, where an unconvertible text is
 // better shown as nothing than refused.
 std::string Utf8FromWide(const wchar_t* text);
+
+// Decodes UTF-8 text (a narrow string of the program's); a byte that starts
+// no valid sequence becomes U+FFFD. A null text converts to the empty string.
+std::wstring WideFromUtf8(const char* text);

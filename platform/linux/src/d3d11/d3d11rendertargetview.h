@@ -13,7 +13,8 @@ public:
   static constexpr D3D11_RTV_DIMENSION Single = D3D11_RTV_DIMENSION_TEXTURE2D;
   static constexpr D3D11_RTV_DIMENSION Array = D3D11_RTV_DIMENSION_TEXTURE2DARRAY;
   static constexpr const char* Call = "ID3D11Device::CreateRenderTargetView";
-  static HRESULT Check(const D3D11_RENDER_TARGET_VIEW_DESC&, const char**) { return S_OK; }
+  // E_NOTIMPL with the rule in *rule for a format drawn into nowhere here.
+  static HRESULT Check(const D3D11_RENDER_TARGET_VIEW_DESC& desc, const char** rule);
 
 private:
   ~D3D11RenderTargetView() override;

@@ -29,7 +29,8 @@ UINT FullMipChain(UINT width, UINT height) {
 }
 
 // E_INVALIDARG (or E_NOTIMPL) with the rule desc breaks in *rule; fills in
-// a full mip chain for MipLevels 0.
+// a full mip chain for MipLevels 0, and in *format what the texture is
+// stored as (a typeless texture bound as a depth stencil in its depth form).
 HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initialData,
                  const FormatInfo** format, const char** rule) {
   if (desc.Width == 0 || desc.Height == 0 || desc.Width > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION ||
@@ -60,21 +61,59 @@ HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initi
   if (initialData != nullptr && initialData->pSysMem == nullptr) {
     return DebugReport::Broken(rule, E_INVALIDARG, "pInitialData has a null pSysMem");
   }
-  *format = LookupFormat(desc.Format);
-  if (*format == nullptr) {
+  if ((desc.MiscFlags & D3D11_RESOURCE_MISC_TEXTURECUBE) && desc.ArraySize % 6 != 0) {
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "D3D11_RESOURCE_MISC_TEXTURECUBE with an ArraySize that is not a "
+                               "multiple of 6");
+  }
+  const UINT bothBinds = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+  if ((desc.MiscFlags & D3D11_RESOURCE_MISC_GENERATE_MIPS) &&
+      (desc.BindFlags & bothBinds) != bothBinds) {
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "D3D11_RESOURCE_MISC_GENERATE_MIPS without both "
+                               "D3D11_BIND_RENDER_TARGET and D3D11_BIND_SHADER_RESOURCE");
+  }
+  const FormatInfo* named = LookupFormat(desc.Format);
+  if (named == nullptr) {
     return DebugReport::Broken(rule, E_NOTIMPL, "Format is not done here");
   }
-  const bool depth = (*format)->depth;
+  if (named->viewOnly) {
+    return DebugReport::Broken(rule, E_INVALIDARG, "Format is only a view's format");
+  }
+  if (named->block > 1 && (desc.Width % named->block != 0 || desc.Height % named->block != 0)) {
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "a block-compressed texture's Width or Height is not a multiple "
+                               "of 4");
+  }
+  *format = named;
+  if (named->typeless && (desc.BindFlags & D3D11_BIND_DEPTH_STENCIL)) {
+    if (const FormatInfo* depthForm = DepthFormOf(desc.Format)) {
+      *format = depthForm;
+    }
+  }
+  const FormatInfo& stored = **format;
+  const bool depth = stored.depth;
   if ((desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) && !depth) {
     return DebugReport::Broken(rule, E_INVALIDARG,
                                "D3D11_BIND_DEPTH_STENCIL with a format that is not a depth one");
   }
-  if ((desc.BindFlags & D3D11_BIND_RENDER_TARGET) && (depth || !(*format)->colorTarget)) {
+  if ((desc.BindFlags & D3D11_BIND_RENDER_TARGET) && (depth || stored.block > 1)) {
     return DebugReport::Broken(rule, E_INVALIDARG,
-                               "D3D11_BIND_RENDER_TARGET with a format that is no colour target");
+                               "D3D11_BIND_RENDER_TARGET with a depth or block-compressed format");
+  }
+  if ((desc.BindFlags & D3D11_BIND_SHADER_RESOURCE) && depth && !named->typeless) {
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "D3D11_BIND_SHADER_RESOURCE with a typed depth format (a typeless "
+                               "one is sampled)");
   }
   if (desc.Usage != D3D11_USAGE_STAGING && depth && !(desc.BindFlags & D3D11_BIND_DEPTH_STENCIL)) {
-    // A depth format only makes sense as a depth-stencil target.
+    // A typed depth format only makes sense as a depth-stencil target; a
+    // typeless one only gets its contents as one here.
+    if (stored.typeless) {
+      return DebugReport::Broken(rule, E_NOTIMPL,
+                                 "a typeless depth texture without D3D11_BIND_DEPTH_STENCIL is "
+                                 "not done here");
+    }
     return DebugReport::Broken(rule, E_INVALIDARG,
                                "a depth format without D3D11_BIND_DEPTH_STENCIL");
   }
@@ -83,12 +122,20 @@ HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initi
                                "D3D11_BIND_DEPTH_STENCIL with D3D11_BIND_RENDER_TARGET");
   }
   // Valid in Direct3D but beyond what this platform does.
-  if (desc.SampleDesc.Count != 1 || desc.Usage == D3D11_USAGE_DYNAMIC || desc.MiscFlags != 0 ||
-      (desc.BindFlags & D3D11_BIND_UNORDERED_ACCESS) || (depth && initialData != nullptr) ||
-      (!depth && !(*format)->colorTarget)) {
+  const UINT miscDone = D3D11_RESOURCE_MISC_TEXTURECUBE | D3D11_RESOURCE_MISC_GENERATE_MIPS;
+  if (desc.SampleDesc.Count != 1 || desc.Usage == D3D11_USAGE_DYNAMIC ||
+      (desc.MiscFlags & ~miscDone) != 0 || (desc.BindFlags & D3D11_BIND_UNORDERED_ACCESS) ||
+      (depth && initialData != nullptr) || !(depth || stored.texture)) {
     return DebugReport::Broken(rule, E_NOTIMPL,
-                               "multisampling, D3D11_USAGE_DYNAMIC, MiscFlags, unordered access, "
-                               "depth contents or this format is not done here");
+                               "multisampling, D3D11_USAGE_DYNAMIC, these MiscFlags, unordered "
+                               "access, depth contents or this format is not done here");
+  }
+  if ((desc.BindFlags & D3D11_BIND_RENDER_TARGET) && !stored.colorTarget) {
+    return DebugReport::Broken(rule, E_NOTIMPL, "a render target of this format is not done here");
+  }
+  if ((desc.MiscFlags & D3D11_RESOURCE_MISC_TEXTURECUBE) && desc.Width != desc.Height) {
+    return DebugReport::Broken(rule, E_NOTIMPL,
+                               "a cube texture whose Width is not its Height is not done here");
   }
   if (desc.MipLevels == 0) {
     desc.MipLevels = fullChain;
@@ -112,7 +159,7 @@ HRESULT D3D11Texture2D::Create(DeviceServices* device, const D3D11_TEXTURE2D_DES
   }
   GpuDevice& gpu = device->Gpu();
   VkFormat imageFormat = format->vulkan;
-  if (desc.Format == DXGI_FORMAT_D24_UNORM_S8_UINT) {
+  if (imageFormat == VK_FORMAT_D24_UNORM_S8_UINT) {
     imageFormat = gpu.DepthStencilFormat();
   }
 
@@ -132,9 +179,10 @@ HRESULT D3D11Texture2D::Create(DeviceServices* device, const D3D11_TEXTURE2D_DES
         Layout layout{};
         layout.width = MipSize(desc.Width, mip);
         layout.height = MipSize(desc.Height, mip);
-        layout.rowPitch = layout.width * format->bytes;
+        layout.rowPitch = RowBytes(*format, layout.width);
+        layout.rows = BlockRows(*format, layout.height);
         layout.offset = size;
-        size += VkDeviceSize(layout.rowPitch) * layout.height;
+        size += VkDeviceSize(layout.rowPitch) * layout.rows;
         size = (size + 15) / 16 * 16;
         texture->layouts.push_back(layout);
       }
@@ -165,8 +213,17 @@ HRESULT D3D11Texture2D::Create(DeviceServices* device, const D3D11_TEXTURE2D_DES
     imageDesc.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     imageDesc.aspects = format->depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
     if (format->stencil) imageDesc.aspects |= VK_IMAGE_ASPECT_STENCIL_BIT;
+    // A typeless colour texture's views give the type; a depth one's views
+    // all read the depth image in its own format.
+    if (format->typeless && !format->depth) imageDesc.flags |= VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
+    if (desc.MiscFlags & D3D11_RESOURCE_MISC_TEXTURECUBE) {
+      imageDesc.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
+    }
+    VkFormatFeatureFlags needed =
+        VK_FORMAT_FEATURE_TRANSFER_SRC_BIT | VK_FORMAT_FEATURE_TRANSFER_DST_BIT;
     if (desc.BindFlags & D3D11_BIND_RENDER_TARGET) {
       imageDesc.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+      needed |= VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT;
       // A back buffer is drawn into the swap chain's image when presented.
       if (gpu.SupportsOptimal(imageFormat, VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT)) {
         imageDesc.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
@@ -174,26 +231,27 @@ HRESULT D3D11Texture2D::Create(DeviceServices* device, const D3D11_TEXTURE2D_DES
     }
     if (desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) {
       imageDesc.usage |= VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+      needed |= VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT;
     }
     if (desc.BindFlags & D3D11_BIND_SHADER_RESOURCE) {
       imageDesc.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
+      needed |= VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT;
     }
-    VkFormatFeatureFlags needed =
-        VK_FORMAT_FEATURE_TRANSFER_SRC_BIT | VK_FORMAT_FEATURE_TRANSFER_DST_BIT;
-    if (desc.BindFlags & D3D11_BIND_RENDER_TARGET) needed |= VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT;
-    if (desc.BindFlags & D3D11_BIND_DEPTH_STENCIL) {
-      needed |= VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT;
+    if (desc.MiscFlags & D3D11_RESOURCE_MISC_GENERATE_MIPS) {
+      needed |= VK_FORMAT_FEATURE_BLIT_SRC_BIT | VK_FORMAT_FEATURE_BLIT_DST_BIT |
+                VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
     }
-    if (!gpu.SupportsOptimal(imageFormat, needed)) {
+    if ((format->block > 1 && !gpu.CompressedTexturesSupported()) ||
+        !gpu.SupportsOptimal(imageFormat, needed)) {
       DebugReport::Refused(device->Debug(), "ID3D11Device::CreateTexture2D",
-                           "the Vulkan device cannot use Format as BindFlags ask");
+                           "the Vulkan device cannot use Format as BindFlags and MiscFlags ask");
       return E_NOTIMPL;
     }
     made = GpuImage::Create(gpu, imageDesc, &texture->image);
     if (made == VK_SUCCESS) {
       // New textures read as zeros, as Direct3D's drivers give them.
       made = initialData != nullptr
-                 ? device->Uploader().UploadImage(texture->image, desc, format->bytes, initialData)
+                 ? device->Uploader().UploadImage(texture->image, desc, *format, initialData)
                  : device->Uploader().ZeroImage(texture->image);
     }
   }
@@ -334,7 +392,7 @@ void D3D11Texture2D::Pack(UINT subresource) {
     std::memcpy(&raw, depth + 4 * i, 4);
     const std::uint32_t s = stencil[i];
     std::uint8_t* out = base + layout.offset + VkDeviceSize(i) * format->bytes;
-    if (desc.Format == DXGI_FORMAT_D24_UNORM_S8_UINT) {
+    if (format->vulkan == VK_FORMAT_D24_UNORM_S8_UINT) {
       std::uint32_t d = raw & 0xffffff;
       if (floatDepth) {
         float value = 0;
@@ -369,6 +427,6 @@ HRESULT D3D11Texture2D::Map(UINT subresource, D3D11_MAP type, D3D11_MAPPED_SUBRE
   const Layout& layout = layouts[subresource];
   mapped->pData = staging->Mapped() + layout.offset;
   mapped->RowPitch = layout.rowPitch;
-  mapped->DepthPitch = layout.rowPitch * layout.height;
+  mapped->DepthPitch = layout.rowPitch * layout.rows;
   return S_OK;
 }

@@ -13,7 +13,9 @@ struct FormatInfo;
 
 // A Direct3D 2-D texture. Default-usage textures are Vulkan images; staging
 // textures are host memory laid out row after row, one subresource after
-// another, which CopyResource fills from (or empties into) an image.
+// another, which CopyResource fills from (or empties into) an image. An
+// image rests in the layout its last use left it in; whoever uses it next
+// moves it to the layout that use needs (GpuImage::Transition).
 class D3D11Texture2D : public DeviceChild<ID3D11Texture2D> {
 public:
   static HRESULT Create(DeviceServices* device, const D3D11_TEXTURE2D_DESC& desc,
@@ -24,6 +26,8 @@ public:
   void STDMETHODCALLTYPE GetDesc(D3D11_TEXTURE2D_DESC* desc) override;
 
   const D3D11_TEXTURE2D_DESC& Desc() const { return desc; }
+  // What the texture is stored as: its format, or for a typeless texture
+  // bound as a depth stencil, that format's depth form.
   const FormatInfo& Format() const { return *format; }
   bool Staging() const { return desc.Usage == D3D11_USAGE_STAGING; }
   UINT Subresources() const { return desc.MipLevels * desc.ArraySize; }
@@ -46,7 +50,8 @@ private:
 
   struct Layout {
     VkDeviceSize offset;  // Direct3D's layout of the subresource
-    UINT rowPitch;
+    UINT rowPitch;        // bytes in a row of texels, or of blocks
+    UINT rows;            // of texels, or of blocks
     UINT width;
     UINT height;
     VkDeviceSize depthOffset;  // raw depth and stencil as Vulkan copies them

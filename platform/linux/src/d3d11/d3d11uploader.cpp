@@ -8,6 +8,7 @@
 #include "vulkan/gpucommands.h"
 #include "vulkan/gpuimage.h"
 #include "vulkan/gpuuploadring.h"
+#include "formattable.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ VkResult D3D11Uploader::UploadBuffer(const std::shared_ptr<GpuBuffer>& buffer, c
 }
 
 VkResult D3D11Uploader::UploadImage(const std::shared_ptr<GpuImage>& image,
-                                    const D3D11_TEXTURE2D_DESC& desc, UINT texelBytes,
+                                    const D3D11_TEXTURE2D_DESC& desc, const FormatInfo& format,
                                     const D3D11_SUBRESOURCE_DATA* data) {
   VkCommandBuffer recording = commands.Setup();
   if (recording == VK_NULL_HANDLE) {
@@ -54,17 +55,18 @@ VkResult D3D11Uploader::UploadImage(const std::shared_ptr<GpuImage>& image,
       const D3D11_SUBRESOURCE_DATA& source = data[mip + layer * desc.MipLevels];
       const UINT width = MipSize(desc.Width, mip);
       const UINT height = MipSize(desc.Height, mip);
-      const UINT row = width * texelBytes;
+      const UINT row = RowBytes(format, width);
+      const UINT rows = BlockRows(format, height);
       if (source.pSysMem == nullptr) {
         continue;
       }
       GpuUploadRing::Allocation staging;
-      VkResult result = ring.Allocate(VkDeviceSize(row) * height, &staging);
+      VkResult result = ring.Allocate(VkDeviceSize(row) * rows, &staging);
       if (result != VK_SUCCESS) {
         return result;
       }
       const UINT pitch = source.SysMemPitch != 0 ? source.SysMemPitch : row;
-      for (UINT y = 0; y < height; ++y) {
+      for (UINT y = 0; y < rows; ++y) {
         std::memcpy(staging.data + VkDeviceSize(y) * row,
                     static_cast<const std::uint8_t*>(source.pSysMem) + VkDeviceSize(y) * pitch,
                     row);

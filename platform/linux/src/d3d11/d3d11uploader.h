@@ -9,6 +9,7 @@ class GpuBuffer;
 class GpuCommands;
 class GpuImage;
 class GpuUploadRing;
+struct FormatInfo;
 
 // Writes the first contents of a device's new buffers and textures. Owned by
 // the device and recorded in the command stream's setup recording, ahead of
@@ -22,10 +23,10 @@ public:
   // data null: zeros.
   VkResult UploadBuffer(const std::shared_ptr<GpuBuffer>& buffer, const void* data,
                         VkDeviceSize size);
-  // One entry of data per subresource, as CreateTexture2D takes them;
-  // texelBytes is the size of one texel of the texture's format.
+  // One entry of data per subresource, as CreateTexture2D takes them, each
+  // SysMemPitch bytes a row (of blocks, when block-compressed).
   VkResult UploadImage(const std::shared_ptr<GpuImage>& image, const D3D11_TEXTURE2D_DESC& desc,
-                       UINT texelBytes, const D3D11_SUBRESOURCE_DATA* data);
+                       const FormatInfo& format, const D3D11_SUBRESOURCE_DATA* data);
   VkResult ZeroImage(const std::shared_ptr<GpuImage>& image);
 
 private:

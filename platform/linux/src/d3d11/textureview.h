@@ -5,6 +5,7 @@
 #include <d3d11.h>
 
 #include "common/debugreport.h"
+#include "formattable.h"
 
 class DeviceServices;
 class D3D11Texture2D;
@@ -17,6 +18,11 @@ struct TextureViewRange {
   UINT firstLayer = 0;
   UINT layers = 1;
 };
+
+// Whether a view of a texture of textureFormat may have viewFormat: a typed
+// texture's views have its format; a typeless one's give a typed member of
+// its family.
+bool ViewFormatFits(DXGI_FORMAT textureFormat, DXGI_FORMAT viewFormat);
 
 // The 2-D texture behind resource when it has bindFlag, else null.
 D3D11Texture2D* ViewedTexture(ID3D11Resource* resource, UINT bindFlag);
@@ -58,9 +64,12 @@ HRESULT DescribeTextureView(const D3D11_TEXTURE2D_DESC& textureDesc, const Desc*
     return DebugReport::Broken(rule, E_INVALIDARG,
                                "ViewDimension is neither a 2-D texture nor a 2-D texture array");
   }
-  // Views reinterpret nothing here: the view's format is the texture's.
-  if (desc->Format != textureDesc.Format) {
-    return DebugReport::Broken(rule, E_INVALIDARG, "Format is not the texture's");
+  if (!ViewFormatFits(textureDesc.Format, desc->Format)) {
+    const FormatInfo* texture = LookupFormat(textureDesc.Format);
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               texture != nullptr && texture->typeless
+                                   ? "Format is not a typed format of the typeless texture's family"
+                                   : "Format is not the texture's");
   }
   if (range->mip >= textureDesc.MipLevels || range->layers == 0 ||
       range->firstLayer >= textureDesc.ArraySize ||
@@ -71,6 +80,6 @@ HRESULT DescribeTextureView(const D3D11_TEXTURE2D_DESC& textureDesc, const Desc*
   return S_OK;
 }
 
-// The Vulkan view of range of texture.
-HRESULT CreateTextureView(DeviceServices* device, D3D11Texture2D& texture,
+// The Vulkan view of range of texture, seen as format (one ViewFormatFits).
+HRESULT CreateTextureView(DeviceServices* device, D3D11Texture2D& texture, DXGI_FORMAT format,
                           const TextureViewRange& range, std::shared_ptr<GpuImageView>* view);

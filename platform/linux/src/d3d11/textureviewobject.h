@@ -43,7 +43,7 @@ public:
       return FAILED(hr) ? hr : S_FALSE;
     }
     std::shared_ptr<GpuImageView> view;
-    hr = CreateTextureView(device, *texture, range, &view);
+    hr = CreateTextureView(device, *texture, desc.Format, range, &view);
     if (FAILED(hr)) {
       return hr;
     }

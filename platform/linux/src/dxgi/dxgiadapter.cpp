@@ -1,6 +1,7 @@
 #include "dxgiadapter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -48,6 +49,26 @@ HRESULT STDMETHODCALLTYPE DxgiAdapter::EnumOutputs(UINT output, IDXGIOutput** ou
 
 HRESULT STDMETHODCALLTYPE DxgiAdapter::GetDesc(DXGI_ADAPTER_DESC* desc) {
   return Guarded<HRESULT>(E_OUTOFMEMORY, [&] { return Describe(desc); });
+}
+
+HRESULT STDMETHODCALLTYPE DxgiAdapter::GetDesc1(DXGI_ADAPTER_DESC1* desc) {
+  if (desc == nullptr) {
+    return E_INVALIDARG;
+  }
+  DXGI_ADAPTER_DESC plain = {};
+  HRESULT hr = GetDesc(&plain);
+  if (FAILED(hr)) return hr;
+  *desc = DXGI_ADAPTER_DESC1{};
+  static_assert(offsetof(DXGI_ADAPTER_DESC1, Flags) == sizeof(DXGI_ADAPTER_DESC),
+                "the first description starts the second");
+  std::memcpy(desc, &plain, sizeof(plain));
+  // A device that runs on the CPU (lavapipe) is what Windows calls a
+  // software adapter.
+  VkPhysicalDeviceProperties properties = {};
+  vkGetPhysicalDeviceProperties(info.physicalDevice, &properties);
+  desc->Flags = properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU ? DXGI_ADAPTER_FLAG_SOFTWARE
+                                                                     : DXGI_ADAPTER_FLAG_NONE;
+  return S_OK;
 }
 
 HRESULT DxgiAdapter::Describe(DXGI_ADAPTER_DESC* desc) {

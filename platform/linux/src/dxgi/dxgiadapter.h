@@ -10,7 +10,7 @@ public:
   DxgiAdapter(IDXGIFactory* factory, UINT index, const GpuAdapterInfo& info);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    return QueryObject<IDXGIAdapter>(riid, object);
+    return QueryObject<IDXGIAdapter, IDXGIAdapter1>(riid, object);
   }
   HRESULT STDMETHODCALLTYPE GetParent(REFIID riid, void** parent) override {
     return Parent(factory, riid, parent);
@@ -18,6 +18,7 @@ public:
 
   HRESULT STDMETHODCALLTYPE EnumOutputs(UINT output, IDXGIOutput** outputOut) override;
   HRESULT STDMETHODCALLTYPE GetDesc(DXGI_ADAPTER_DESC* desc) override;
+  HRESULT STDMETHODCALLTYPE GetDesc1(DXGI_ADAPTER_DESC1* desc) override;
   HRESULT STDMETHODCALLTYPE CheckInterfaceSupport(REFGUID, LARGE_INTEGER*) override {
     return E_NOTIMPL;
   }

@@ -25,6 +25,21 @@ HRESULT WINAPI CreateDXGIFactory(REFIID riid, void** factory) {
   return hr;
 }
 
+HRESULT WINAPI CreateDXGIFactory1(REFIID riid, void** factory) {
+  return CreateDXGIFactory(riid, factory);
+}
+
+HRESULT STDMETHODCALLTYPE DxgiFactory::EnumAdapters1(UINT index, IDXGIAdapter1** adapter) {
+  if (adapter == nullptr) {
+    return DXGI_ERROR_INVALID_CALL;
+  }
+  IDXGIAdapter* plain = nullptr;
+  HRESULT hr = EnumAdapters(index, &plain);
+  // The platform's adapters are all DXGI 1.1 adapters.
+  *adapter = static_cast<DxgiAdapter*>(plain);
+  return hr;
+}
+
 HRESULT STDMETHODCALLTYPE DxgiFactory::EnumAdapters(UINT index, IDXGIAdapter** adapter) {
   if (adapter == nullptr) {
     return DXGI_ERROR_INVALID_CALL;

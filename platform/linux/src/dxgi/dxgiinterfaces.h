@@ -19,7 +19,7 @@ ENGINE_DECLARE_UUID(IVulkanAdapter, 0x58b6181a, 0x09e9, 0x4ffe, 0xbe, 0x56, 0x63
                     0x16, 0x7b)
 
 // An adapter of the platform: one Vulkan physical device.
-struct IVulkanAdapter : public IDXGIAdapter {
+struct IVulkanAdapter : public IDXGIAdapter1 {
   // VK_UUID_SIZE bytes: what a device made on this adapter selects.
   virtual const std::uint8_t* STDMETHODCALLTYPE DeviceUuid() = 0;
 };

@@ -250,6 +250,7 @@ HRESULT STDMETHODCALLTYPE DxgiSwapChain::GetBuffer(UINT buffer, REFIID riid, voi
   }
   ++presents;
   PresentRecord::Presented();
+  NativeWindow::FrameShown();
   const UINT pacedInterval = PresentOptions::Pacing() ? syncInterval : 0;
   pacer.Pace(pacedInterval, pacedInterval > 0 ? DisplayModes::RefreshHz(window) : 0.0);
   if (!visible || presenter == nullptr) {

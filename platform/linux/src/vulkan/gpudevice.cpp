@@ -298,9 +298,11 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   // Occlusion queries count samples, as Direct3D's do.
   enabled.occlusionQueryPrecise = supported.occlusionQueryPrecise;
   occlusionPrecise = supported.occlusionQueryPrecise == VK_TRUE;
+  enabled.textureCompressionBC = supported.textureCompressionBC;
   depthClamp = supported.depthClamp == VK_TRUE;
   fillModeNonSolid = supported.fillModeNonSolid == VK_TRUE;
   depthBiasClamp = supported.depthBiasClamp == VK_TRUE;
+  compressedTextures = supported.textureCompressionBC == VK_TRUE;
 
   VkPhysicalDeviceDynamicRenderingFeatures dynamicRendering{};
   dynamicRendering.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DYNAMIC_RENDERING_FEATURES;

@@ -76,6 +76,8 @@ public:
   bool OcclusionPreciseSupported() const { return occlusionPrecise; }
   // What the physical device can do, whether enabled or not.
   const VkPhysicalDeviceFeatures& SupportedFeatures() const { return supportedFeatures; }
+  // BC1-BC7 images (textureCompressionBC).
+  bool CompressedTexturesSupported() const { return compressedTextures; }
 
   PFN_vkCmdPushDescriptorSetKHR CmdPushDescriptorSet = nullptr;
   PFN_vkCmdPushDescriptorSetWithTemplateKHR CmdPushDescriptorSetWithTemplate = nullptr;
@@ -104,4 +106,5 @@ private:
   bool depthBiasClamp = false;
   bool occlusionPrecise = false;
   VkPhysicalDeviceFeatures supportedFeatures{};
+  bool compressedTextures = false;
 };

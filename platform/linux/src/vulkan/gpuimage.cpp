@@ -14,6 +14,7 @@ VkResult GpuImage::Create(const GpuDevice& device, const GpuImageDesc& desc,
   }
   VkImageCreateInfo info{};
   info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+  info.flags = desc.flags;
   info.imageType = VK_IMAGE_TYPE_2D;
   info.format = desc.format;
   info.extent = {desc.width, desc.height, 1};

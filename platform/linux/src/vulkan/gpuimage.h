@@ -17,11 +17,14 @@ struct GpuImageDesc {
   std::uint32_t arrayLayers = 1;
   VkImageUsageFlags usage = 0;
   VkImageAspectFlags aspects = VK_IMAGE_ASPECT_COLOR_BIT;
+  // Mutable format (views of other formats), cube compatible.
+  VkImageCreateFlags flags = 0;
 };
 
 // A 2-D image (optimal tiling) and the layout it is in. Every subresource is
-// kept in the same layout. An image can also wrap a VkImage that something
-// else owns (a swap chain's), which is then not destroyed here.
+// kept in the same layout: an image rests in the layout of its last use, and
+// each use moves it (Transition) to the layout it needs first. An image can also wrap a VkImage
+// that something else owns (a swap chain's), which is then not destroyed here.
 class GpuImage {
 public:
   static VkResult Create(const GpuDevice& device, const GpuImageDesc& desc,

@@ -6,6 +6,7 @@
 #include "debugtext.h"
 #include "keyboardstate.h"
 #include "messageboxes.h"
+#include "videosystem.h"
 
 int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   // 0 is MessageBoxW's failure.
@@ -20,5 +21,5 @@ void WINAPI OutputDebugStringW(LPCWSTR text) {
 }
 
 SHORT WINAPI GetAsyncKeyState(int key) {
-  return KeyboardState::Query(key);
+  return KeyboardState::Query(key, VideoSystem::Available());
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <windows.h>
 
+#include "keyboardstate.h"
 #include "messagequeue.h"
 #include "videosystem.h"
 #include "windowobject.h"
@@ -33,10 +34,24 @@ BOOL WINAPI PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax,
     return FALSE;
   }
   VideoSystem::Pump();
+  KeyboardState::Pumped();
   return MessageQueue::Instance().Take(*msg, window, filterMin, filterMax,
                                        (remove & PM_REMOVE) != 0)
              ? TRUE
              : FALSE;
+}
+
+BOOL WINAPI GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
+  if (msg == nullptr) {
+    return -1;
+  }
+  while (!PeekMessageW(msg, window, filterMin, filterMax, PM_REMOVE)) {
+    // Headless, nothing can arrive: an error rather than a wait forever.
+    if (!WaitMessage()) {
+      return -1;
+    }
+  }
+  return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 BOOL WINAPI TranslateMessage(const MSG* msg) {
@@ -96,12 +111,15 @@ BOOL WINAPI WaitMessage() {
   MessageQueue::RunWaitHook();
   MessageQueue& queue = MessageQueue::Instance();
   VideoSystem::Pump();
+  KeyboardState::Pumped();
   if (!queue.Empty()) {
     return TRUE;
   }
   // Headless, nothing can arrive while this thread waits: say so rather
   // than block forever.
-  return VideoSystem::WaitForMessage() ? TRUE : FALSE;
+  bool arrived = VideoSystem::WaitForMessage();
+  KeyboardState::Pumped();
+  return arrived ? TRUE : FALSE;
 }
 
 LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "keyboardstate.h"
 #include "windowobject.h"
 #include "windowwatches.h"
 
@@ -28,4 +29,8 @@ void NativeWindow::Watch(HWND window, const void* owner, std::function<void()> d
 
 void NativeWindow::Unwatch(const void* owner) {
   WindowWatches::Remove(owner);
+}
+
+[[gnu::hot]] void NativeWindow::FrameShown() {
+  KeyboardState::FrameShown();
 }

@@ -19,6 +19,10 @@ public:
 
   // Calls destroying just before window's SDL window is destroyed, so that
   // what presents to it can let go first. owner names the watch for Unwatch.
+  // A frame was shown in some window: what the program reads of the
+  // keyboard is read again.
+  static void FrameShown();
+
   static void Watch(HWND window, const void* owner, std::function<void()> destroying);
   static void Unwatch(const void* owner);
 };

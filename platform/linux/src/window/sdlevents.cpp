@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "keyboardstate.h"
 #include "messagequeue.h"
 #include "virtualkeys.h"
 #include "windowobject.h"
@@ -18,6 +19,9 @@ void TranslateKey(const SDL_KeyboardEvent& key) {
     return;
   }
   bool down = key.type == SDL_KEYDOWN;
+  if (down && key.repeat == 0) {
+    KeyboardState::NotePressed(code);
+  }
   bool alt = (key.keysym.mod & KMOD_ALT) != 0;
   // Alt combinations, Alt itself and F10 are system keys on Windows, which
   // is what lets DefWindowProcW turn Alt+F4 into a close request.
@@ -76,6 +80,9 @@ void SdlEvents::Translate(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       TranslateWindowEvent(event.window);
+      break;
+    case SDL_KEYMAPCHANGED:
+      KeyboardState::MappingChanged();
       break;
     default:
       break;

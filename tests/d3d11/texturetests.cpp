@@ -1,0 +1,402 @@
+// Textures: formats, mip chains, arrays and cubes, their first contents and
+// how they read back, typeless textures seen through typed views, and what
+// CreateTexture2D refuses.
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "d3d11fixture.h"
+#include "d3d11implementation.h"
+
+namespace {
+
+struct FormatCase {
+  const char* name;
+  DXGI_FORMAT format;
+  UINT bytes;  // per texel, or per 4x4 block
+  UINT block;  // 4 when block-compressed
+  enum Kind { Bytes, Float32, Float16 } kind;
+  UINT bindFlags;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+UINT MipSize(UINT size, UINT mip) {
+  return size >> mip ? size >> mip : 1;
+}
+
+// The tightly packed bytes of one subresource: rows of texels, or of 4x4
+// blocks.
+struct Subresource {
+  UINT rowBytes = 0;
+  UINT rows = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Contents no two subresources share, valid for the format: floats are
+// numbers (no NaN a copy might change).
+Subresource Pattern(const FormatCase& c, UINT width, UINT height, UINT seed) {
+  Subresource s;
+  s.rowBytes = (width + c.block - 1) / c.block * c.bytes;
+  s.rows = (height + c.block - 1) / c.block;
+  s.bytes.resize(std::size_t(s.rowBytes) * s.rows);
+  for (std::size_t i = 0; i < s.bytes.size(); ++i) {
+    s.bytes[i] = static_cast<std::uint8_t>(i * 37 + seed * 101 + 5);
+  }
+  if (c.kind == FormatCase::Float32) {
+    for (std::size_t i = 0; i + 4 <= s.bytes.size(); i += 4) {
+      const float value = float(i / 4) * 0.25f + float(seed);
+      std::memcpy(&s.bytes[i], &value, 4);
+    }
+  } else if (c.kind == FormatCase::Float16) {
+    for (std::size_t i = 0; i + 2 <= s.bytes.size(); i += 2) {
+      // Normal halves between 0.5 and 1.
+      const std::uint16_t value = static_cast<std::uint16_t>(0x3800 + (i / 2 + seed * 7) % 1024);
+      std::memcpy(&s.bytes[i], &value, 2);
+    }
+  }
+  return s;
+}
+
+class TextureTest : public D3D11Test {
+protected:
+  // Every subresource of texture, read through a staging copy.
+  std::vector<Subresource> ReadSubresources(ID3D11Texture2D* texture, UINT bytes, UINT block,
+                                            CallSite site = CallSite::Here()) {
+    std::vector<Subresource> result;
+    D3D11_TEXTURE2D_DESC desc;
+    texture->GetDesc(&desc);
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    desc.MiscFlags = 0;
+    ComRef<ID3D11Texture2D> staging;
+    HRESULT hr = device->CreateTexture2D(&desc, nullptr, staging.Put());
+    if (FAILED(hr)) {
+      ADD_FAILURE_AT(site.file, site.line) << "Creating the staging texture: " << HrText(hr);
+      return result;
+    }
+    context->CopyResource(staging.Get(), texture);
+    for (UINT layer = 0; layer < desc.ArraySize; ++layer) {
+      for (UINT mip = 0; mip < desc.MipLevels; ++mip) {
+        const UINT index = D3D11CalcSubresource(mip, layer, desc.MipLevels);
+        D3D11_MAPPED_SUBRESOURCE mapped;
+        hr = context->Map(staging.Get(), index, D3D11_MAP_READ, 0, &mapped);
+        if (FAILED(hr)) {
+          ADD_FAILURE_AT(site.file, site.line)
+              << "Mapping subresource " << index << ": " << HrText(hr);
+          return result;
+        }
+        Subresource s;
+        s.rowBytes = (MipSize(desc.Width, mip) + block - 1) / block * bytes;
+        s.rows = (MipSize(desc.Height, mip) + block - 1) / block;
+        for (UINT y = 0; y < s.rows; ++y) {
+          const auto* row = static_cast<const std::uint8_t*>(mapped.pData) + y * mapped.RowPitch;
+          s.bytes.insert(s.bytes.end(), row, row + s.rowBytes);
+        }
+        context->Unmap(staging.Get(), index);
+        result.push_back(std::move(s));
+      }
+    }
+    return result;
+  }
+};
+
+// Where two subresources' bytes first differ, for the failure message.
+std::string FirstDifference(const Subresource& expected, const Subresource& got) {
+  if (expected.bytes.size() != got.bytes.size()) {
+    return "sizes " + std::to_string(expected.bytes.size()) + " and " +
+           std::to_string(got.bytes.size());
+  }
+  for (std::size_t i = 0; i < expected.bytes.size(); ++i) {
+    if (expected.bytes[i] != got.bytes[i]) {
+      return "byte " + std::to_string(i % expected.rowBytes) + " of row " +
+             std::to_string(i / expected.rowBytes) + ": expected " +
+             std::to_string(expected.bytes[i]) + ", got " + std::to_string(got.bytes[i]);
+    }
+  }
+  return "";
+}
+
+class TextureFormats : public TextureTest, public ::testing::WithParamInterface<FormatCase> {};
+
+// Every subresource of a full mip chain of a texture array gets its own
+// initial data, read from rows SysMemPitch apart (with bytes between them
+// that are no texel's), and reads back exactly through a staging copy.
+TEST_P(TextureFormats, EverySubresourceReadsBackItsInitialData) {
+  const FormatCase& c = GetParam();
+  D3D11_TEXTURE2D_DESC desc = {};
+  desc.Width = 16;
+  desc.Height = 8;
+  desc.MipLevels = 0;  // the full chain: 16x8, 8x4, 4x2, 2x1, 1x1
+  desc.ArraySize = 2;
+  desc.Format = c.format;
+  desc.SampleDesc.Count = 1;
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  desc.BindFlags = c.bindFlags;
+  const UINT mips = 5;
+  std::vector<Subresource> expected;
+  std::vector<std::vector<std::uint8_t>> padded;
+  std::vector<D3D11_SUBRESOURCE_DATA> initial;
+  for (UINT layer = 0; layer < desc.ArraySize; ++layer) {
+    for (UINT mip = 0; mip < mips; ++mip) {
+      Subresource s = Pattern(c, MipSize(desc.Width, mip), MipSize(desc.Height, mip),
+                              D3D11CalcSubresource(mip, layer, mips));
+      const UINT pitch = s.rowBytes + 12;
+      std::vector<std::uint8_t> rows(std::size_t(pitch) * s.rows, 0xcd);
+      for (UINT y = 0; y < s.rows; ++y) {
+        std::memcpy(&rows[std::size_t(y) * pitch], &s.bytes[std::size_t(y) * s.rowBytes],
+                    s.rowBytes);
+      }
+      expected.push_back(std::move(s));
+      padded.push_back(std::move(rows));
+      initial.push_back({padded.back().data(), pitch, 0});
+    }
+  }
+  // The vector moved as it grew: point at the rows where they are now.
+  for (std::size_t i = 0; i < initial.size(); ++i) initial[i].pSysMem = padded[i].data();
+
+  ComRef<ID3D11Texture2D> texture;
+  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, initial.data(), texture.Put())));
+  D3D11_TEXTURE2D_DESC made;
+  texture->GetDesc(&made);
+  EXPECT_EQ(mips, made.MipLevels);
+
+  const std::vector<Subresource> got = ReadSubresources(texture.Get(), c.bytes, c.block);
+  ASSERT_EQ(expected.size(), got.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ("", FirstDifference(expected[i], got[i])) << "subresource " << i;
+  }
+}
+
+const UINT Sampled = D3D11_BIND_SHADER_RESOURCE;
+const UINT Drawn = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
+
+const FormatCase FormatCases[] = {
+    {"R8G8B8A8_UNORM", DXGI_FORMAT_R8G8B8A8_UNORM, 4, 1, FormatCase::Bytes, Sampled},
+    {"R8G8B8A8_UNORM_RenderTarget", DXGI_FORMAT_R8G8B8A8_UNORM, 4, 1, FormatCase::Bytes, Drawn},
+    {"R8G8B8A8_UNORM_SRGB", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 4, 1, FormatCase::Bytes, Sampled},
+    {"R8G8B8A8_TYPELESS", DXGI_FORMAT_R8G8B8A8_TYPELESS, 4, 1, FormatCase::Bytes, Drawn},
+    {"B8G8R8A8_UNORM", DXGI_FORMAT_B8G8R8A8_UNORM, 4, 1, FormatCase::Bytes, Sampled},
+    {"B8G8R8A8_UNORM_RenderTarget", DXGI_FORMAT_B8G8R8A8_UNORM, 4, 1, FormatCase::Bytes, Drawn},
+    {"B8G8R8A8_UNORM_SRGB", DXGI_FORMAT_B8G8R8A8_UNORM_SRGB, 4, 1, FormatCase::Bytes, Sampled},
+    {"R8_UNORM", DXGI_FORMAT_R8_UNORM, 1, 1, FormatCase::Bytes, Sampled},
+    {"R8G8_UNORM", DXGI_FORMAT_R8G8_UNORM, 2, 1, FormatCase::Bytes, Drawn},
+    {"R16G16B16A16_FLOAT", DXGI_FORMAT_R16G16B16A16_FLOAT, 8, 1, FormatCase::Float16, Drawn},
+    {"R32_FLOAT", DXGI_FORMAT_R32_FLOAT, 4, 1, FormatCase::Float32, Sampled},
+    {"R32G32B32A32_FLOAT", DXGI_FORMAT_R32G32B32A32_FLOAT, 16, 1, FormatCase::Float32, Drawn},
+    {"BC1_UNORM", DXGI_FORMAT_BC1_UNORM, 8, 4, FormatCase::Bytes, Sampled},
+    {"BC1_UNORM_SRGB", DXGI_FORMAT_BC1_UNORM_SRGB, 8, 4, FormatCase::Bytes, Sampled},
+    {"BC2_UNORM", DXGI_FORMAT_BC2_UNORM, 16, 4, FormatCase::Bytes, Sampled},
+    {"BC2_UNORM_SRGB", DXGI_FORMAT_BC2_UNORM_SRGB, 16, 4, FormatCase::Bytes, Sampled},
+    {"BC3_UNORM", DXGI_FORMAT_BC3_UNORM, 16, 4, FormatCase::Bytes, Sampled},
+    {"BC3_UNORM_SRGB", DXGI_FORMAT_BC3_UNORM_SRGB, 16, 4, FormatCase::Bytes, Sampled},
+    {"BC3_TYPELESS", DXGI_FORMAT_BC3_TYPELESS, 16, 4, FormatCase::Bytes, Sampled},
+};
+
+INSTANTIATE_TEST_SUITE_P(D3D11, TextureFormats, ::testing::ValuesIn(FormatCases),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A cube map (and an array of two) counts its subresources face by face,
+// each face a full mip chain: D3D11CalcSubresource finds each one's data.
+TEST_F(TextureTest, CubeFacesAreArraySlicesOfFullMipChains) {
+  const FormatCase c = {"", DXGI_FORMAT_R8G8B8A8_UNORM, 4, 1, FormatCase::Bytes, Sampled};
+  for (const UINT faces : {6u, 12u}) {
+    SCOPED_TRACE(faces);
+    D3D11_TEXTURE2D_DESC desc = {};
+    desc.Width = 4;
+    desc.Height = 4;
+    desc.MipLevels = 0;
+    desc.ArraySize = faces;
+    desc.Format = c.format;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    desc.MiscFlags = D3D11_RESOURCE_MISC_TEXTURECUBE;
+    const UINT mips = 3;
+    std::vector<Subresource> expected(faces * mips);
+    std::vector<D3D11_SUBRESOURCE_DATA> initial(faces * mips);
+    for (UINT face = 0; face < faces; ++face) {
+      for (UINT mip = 0; mip < mips; ++mip) {
+        const UINT index = D3D11CalcSubresource(mip, face, mips);
+        expected[index] = Pattern(c, MipSize(4, mip), MipSize(4, mip), index);
+        initial[index] = {expected[index].bytes.data(), expected[index].rowBytes, 0};
+      }
+    }
+    ComRef<ID3D11Texture2D> texture;
+    ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, initial.data(), texture.Put())));
+    D3D11_TEXTURE2D_DESC made;
+    texture->GetDesc(&made);
+    EXPECT_EQ(mips, made.MipLevels);
+    EXPECT_EQ(UINT(D3D11_RESOURCE_MISC_TEXTURECUBE), made.MiscFlags);
+    const std::vector<Subresource> got = ReadSubresources(texture.Get(), c.bytes, c.block);
+    ASSERT_EQ(expected.size(), got.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ("", FirstDifference(expected[i], got[i])) << "subresource " << i;
+    }
+  }
+}
+
+// Typeless textures drawn into through typed views read back what was
+// drawn: a colour one through a UNORM render-target view, depth ones
+// through depth-stencil views of their depth form.
+TEST_F(TextureTest, TypelessTexturesTakeTheirViewsType) {
+  D3D11_TEXTURE2D_DESC desc = {};
+  desc.Width = 4;
+  desc.Height = 2;
+  desc.MipLevels = 1;
+  desc.ArraySize = 1;
+  desc.Format = DXGI_FORMAT_R8G8B8A8_TYPELESS;
+  desc.SampleDesc.Count = 1;
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  desc.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+  ComRef<ID3D11Texture2D> color;
+  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, nullptr, color.Put())));
+  D3D11_RENDER_TARGET_VIEW_DESC colorView = {};
+  colorView.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  colorView.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
+  ComRef<ID3D11RenderTargetView> target;
+  ASSERT_TRUE(Succeeded(device->CreateRenderTargetView(color.Get(), &colorView, target.Put())));
+  const float rgba[4] = {1.0f, 0.0f, 0.2f, 0.6f};
+  context->ClearRenderTargetView(target.Get(), rgba);
+  std::vector<Subresource> got = ReadSubresources(color.Get(), 4, 1);
+  ASSERT_EQ(1u, got.size());
+  for (std::size_t i = 0; i < got[0].bytes.size(); i += 4) {
+    ASSERT_EQ(255, got[0].bytes[i]);
+    ASSERT_EQ(0, got[0].bytes[i + 1]);
+    ASSERT_EQ(51, got[0].bytes[i + 2]);
+    ASSERT_EQ(153, got[0].bytes[i + 3]);
+  }
+
+  desc.Format = DXGI_FORMAT_R32_TYPELESS;
+  desc.BindFlags = D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE;
+  ComRef<ID3D11Texture2D> depth32;
+  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, nullptr, depth32.Put())));
+  D3D11_DEPTH_STENCIL_VIEW_DESC depthView = {};
+  depthView.Format = DXGI_FORMAT_D32_FLOAT;
+  depthView.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
+  ComRef<ID3D11DepthStencilView> depth32View;
+  ASSERT_TRUE(
+      Succeeded(device->CreateDepthStencilView(depth32.Get(), &depthView, depth32View.Put())));
+  context->ClearDepthStencilView(depth32View.Get(), D3D11_CLEAR_DEPTH, 0.25f, 0);
+  got = ReadSubresources(depth32.Get(), 4, 1);
+  ASSERT_EQ(1u, got.size());
+  for (std::size_t i = 0; i < got[0].bytes.size(); i += 4) {
+    float value = 0;
+    std::memcpy(&value, &got[0].bytes[i], 4);
+    ASSERT_EQ(0.25f, value) << "texel " << i / 4;
+  }
+
+  desc.Format = DXGI_FORMAT_R24G8_TYPELESS;
+  ComRef<ID3D11Texture2D> depth24;
+  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, nullptr, depth24.Put())));
+  depthView.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+  ComRef<ID3D11DepthStencilView> depth24View;
+  ASSERT_TRUE(
+      Succeeded(device->CreateDepthStencilView(depth24.Get(), &depthView, depth24View.Put())));
+  context->ClearDepthStencilView(depth24View.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f,
+                                 0x5a);
+  got = ReadSubresources(depth24.Get(), 4, 1);
+  ASSERT_EQ(1u, got.size());
+  // Depth in the low 24 bits, stencil in the high 8; Wine's own d3d11
+  // gives them the other way round (see depthstenciltests.cpp).
+  const std::uint32_t expected = WineD3D11MapsD24S8DepthHigh() ? 0xffffff5au : 0x5affffffu;
+  for (std::size_t i = 0; i < got[0].bytes.size(); i += 4) {
+    std::uint32_t texel = 0;
+    std::memcpy(&texel, &got[0].bytes[i], 4);
+    ASSERT_EQ(expected, texel) << "texel " << i / 4;
+  }
+}
+
+struct RefusedTexture {
+  const char* name;
+  void (*change)(D3D11_TEXTURE2D_DESC& desc);
+};
+
+void PrintTo(const RefusedTexture& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TextureRefusals : public TextureTest, public ::testing::WithParamInterface<RefusedTexture> {};
+
+// Descriptions Direct3D refuses as invalid, each one change from a valid
+// sampled texture; nothing is made.
+TEST_P(TextureRefusals, AnInvalidDescriptionMakesNothing) {
+  D3D11_TEXTURE2D_DESC desc = {};
+  desc.Width = 8;
+  desc.Height = 8;
+  desc.MipLevels = 1;
+  desc.ArraySize = 6;
+  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.SampleDesc.Count = 1;
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  ID3D11Texture2D* texture = nullptr;
+  ASSERT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, &texture));
+  texture->Release();
+  texture = nullptr;
+  GetParam().change(desc);
+  EXPECT_EQ(E_INVALIDARG, device->CreateTexture2D(&desc, nullptr, &texture));
+  EXPECT_EQ(nullptr, texture);
+}
+
+const RefusedTexture RefusedTextures[] = {
+    {"CubeOfFourFaces",
+     [](D3D11_TEXTURE2D_DESC& d) {
+       d.ArraySize = 4;
+       d.MiscFlags = D3D11_RESOURCE_MISC_TEXTURECUBE;
+     }},
+    {"GeneratedMipsNotDrawnInto",
+     [](D3D11_TEXTURE2D_DESC& d) { d.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS; }},
+    {"BlockCompressedRenderTarget",
+     [](D3D11_TEXTURE2D_DESC& d) {
+       d.Format = DXGI_FORMAT_BC1_UNORM;
+       d.BindFlags |= D3D11_BIND_RENDER_TARGET;
+     }},
+    {"BlockCompressedOfSixTexels",
+     [](D3D11_TEXTURE2D_DESC& d) {
+       d.Format = DXGI_FORMAT_BC3_UNORM;
+       d.Width = 6;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(D3D11, TextureRefusals, ::testing::ValuesIn(RefusedTextures),
+                         [](const ::testing::TestParamInfo<RefusedTexture>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A view of a typeless texture must give the type, and one of a typed
+// texture must keep it.
+TEST_F(TextureTest, ViewsOfTypelessTexturesNameATypedFormatOfTheirFamily) {
+  D3D11_TEXTURE2D_DESC desc = {};
+  desc.Width = 4;
+  desc.Height = 4;
+  desc.MipLevels = 1;
+  desc.ArraySize = 1;
+  desc.Format = DXGI_FORMAT_R8G8B8A8_TYPELESS;
+  desc.SampleDesc.Count = 1;
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  desc.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+  ComRef<ID3D11Texture2D> texture;
+  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, nullptr, texture.Put())));
+  ID3D11RenderTargetView* view = nullptr;
+  EXPECT_EQ(E_INVALIDARG, device->CreateRenderTargetView(texture.Get(), nullptr, &view));
+  D3D11_RENDER_TARGET_VIEW_DESC viewDesc = {};
+  viewDesc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
+  viewDesc.Format = DXGI_FORMAT_R8G8B8A8_UINT;
+  EXPECT_EQ(S_OK, device->CreateRenderTargetView(texture.Get(), &viewDesc, &view));
+  if (view != nullptr) view->Release();
+  view = nullptr;
+  // renderTarget is R8G8B8A8_UNORM: a typed texture's view keeps its type.
+  EXPECT_EQ(E_INVALIDARG, device->CreateRenderTargetView(renderTarget.Get(), &viewDesc, &view));
+  EXPECT_EQ(nullptr, view);
+}
+
+}  // namespace
