@@ -574,12 +574,8 @@ TEST_F(PlatformTest, CallsOutsideTheSubsetAnswerNotImplemented) {
   EXPECT_EQ(E_NOTIMPL, device->CreateDeferredContext(0, &deferred));
   EXPECT_EQ(nullptr, deferred);
   UINT support = 0;
-  EXPECT_EQ(E_NOTIMPL, device->CheckFormatSupport(DXGI_FORMAT_R8G8B8A8_UNORM, &support));
   EXPECT_EQ(E_NOTIMPL,
             device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &support));
-  const GUID name = {0x429b8c22, 0x9188, 0x4b0c, {0x87, 0x42, 0xac, 0xb0, 0xbf, 0x85, 0xc2, 0x00}};
-  EXPECT_EQ(E_NOTIMPL, device->SetPrivateData(name, 4, "name"));
-  EXPECT_EQ(E_NOTIMPL, scene.vertices->SetPrivateData(name, 4, "name"));
   EXPECT_EQ(E_NOTIMPL, device->SetExceptionMode(0));
 
   D3D11_TEXTURE2D_DESC desc = {};
@@ -605,7 +601,7 @@ TEST_F(PlatformTest, CallsOutsideTheSubsetAnswerNotImplemented) {
 
   ID3D11Device* other = nullptr;
   D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
-  EXPECT_EQ(E_NOTIMPL, D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_WARP, nullptr, 0, &level, 1,
+  EXPECT_EQ(E_NOTIMPL, D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_REFERENCE, nullptr, 0, &level, 1,
                                          D3D11_SDK_VERSION, &other, nullptr, nullptr));
   EXPECT_EQ(nullptr, other);
   // A command list comes only from a deferred context.
@@ -789,6 +785,13 @@ const RefusalCase RefusalCases[] = {
        s.context->DrawIndexed(3, 0, 0);
      },
      "D3D11 ERROR: ID3D11DeviceContext::DrawIndexed: no primitive topology"},
+    {"DrawWithAdjacency",
+     [](Scene& s) {
+       s.context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ);
+       s.context->DrawIndexed(3, 0, 0);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::DrawIndexed: adjacency topologies need a geometry "
+     "shader"},
     {"MapOfNothing",
      [](Scene& s) {
        D3D11_MAPPED_SUBRESOURCE mapped;
@@ -1033,6 +1036,101 @@ const RefusalCase RefusalCases[] = {
        Drop(buffer);
      },
      "DXGI ERROR: IDXGISwapChain::ResizeBuffers: the program still holds a back buffer"},
+    {"ReferenceDriver",
+     [](Scene& s) {
+       ID3D11Device* other = nullptr;
+       EXPECT_EQ(E_NOTIMPL, D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_REFERENCE, nullptr,
+                                              s.device->GetCreationFlags(), nullptr, 0,
+                                              D3D11_SDK_VERSION, &other, nullptr, nullptr));
+     },
+     "D3D11 ERROR: D3D11CreateDevice: the reference, null and software driver types are not "
+     "done here"},
+    {"FormatSupportWithoutAPlace",
+     [](Scene& s) {
+       EXPECT_EQ(E_INVALIDARG, s.device->CheckFormatSupport(DXGI_FORMAT_R8G8B8A8_UNORM, nullptr));
+     },
+     "D3D11 ERROR: ID3D11Device::CheckFormatSupport: pFormatSupport is null"},
+    {"FeatureSupportOfTheWrongSize",
+     [](Scene& s) {
+       D3D11_FEATURE_DATA_THREADING threading = {};
+       EXPECT_EQ(E_INVALIDARG,
+                 s.device->CheckFeatureSupport(D3D11_FEATURE_THREADING, &threading, 4));
+     },
+     "D3D11 ERROR: ID3D11Device::CheckFeatureSupport: FeatureSupportDataSize is not the size"},
+    {"FeatureSupportNotDone",
+     [](Scene& s) {
+       D3D11_FEATURE_DATA_FORMAT_SUPPORT2 data = {DXGI_FORMAT_R8G8B8A8_UNORM, 0};
+       EXPECT_EQ(E_NOTIMPL,
+                 s.device->CheckFeatureSupport(D3D11_FEATURE_FORMAT_SUPPORT2, &data, sizeof(data)));
+     },
+     "D3D11 ERROR: ID3D11Device::CheckFeatureSupport: not done here"},
+    {"BeginOfAnEvent",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_EVENT, 0};
+       ID3D11Query* query = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateQuery(&desc, &query));
+       s.context->Begin(query);
+       Drop(query);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::Begin: event and timestamp queries have no Begin"},
+    {"EndOfAnOcclusionQueryNeverBegun",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION, 0};
+       ID3D11Query* query = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateQuery(&desc, &query));
+       s.context->End(query);
+       Drop(query);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::End: the query was not begun"},
+    {"DataOfAQueryNeverEnded",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION, 0};
+       ID3D11Query* query = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateQuery(&desc, &query));
+       s.context->Begin(query);
+       UINT64 samples = 0;
+       EXPECT_EQ(DXGI_ERROR_INVALID_CALL, s.context->GetData(query, &samples, 8, 0));
+       Drop(query);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::GetData: the query has not been ended"},
+    {"DataOfTheWrongSize",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_EVENT, 0};
+       ID3D11Query* query = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateQuery(&desc, &query));
+       s.context->End(query);
+       UINT64 done = 0;
+       EXPECT_EQ(E_INVALIDARG, s.context->GetData(query, &done, 8, 0));
+       Drop(query);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::GetData: DataSize is not the query's GetDataSize"},
+    {"PipelineStatistics",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_PIPELINE_STATISTICS, 0};
+       ID3D11Query* query = nullptr;
+       EXPECT_EQ(E_NOTIMPL, s.device->CreateQuery(&desc, &query));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateQuery: pipeline-statistics and stream-output queries"},
+    {"RefusalOfANamedObject",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_TIMESTAMP, 0};
+       ID3D11Query* query = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateQuery(&desc, &query));
+       ASSERT_EQ(S_OK, query->SetPrivateData(WKPDID_D3DDebugObjectName, 11, "frame timer"));
+       s.context->Begin(query);
+       Drop(query);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::Begin: event and timestamp queries have no Begin; only "
+     "End issues them (object \"frame timer\")\n"},
+    {"Predication",
+     [](Scene& s) {
+       const D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION_PREDICATE, 0};
+       ID3D11Predicate* predicate = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreatePredicate(&desc, &predicate));
+       s.context->SetPredication(predicate, FALSE);
+       Drop(predicate);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::SetPredication: predicated rendering is not done here"},
     {"NonSquareCubeTexture",
      [](Scene& s) {
        D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UNORM);
@@ -1339,3 +1437,133 @@ TEST_F(PlatformTest, TheContextsCallsAllocateInsideTheirPlatformCall) {
     EXPECT_EQ(0u, scene.Release());
   }
 }
+
+// ---- Queries ----------------------------------------------------------------
+
+namespace {
+
+struct Queries {
+  explicit Queries(Scene& scene) : scene(scene) {}
+  ~Queries() {
+    for (ID3D11Query* query : made) Drop(query);
+  }
+  Queries(const Queries&) = delete;
+  Queries& operator=(const Queries&) = delete;
+
+  ID3D11Query* Make(D3D11_QUERY kind) {
+    const D3D11_QUERY_DESC desc = {kind, 0};
+    ID3D11Query* query = nullptr;
+    EXPECT_EQ(S_OK, scene.device->CreateQuery(&desc, &query));
+    made.push_back(query);
+    return query;
+  }
+  HRESULT Wait(ID3D11Query* query, void* data, UINT size) {
+    HRESULT hr = S_FALSE;
+    for (int i = 0; i < 10000000 && hr == S_FALSE; ++i) {
+      hr = scene.context->GetData(query, data, size, 0);
+    }
+    return hr;
+  }
+  UINT64 Samples(ID3D11Query* query) {
+    UINT64 samples = ~0ull;
+    EXPECT_EQ(S_OK, Wait(query, &samples, sizeof(samples)));
+    return samples;
+  }
+
+  Scene& scene;
+  std::vector<ID3D11Query*> made;
+};
+
+// Vulkan runs one occlusion query at a time in a command buffer; Direct3D's
+// overlap (Wine 8's do not), and a long one may hold more short ones than
+// the counter has slots, in one recording or across many.
+TEST_F(PlatformTest, OcclusionQueriesOverlapAndOutlastTheCountersSlots) {
+  const long messages = platformtest::ValidationMessageCount();
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(D3D11_CREATE_DEVICE_DEBUG));
+  {
+    Queries queries(scene);
+    ID3D11Query* outer = queries.Make(D3D11_QUERY_OCCLUSION);
+    ID3D11Query* once = queries.Make(D3D11_QUERY_OCCLUSION);
+    scene.context->Begin(once);
+    scene.Draw();
+    scene.context->End(once);
+    const UINT64 triangle = queries.Samples(once);
+    ASSERT_EQ(UINT64(Size) * Size, triangle);
+
+    const int inner = 150;  // more than two segments each, in one recording
+    std::vector<ID3D11Query*> each;
+    scene.context->Begin(outer);
+    for (int i = 0; i < inner; ++i) {
+      each.push_back(queries.Make(D3D11_QUERY_OCCLUSION));
+      scene.context->Begin(each.back());
+      scene.Draw();
+      scene.context->End(each.back());
+      if (i % 40 == 0) scene.context->Flush();
+    }
+    scene.context->End(outer);
+    EXPECT_EQ(inner * triangle, queries.Samples(outer));
+    for (int i = 0; i < inner; ++i) {
+      EXPECT_EQ(triangle, queries.Samples(each[i])) << "inner query " << i;
+    }
+  }
+  EXPECT_EQ(0u, scene.Release());
+  EXPECT_EQ(messages, platformtest::ValidationMessageCount());
+}
+
+// The result of a query waits for its recording's submission: with
+// D3D11_ASYNC_GETDATA_DONOTFLUSH asking never submits it.
+TEST_F(PlatformTest, DoNotFlushLeavesTheRecordingUnsubmitted) {
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  {
+    Queries queries(scene);
+    ID3D11Query* event = queries.Make(D3D11_QUERY_EVENT);
+    scene.Draw();
+    scene.context->End(event);
+    BOOL done = FALSE;
+    for (int i = 0; i < 1000; ++i) {
+      ASSERT_EQ(S_FALSE,
+                scene.context->GetData(event, &done, sizeof(done), D3D11_ASYNC_GETDATA_DONOTFLUSH));
+    }
+    // Asked without the flag, the result comes.
+    EXPECT_EQ(S_OK, queries.Wait(event, &done, sizeof(done)));
+    EXPECT_EQ(TRUE, done);
+  }
+  EXPECT_EQ(0u, scene.Release());
+}
+
+}  // namespace
+
+// ---- The device's answers ---------------------------------------------------
+
+namespace {
+
+// What the conformance suite cannot ask of Wine 8, which differs: a format
+// that can be mapped and shown says so, an integer one is not blendable,
+// and the features are what this platform does.
+TEST_F(PlatformTest, TheDeviceAnswersForWhatThePlatformDoes) {
+  Scene scene;
+  ASSERT_EQ(S_OK, scene.Build(0));
+  UINT support = 0;
+  ASSERT_EQ(S_OK, scene.device->CheckFormatSupport(DXGI_FORMAT_R8G8B8A8_UNORM, &support));
+  const UINT shown = D3D11_FORMAT_SUPPORT_CPU_LOCKABLE | D3D11_FORMAT_SUPPORT_DISPLAY;
+  EXPECT_EQ(shown, support & shown);
+  ASSERT_EQ(S_OK, scene.device->CheckFormatSupport(DXGI_FORMAT_R32G32B32A32_UINT, &support));
+  EXPECT_EQ(0u, support & (D3D11_FORMAT_SUPPORT_BLENDABLE | D3D11_FORMAT_SUPPORT_DISPLAY));
+  // Vertex data only.
+  ASSERT_EQ(S_OK, scene.device->CheckFormatSupport(DXGI_FORMAT_R32G32B32_FLOAT, &support));
+  EXPECT_EQ(UINT(D3D11_FORMAT_SUPPORT_IA_VERTEX_BUFFER), support);
+
+  D3D11_FEATURE_DATA_THREADING threading = {TRUE, TRUE};
+  ASSERT_EQ(S_OK, scene.device->CheckFeatureSupport(D3D11_FEATURE_THREADING, &threading,
+                                                    sizeof(threading)));
+  EXPECT_EQ(FALSE, threading.DriverCommandLists);  // no deferred contexts
+  D3D11_FEATURE_DATA_D3D10_X_HARDWARE_OPTIONS options = {TRUE};
+  ASSERT_EQ(S_OK, scene.device->CheckFeatureSupport(D3D11_FEATURE_D3D10_X_HARDWARE_OPTIONS,
+                                                    &options, sizeof(options)));
+  EXPECT_EQ(FALSE, options.ComputeShaders_Plus_RawAndStructuredBuffers_Via_Shader_4_x);
+  EXPECT_EQ(0u, scene.Release());
+}
+
+}  // namespace

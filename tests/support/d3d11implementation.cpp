@@ -115,3 +115,13 @@ bool DxvkMakesTexturesOfInvalidShapes() {
 bool DxvkMakesUntypedViewsOfTypelessTextures() {
   return CurrentD3D11() == D3D11Implementation::Dxvk;
 }
+
+bool WineD3D11PredicateHoldsTheCount() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
+bool WineCompilerLacksInstanceId() {
+  const D3D11Implementation current = CurrentD3D11();
+  return current == D3D11Implementation::WineD3D11 || current == D3D11Implementation::Dxvk ||
+         current == D3D11Implementation::OtherUnderWine;
+}

@@ -41,3 +41,12 @@ bool DxvkMakesTexturesOfInvalidShapes();
 // DXVK makes a render-target view of a typeless texture without a view
 // description, where Direct3D refuses it for want of a typed format.
 bool DxvkMakesUntypedViewsOfTypelessTextures();
+
+// Wine's own d3d11 gives an occlusion predicate 8 bytes of data and writes
+// the sample count there, where Direct3D documents a BOOL; and a predicate
+// that counted nothing never becomes ready.
+bool WineD3D11PredicateHoldsTheCount();
+
+// Wine's HLSL compiler (d3dcompiler_47 under Wine, whichever d3d11 runs)
+// does not know SV_InstanceID.
+bool WineCompilerLacksInstanceId();

@@ -533,6 +533,144 @@ typedef struct D3D11_VIEWPORT {
   FLOAT MaxDepth;
 } D3D11_VIEWPORT;
 
+typedef enum D3D11_FORMAT_SUPPORT {
+  D3D11_FORMAT_SUPPORT_BUFFER = 0x1,
+  D3D11_FORMAT_SUPPORT_IA_VERTEX_BUFFER = 0x2,
+  D3D11_FORMAT_SUPPORT_IA_INDEX_BUFFER = 0x4,
+  D3D11_FORMAT_SUPPORT_SO_BUFFER = 0x8,
+  D3D11_FORMAT_SUPPORT_TEXTURE1D = 0x10,
+  D3D11_FORMAT_SUPPORT_TEXTURE2D = 0x20,
+  D3D11_FORMAT_SUPPORT_TEXTURE3D = 0x40,
+  D3D11_FORMAT_SUPPORT_TEXTURECUBE = 0x80,
+  D3D11_FORMAT_SUPPORT_SHADER_LOAD = 0x100,
+  D3D11_FORMAT_SUPPORT_SHADER_SAMPLE = 0x200,
+  D3D11_FORMAT_SUPPORT_SHADER_SAMPLE_COMPARISON = 0x400,
+  D3D11_FORMAT_SUPPORT_SHADER_SAMPLE_MONO_TEXT = 0x800,
+  D3D11_FORMAT_SUPPORT_MIP = 0x1000,
+  D3D11_FORMAT_SUPPORT_MIP_AUTOGEN = 0x2000,
+  D3D11_FORMAT_SUPPORT_RENDER_TARGET = 0x4000,
+  D3D11_FORMAT_SUPPORT_BLENDABLE = 0x8000,
+  D3D11_FORMAT_SUPPORT_DEPTH_STENCIL = 0x10000,
+  D3D11_FORMAT_SUPPORT_CPU_LOCKABLE = 0x20000,
+  D3D11_FORMAT_SUPPORT_MULTISAMPLE_RESOLVE = 0x40000,
+  D3D11_FORMAT_SUPPORT_DISPLAY = 0x80000,
+  D3D11_FORMAT_SUPPORT_CAST_WITHIN_BIT_LAYOUT = 0x100000,
+  D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET = 0x200000,
+  D3D11_FORMAT_SUPPORT_MULTISAMPLE_LOAD = 0x400000,
+  D3D11_FORMAT_SUPPORT_SHADER_GATHER = 0x800000,
+  D3D11_FORMAT_SUPPORT_BACK_BUFFER_CAST = 0x1000000,
+  D3D11_FORMAT_SUPPORT_TYPED_UNORDERED_ACCESS_VIEW = 0x2000000,
+  D3D11_FORMAT_SUPPORT_SHADER_GATHER_COMPARISON = 0x4000000,
+  D3D11_FORMAT_SUPPORT_DECODER_OUTPUT = 0x8000000,
+  D3D11_FORMAT_SUPPORT_VIDEO_PROCESSOR_OUTPUT = 0x10000000,
+  D3D11_FORMAT_SUPPORT_VIDEO_PROCESSOR_INPUT = 0x20000000,
+  D3D11_FORMAT_SUPPORT_VIDEO_ENCODER = 0x40000000,
+} D3D11_FORMAT_SUPPORT;
+
+typedef enum D3D11_FEATURE {
+  D3D11_FEATURE_THREADING = 0,
+  D3D11_FEATURE_DOUBLES = 1,
+  D3D11_FEATURE_FORMAT_SUPPORT = 2,
+  D3D11_FEATURE_FORMAT_SUPPORT2 = 3,
+  D3D11_FEATURE_D3D10_X_HARDWARE_OPTIONS = 4,
+  D3D11_FEATURE_D3D11_OPTIONS = 5,
+  D3D11_FEATURE_ARCHITECTURE_INFO = 6,
+  D3D11_FEATURE_D3D9_OPTIONS = 7,
+  D3D11_FEATURE_SHADER_MIN_PRECISION_SUPPORT = 8,
+  D3D11_FEATURE_D3D9_SHADOW_SUPPORT = 9,
+} D3D11_FEATURE;
+
+typedef struct D3D11_FEATURE_DATA_THREADING {
+  BOOL DriverConcurrentCreates;
+  BOOL DriverCommandLists;
+} D3D11_FEATURE_DATA_THREADING;
+
+typedef struct D3D11_FEATURE_DATA_DOUBLES {
+  BOOL DoublePrecisionFloatShaderOps;
+} D3D11_FEATURE_DATA_DOUBLES;
+
+typedef struct D3D11_FEATURE_DATA_FORMAT_SUPPORT {
+  DXGI_FORMAT InFormat;
+  UINT OutFormatSupport;
+} D3D11_FEATURE_DATA_FORMAT_SUPPORT;
+
+typedef struct D3D11_FEATURE_DATA_FORMAT_SUPPORT2 {
+  DXGI_FORMAT InFormat;
+  UINT OutFormatSupport2;
+} D3D11_FEATURE_DATA_FORMAT_SUPPORT2;
+
+typedef struct D3D11_FEATURE_DATA_D3D10_X_HARDWARE_OPTIONS {
+  BOOL ComputeShaders_Plus_RawAndStructuredBuffers_Via_Shader_4_x;
+} D3D11_FEATURE_DATA_D3D10_X_HARDWARE_OPTIONS;
+
+typedef struct D3D11_FEATURE_DATA_D3D11_OPTIONS {
+  BOOL OutputMergerLogicOp;
+  BOOL UAVOnlyRenderingForcedSampleCount;
+  BOOL DiscardAPIsSeenByDriver;
+  BOOL FlagsForUpdateAndCopySeenByDriver;
+  BOOL ClearView;
+  BOOL CopyWithOverlap;
+  BOOL ConstantBufferPartialUpdate;
+  BOOL ConstantBufferOffsetting;
+  BOOL MapNoOverwriteOnDynamicConstantBuffer;
+  BOOL MapNoOverwriteOnDynamicBufferSRV;
+  BOOL MultisampleRTVWithForcedSampleCountOne;
+  BOOL SAD4ShaderInstructions;
+  BOOL ExtendedDoublesShaderInstructions;
+  BOOL ExtendedResourceSharing;
+} D3D11_FEATURE_DATA_D3D11_OPTIONS;
+
+typedef enum D3D11_QUERY {
+  D3D11_QUERY_EVENT = 0,
+  D3D11_QUERY_OCCLUSION = 1,
+  D3D11_QUERY_TIMESTAMP = 2,
+  D3D11_QUERY_TIMESTAMP_DISJOINT = 3,
+  D3D11_QUERY_PIPELINE_STATISTICS = 4,
+  D3D11_QUERY_OCCLUSION_PREDICATE = 5,
+  D3D11_QUERY_SO_STATISTICS = 6,
+  D3D11_QUERY_SO_OVERFLOW_PREDICATE = 7,
+  D3D11_QUERY_SO_STATISTICS_STREAM0 = 8,
+  D3D11_QUERY_SO_OVERFLOW_PREDICATE_STREAM0 = 9,
+  D3D11_QUERY_SO_STATISTICS_STREAM1 = 10,
+  D3D11_QUERY_SO_OVERFLOW_PREDICATE_STREAM1 = 11,
+  D3D11_QUERY_SO_STATISTICS_STREAM2 = 12,
+  D3D11_QUERY_SO_OVERFLOW_PREDICATE_STREAM2 = 13,
+  D3D11_QUERY_SO_STATISTICS_STREAM3 = 14,
+  D3D11_QUERY_SO_OVERFLOW_PREDICATE_STREAM3 = 15,
+} D3D11_QUERY;
+
+typedef enum D3D11_QUERY_MISC_FLAG {
+  D3D11_QUERY_MISC_PREDICATEHINT = 0x1,
+} D3D11_QUERY_MISC_FLAG;
+
+typedef enum D3D11_ASYNC_GETDATA_FLAG {
+  D3D11_ASYNC_GETDATA_DONOTFLUSH = 0x1,
+} D3D11_ASYNC_GETDATA_FLAG;
+
+typedef struct D3D11_QUERY_DESC {
+  D3D11_QUERY Query;
+  UINT MiscFlags;
+} D3D11_QUERY_DESC;
+
+typedef struct D3D11_QUERY_DATA_TIMESTAMP_DISJOINT {
+  UINT64 Frequency;
+  BOOL Disjoint;
+} D3D11_QUERY_DATA_TIMESTAMP_DISJOINT;
+
+typedef struct D3D11_QUERY_DATA_PIPELINE_STATISTICS {
+  UINT64 IAVertices;
+  UINT64 IAPrimitives;
+  UINT64 VSInvocations;
+  UINT64 GSInvocations;
+  UINT64 GSPrimitives;
+  UINT64 CInvocations;
+  UINT64 CPrimitives;
+  UINT64 PSInvocations;
+  UINT64 HSInvocations;
+  UINT64 DSInvocations;
+  UINT64 CSInvocations;
+} D3D11_QUERY_DATA_PIPELINE_STATISTICS;
+
 ENGINE_DECLARE_UUID(ID3D11DeviceChild, 0x1841e5c8, 0x16b0, 0x489b, 0xbc, 0xc8, 0x44, 0xcf, 0xb0,
                     0xd5, 0xde, 0xae)
 ENGINE_DECLARE_UUID(ID3D11Resource, 0xdc8e63f3, 0xd12b, 0x4952, 0xb4, 0x7b, 0x5e, 0x45, 0x02, 0x6a,
@@ -563,6 +701,12 @@ ENGINE_DECLARE_UUID(ID3D11PixelShader, 0xea82e40d, 0x51dc, 0x4f33, 0x93, 0xd4, 0
                     0x25, 0xae, 0x8c)
 ENGINE_DECLARE_UUID(ID3D11InputLayout, 0xe4819ddc, 0x4cf0, 0x4025, 0xbd, 0x26, 0x5d, 0xe8, 0x2a,
                     0x3e, 0x07, 0xb7)
+ENGINE_DECLARE_UUID(ID3D11Asynchronous, 0x4b35d0cd, 0x1e15, 0x4258, 0x9c, 0x98, 0x1b, 0x13, 0x33,
+                    0xf6, 0xdd, 0x3b)
+ENGINE_DECLARE_UUID(ID3D11Query, 0xd6c00747, 0x87b7, 0x425e, 0xb8, 0x4d, 0x44, 0xd1, 0x08, 0x56,
+                    0x0a, 0xfd)
+ENGINE_DECLARE_UUID(ID3D11Predicate, 0x9eb576dd, 0x9f77, 0x4d86, 0x81, 0xaa, 0x8b, 0xab, 0x5f, 0xe4,
+                    0x90, 0xe2)
 ENGINE_DECLARE_UUID(ID3D11Device, 0xdb6f6ddb, 0xac77, 0x4e88, 0x82, 0x53, 0x81, 0x9d, 0xf9, 0xbb,
                     0xf1, 0x40)
 ENGINE_DECLARE_UUID(ID3D11DeviceContext, 0xc0bfa96c, 0xe089, 0x44fb, 0x8e, 0xaf, 0x26, 0xf8, 0x79,
@@ -677,6 +821,25 @@ protected:
   ~ID3D11InputLayout() = default;
 };
 
+struct ID3D11Asynchronous : ID3D11DeviceChild {
+  virtual UINT STDMETHODCALLTYPE GetDataSize() = 0;
+
+protected:
+  ~ID3D11Asynchronous() = default;
+};
+
+struct ID3D11Query : ID3D11Asynchronous {
+  virtual void STDMETHODCALLTYPE GetDesc(D3D11_QUERY_DESC* desc) = 0;
+
+protected:
+  ~ID3D11Query() = default;
+};
+
+struct ID3D11Predicate : ID3D11Query {
+protected:
+  ~ID3D11Predicate() = default;
+};
+
 struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE VSSetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                       ID3D11Buffer* const* buffers) = 0;
@@ -705,11 +868,24 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
                                                     const UINT* strides, const UINT* offsets) = 0;
   virtual void STDMETHODCALLTYPE IASetIndexBuffer(ID3D11Buffer* indexBuffer, DXGI_FORMAT format,
                                                   UINT offset) = 0;
+  virtual void STDMETHODCALLTYPE DrawIndexedInstanced(UINT indexCountPerInstance,
+                                                      UINT instanceCount, UINT startIndexLocation,
+                                                      INT baseVertexLocation,
+                                                      UINT startInstanceLocation) = 0;
+  virtual void STDMETHODCALLTYPE DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount,
+                                               UINT startVertexLocation,
+                                               UINT startInstanceLocation) = 0;
   virtual void STDMETHODCALLTYPE IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) = 0;
   virtual void STDMETHODCALLTYPE VSSetShaderResources(
       UINT startSlot, UINT numViews, ID3D11ShaderResourceView* const* shaderResourceViews) = 0;
   virtual void STDMETHODCALLTYPE VSSetSamplers(UINT startSlot, UINT numSamplers,
                                                ID3D11SamplerState* const* samplers) = 0;
+  virtual void STDMETHODCALLTYPE Begin(ID3D11Asynchronous* async) = 0;
+  virtual void STDMETHODCALLTYPE End(ID3D11Asynchronous* async) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetData(ID3D11Asynchronous* async, void* data, UINT dataSize,
+                                            UINT getDataFlags) = 0;
+  virtual void STDMETHODCALLTYPE SetPredication(ID3D11Predicate* predicate,
+                                                BOOL predicateValue) = 0;
   virtual void STDMETHODCALLTYPE
   OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* renderTargetViews,
                      ID3D11DepthStencilView* depthStencilView) = 0;
@@ -771,6 +947,8 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
       UINT startSlot, UINT numViews, ID3D11ShaderResourceView** shaderResourceViews) = 0;
   virtual void STDMETHODCALLTYPE VSGetSamplers(UINT startSlot, UINT numSamplers,
                                                ID3D11SamplerState** samplers) = 0;
+  virtual void STDMETHODCALLTYPE GetPredication(ID3D11Predicate** predicate,
+                                                BOOL* predicateValue) = 0;
   virtual void STDMETHODCALLTYPE ClearState() = 0;
   virtual void STDMETHODCALLTYPE Flush() = 0;
   virtual D3D11_DEVICE_CONTEXT_TYPE STDMETHODCALLTYPE GetType() = 0;
@@ -818,12 +996,19 @@ struct ID3D11Device : IUnknown {
                                                           ID3D11RasterizerState** state) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateSamplerState(const D3D11_SAMPLER_DESC* desc,
                                                        ID3D11SamplerState** state) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateQuery(const D3D11_QUERY_DESC* desc,
+                                                ID3D11Query** query) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreatePredicate(const D3D11_QUERY_DESC* desc,
+                                                    ID3D11Predicate** predicate) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateDeferredContext(UINT contextFlags,
                                                           ID3D11DeviceContext** context) = 0;
   virtual HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT format, UINT* formatSupport) = 0;
   virtual HRESULT STDMETHODCALLTYPE CheckMultisampleQualityLevels(DXGI_FORMAT format,
                                                                   UINT sampleCount,
                                                                   UINT* numQualityLevels) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CheckFeatureSupport(D3D11_FEATURE feature,
+                                                        void* featureSupportData,
+                                                        UINT featureSupportDataSize) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID guid, UINT* dataSize, void* data) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guid, UINT dataSize,
                                                    const void* data) = 0;

@@ -26,3 +26,19 @@ void DebugReport::Warned(bool debugDevice, const char* call, const char* what) {
     std::fprintf(stderr, "D3D11 WARNING: %s: %s\n", call, what);
   }
 }
+
+void DebugReport::Refused(bool debugDevice, const char* call, const char* rule,
+                          ID3D11DeviceChild* object) {
+  if (!debugDevice) {
+    return;
+  }
+  char name[256] = {};
+  UINT size = sizeof(name) - 1;
+  if (object == nullptr || FAILED(object->GetPrivateData(WKPDID_D3DDebugObjectName, &size, name)) ||
+      name[0] == '\0') {
+    Refused(debugDevice, call, rule);
+    return;
+  }
+  name[size < sizeof(name) ? size : sizeof(name) - 1] = '\0';
+  std::fprintf(stderr, "D3D11 ERROR: %s: %s (object \"%s\")\n", call, rule, name);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <d3d11.h>
 #include <windows.h>
 
 // The one line a debug device writes for each call it refuses or draw it
@@ -18,6 +19,10 @@ public:
   // "D3D11 WARNING: <call>: <what>": for a call that does what Direct3D's
   // runtime does in its place (a hazard it resolves), not what was asked.
   [[gnu::cold]] static void Warned(bool debugDevice, const char* call, const char* what);
+  // The same, naming object by its debug name (WKPDID_D3DDebugObjectName)
+  // where it has one: "... <rule> (object "<name>")".
+  [[gnu::cold]] static void Refused(bool debugDevice, const char* call, const char* rule,
+                                    ID3D11DeviceChild* object);
 
   // For checks that leave the telling to their caller: names the broken
   // rule in *rule and answers hr.

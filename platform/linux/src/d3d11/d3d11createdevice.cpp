@@ -1,6 +1,7 @@
 #include <d3d11.h>
 
 #include "common/comref.h"
+#include "common/debugreport.h"
 #include "common/faultpoints.h"
 #include "common/platformcall.h"
 #include "dxgi/dxgiinterfaces.h"
@@ -44,7 +45,23 @@ HRESULT CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, HMODULE 
   }
   // The device holds the adapter itself.
   ComRef<IVulkanAdapter> held(ours);
-  if (adapter == nullptr && driverType != D3D_DRIVER_TYPE_HARDWARE) return E_NOTIMPL;
+  const bool debug = (flags & D3D11_CREATE_DEVICE_DEBUG) != 0;
+  const char* const call = "D3D11CreateDevice";
+  switch (driverType) {
+    case D3D_DRIVER_TYPE_UNKNOWN:
+    case D3D_DRIVER_TYPE_HARDWARE:
+    case D3D_DRIVER_TYPE_WARP:
+      break;
+    case D3D_DRIVER_TYPE_REFERENCE:
+    case D3D_DRIVER_TYPE_NULL:
+    case D3D_DRIVER_TYPE_SOFTWARE:
+      DebugReport::Refused(debug, call,
+                           "the reference, null and software driver types are not done here");
+      return E_NOTIMPL;
+    default:
+      DebugReport::Refused(debug, call, "DriverType is not a D3D_DRIVER_TYPE");
+      return E_INVALIDARG;
+  }
 
   const UINT knownFlags = D3D11_CREATE_DEVICE_SINGLETHREADED | D3D11_CREATE_DEVICE_DEBUG |
                           D3D11_CREATE_DEVICE_SWITCH_TO_REF |
@@ -61,21 +78,19 @@ HRESULT CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, HMODULE 
   } else if (numFeatureLevels == 0) {
     return E_INVALIDARG;
   }
-  // The first level asked for that the device reaches: it reaches 11_0.
-  D3D_FEATURE_LEVEL chosen = D3D_FEATURE_LEVEL_9_1;
-  bool found = false;
   for (UINT i = 0; i < numFeatureLevels; ++i) {
     if (!KnownLevel(featureLevels[i])) return E_INVALIDARG;
-    if (!found && featureLevels[i] <= D3D_FEATURE_LEVEL_11_0) {
-      chosen = featureLevels[i];
-      found = true;
-    }
   }
-  if (!found) return DXGI_ERROR_UNSUPPORTED;
 
+  // WARP is the CPU's device: lavapipe, where it is installed.
+  const bool warp = driverType == D3D_DRIVER_TYPE_WARP;
   D3D11Device* made = nullptr;
-  hr = D3D11Device::Create(flags, chosen, ours, &made);
+  hr = D3D11Device::Create(flags, featureLevels, numFeatureLevels, ours, warp, &made);
+  if (warp && hr == DXGI_ERROR_UNSUPPORTED) {
+    DebugReport::Refused(debug, call, "no Vulkan device runs on the CPU for D3D_DRIVER_TYPE_WARP");
+  }
   if (FAILED(hr)) return hr;
+  const D3D_FEATURE_LEVEL chosen = made->GetFeatureLevel();
   DeviceRecord::Created(made);
   if (featureLevel != nullptr) *featureLevel = chosen;
   if (immediateContext != nullptr) made->GetImmediateContext(immediateContext);

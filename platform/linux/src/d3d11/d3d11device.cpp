@@ -1,5 +1,6 @@
 #include "d3d11device.h"
 
+#include <cstring>
 #include <vector>
 
 #include "common/comref.h"
@@ -16,6 +17,7 @@
 #include "d3d11dxgidevice.h"
 #include "d3d11inputlayout.h"
 #include "d3d11pixelshader.h"
+#include "d3d11query.h"
 #include "d3d11rasterizerstate.h"
 #include "d3d11rendertargetview.h"
 #include "d3d11samplerstate.h"
@@ -23,6 +25,7 @@
 #include "d3d11texture2d.h"
 #include "d3d11vertexshader.h"
 #include "devicerecord.h"
+#include "formatsupport.h"
 #include "deviceservices.h"
 
 namespace {
@@ -81,6 +84,17 @@ HRESULT Refuse(const DeviceServices& device, const char* call, HRESULT hr, const
   return hr;
 }
 
+// 11_0 is what every device the platform runs on reaches (dynamic
+// rendering, push descriptors, Vulkan 1.1); 11_1 adds logic operations and
+// stores from every stage.
+D3D_FEATURE_LEVEL HighestLevel(const GpuDevice& gpu) {
+  const VkPhysicalDeviceFeatures& features = gpu.SupportedFeatures();
+  return features.logicOp && features.vertexPipelineStoresAndAtomics &&
+                 features.fragmentStoresAndAtomics
+             ? D3D_FEATURE_LEVEL_11_1
+             : D3D_FEATURE_LEVEL_11_0;
+}
+
 // A call outside what the platform does.
 HRESULT NotDone(const DeviceServices& device, const char* call) {
   return Refuse(device, call, E_NOTIMPL, "not done here");
@@ -88,15 +102,15 @@ HRESULT NotDone(const DeviceServices& device, const char* call) {
 
 }  // namespace
 
-HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, IVulkanAdapter* adapter,
-                            D3D11Device** result) {
+HRESULT D3D11Device::Create(UINT flags, const D3D_FEATURE_LEVEL* levels, UINT count,
+                            IVulkanAdapter* adapter, bool cpu, D3D11Device** result) {
   *result = nullptr;
   ComRef<D3D11Device> device(new (OrNull) D3D11Device());
   if (!device) return E_OUTOFMEMORY;
-  device->featureLevel = level;
   GpuDeviceOptions options;
   options.validation = (flags & D3D11_CREATE_DEVICE_DEBUG) != 0;
   options.deviceUuid = adapter != nullptr ? adapter->DeviceUuid() : nullptr;
+  options.cpu = cpu;
   const VkResult made = DeviceServices::Create(device.Get(), flags, options, &device->services);
   if (made != VK_SUCCESS) {
     // No Vulkan device that can do the work: the hardware is not there.
@@ -105,6 +119,16 @@ HRESULT D3D11Device::Create(UINT flags, D3D_FEATURE_LEVEL level, IVulkanAdapter*
                ? DXGI_ERROR_UNSUPPORTED
                : FromVulkan(made);
   }
+  // The first level asked for that the Vulkan device reaches.
+  const D3D_FEATURE_LEVEL highest = HighestLevel(device->services->Gpu());
+  bool found = false;
+  for (UINT i = 0; i < count && !found; ++i) {
+    if (levels[i] <= highest) {
+      device->featureLevel = levels[i];
+      found = true;
+    }
+  }
+  if (!found) return DXGI_ERROR_UNSUPPORTED;
   device->context = new (OrNull) D3D11DeviceContext(device->services.get());
   if (device->context == nullptr) return E_OUTOFMEMORY;
   device->dxgi.reset(new (OrNull) D3D11DxgiDevice(*device->services, *device->context, adapter));
@@ -266,23 +290,92 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CreateRasterizerState(const D3D11_RASTERI
       });
 }
 
+HRESULT STDMETHODCALLTYPE D3D11Device::CreateQuery(const D3D11_QUERY_DESC* desc,
+                                                   ID3D11Query** query) {
+  const char* const call = "ID3D11Device::CreateQuery";
+  return CreateChild<D3D11Query>(*services, call, query, [&](D3D11Query** made) {
+    if (desc == nullptr) return Refuse(*services, call, E_INVALIDARG, "pQueryDesc is null");
+    const HRESULT hr = D3D11Query::Validate(services.get(), call, *desc, false);
+    if (FAILED(hr) || made == nullptr) return FAILED(hr) ? hr : S_FALSE;
+    return D3D11Query::Create(services.get(), *desc, made);
+  });
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::CreatePredicate(const D3D11_QUERY_DESC* desc,
+                                                       ID3D11Predicate** predicate) {
+  const char* const call = "ID3D11Device::CreatePredicate";
+  return CreateChild<D3D11Query>(*services, call, predicate, [&](D3D11Query** made) {
+    if (desc == nullptr) return Refuse(*services, call, E_INVALIDARG, "pPredicateDesc is null");
+    const HRESULT hr = D3D11Query::Validate(services.get(), call, *desc, true);
+    if (FAILED(hr) || made == nullptr) return FAILED(hr) ? hr : S_FALSE;
+    return D3D11Query::Create(services.get(), *desc, made);
+  });
+}
+
 HRESULT STDMETHODCALLTYPE D3D11Device::CreateDeferredContext(UINT, ID3D11DeviceContext** result) {
   if (result != nullptr) *result = nullptr;
   return Refuse(*services, "ID3D11Device::CreateDeferredContext", E_NOTIMPL,
                 "deferred contexts are not done here");
 }
 
-HRESULT STDMETHODCALLTYPE D3D11Device::CheckFormatSupport(DXGI_FORMAT, UINT*) {
-  return NotDone(*services, "ID3D11Device::CheckFormatSupport");
+HRESULT STDMETHODCALLTYPE D3D11Device::CheckFormatSupport(DXGI_FORMAT format, UINT* support) {
+  const char* const call = "ID3D11Device::CheckFormatSupport";
+  if (support == nullptr) return Refuse(*services, call, E_INVALIDARG, "pFormatSupport is null");
+  *support = FormatSupport(services->Gpu(), format);
+  // Documented: a format the device cannot use at all fails.
+  return *support != 0 ? S_OK : E_FAIL;
+}
+
+HRESULT STDMETHODCALLTYPE D3D11Device::CheckFeatureSupport(D3D11_FEATURE feature, void* data,
+                                                           UINT dataSize) {
+  const char* const call = "ID3D11Device::CheckFeatureSupport";
+  // Each query fills the structure of its feature, and that size only.
+  auto answer = [&](const auto& value) {
+    if (data == nullptr || dataSize != sizeof(value)) {
+      return Refuse(*services, call, E_INVALIDARG,
+                    "FeatureSupportDataSize is not the size of the feature's structure");
+    }
+    std::memcpy(data, &value, sizeof(value));
+    return S_OK;
+  };
+  // Read as a number: a value outside the enumeration is no feature.
+  UINT asked = 0;
+  std::memcpy(&asked, &feature, sizeof(asked));
+  switch (asked) {
+    case D3D11_FEATURE_THREADING:
+      // No deferred contexts, and creation is not promised to be concurrent.
+      return answer(D3D11_FEATURE_DATA_THREADING{FALSE, FALSE});
+    case D3D11_FEATURE_DOUBLES:
+      return answer(D3D11_FEATURE_DATA_DOUBLES{
+          services->Gpu().SupportedFeatures().shaderFloat64 ? TRUE : FALSE});
+    case D3D11_FEATURE_FORMAT_SUPPORT: {
+      D3D11_FEATURE_DATA_FORMAT_SUPPORT format{};
+      if (data == nullptr || dataSize != sizeof(format)) return answer(format);
+      std::memcpy(&format, data, sizeof(format));
+      format.OutFormatSupport = FormatSupport(services->Gpu(), format.InFormat);
+      HRESULT hr = answer(format);
+      return SUCCEEDED(hr) && format.OutFormatSupport == 0 ? E_FAIL : hr;
+    }
+    case D3D11_FEATURE_D3D10_X_HARDWARE_OPTIONS:
+      // No compute shaders here.
+      return answer(D3D11_FEATURE_DATA_D3D10_X_HARDWARE_OPTIONS{FALSE});
+    case D3D11_FEATURE_D3D11_OPTIONS: {
+      D3D11_FEATURE_DATA_D3D11_OPTIONS options{};
+      return answer(options);
+    }
+    case D3D11_FEATURE_FORMAT_SUPPORT2:
+    case D3D11_FEATURE_ARCHITECTURE_INFO:
+    case D3D11_FEATURE_D3D9_OPTIONS:
+    case D3D11_FEATURE_SHADER_MIN_PRECISION_SUPPORT:
+    case D3D11_FEATURE_D3D9_SHADOW_SUPPORT:
+      return NotDone(*services, call);
+    default:
+      return Refuse(*services, call, E_INVALIDARG, "Feature is not a D3D11_FEATURE");
+  }
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::CheckMultisampleQualityLevels(DXGI_FORMAT, UINT, UINT*) {
   return NotDone(*services, "ID3D11Device::CheckMultisampleQualityLevels");
-}
-
-HRESULT D3D11Device::PrivateDataNotDone(const char* method) {
-  DebugReport::Refused(services->Debug(), "ID3D11Device", method, "not done here");
-  return E_NOTIMPL;
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::SetExceptionMode(UINT) {

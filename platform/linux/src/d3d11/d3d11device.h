@@ -17,11 +17,13 @@ struct IVulkanAdapter;
 // backend, the uploader, the shared states: see DeviceServices), the
 // immediate context and its DXGI side (IDXGIDevice); every object it makes
 // holds a reference to it, and reaches it through the services.
-class D3D11Device : public NoPrivateData<ComObject<ID3D11Device>> {
+class D3D11Device : public PrivateData<ComObject<ID3D11Device>> {
 public:
-  // The device runs on adapter's physical device (null: the first usable).
-  static HRESULT Create(UINT flags, D3D_FEATURE_LEVEL level, IVulkanAdapter* adapter,
-                        D3D11Device** device);
+  // The device runs on adapter's physical device (null: the first usable,
+  // or with cpu the first that runs on the CPU), at the first of the count
+  // levels it reaches (DXGI_ERROR_UNSUPPORTED: none).
+  static HRESULT Create(UINT flags, const D3D_FEATURE_LEVEL* levels, UINT count,
+                        IVulkanAdapter* adapter, bool cpu, D3D11Device** device);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
 
@@ -58,17 +60,19 @@ public:
                                                   ID3D11RasterizerState** state) override;
   HRESULT STDMETHODCALLTYPE CreateSamplerState(const D3D11_SAMPLER_DESC* desc,
                                                ID3D11SamplerState** state) override;
+  HRESULT STDMETHODCALLTYPE CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query) override;
+  HRESULT STDMETHODCALLTYPE CreatePredicate(const D3D11_QUERY_DESC* desc,
+                                            ID3D11Predicate** predicate) override;
   HRESULT STDMETHODCALLTYPE CreateDeferredContext(UINT, ID3D11DeviceContext** context) override;
   HRESULT STDMETHODCALLTYPE CheckFormatSupport(DXGI_FORMAT, UINT*) override;
   HRESULT STDMETHODCALLTYPE CheckMultisampleQualityLevels(DXGI_FORMAT, UINT, UINT*) override;
+  HRESULT STDMETHODCALLTYPE CheckFeatureSupport(D3D11_FEATURE feature, void* data,
+                                                UINT dataSize) override;
   D3D_FEATURE_LEVEL STDMETHODCALLTYPE GetFeatureLevel() override { return featureLevel; }
   UINT STDMETHODCALLTYPE GetCreationFlags() override;
   HRESULT STDMETHODCALLTYPE GetDeviceRemovedReason() override { return S_OK; }
   void STDMETHODCALLTYPE GetImmediateContext(ID3D11DeviceContext** context) override;
   HRESULT STDMETHODCALLTYPE SetExceptionMode(UINT) override;
-
-protected:
-  HRESULT PrivateDataNotDone(const char* method) override;
 
 private:
   D3D11Device() = default;

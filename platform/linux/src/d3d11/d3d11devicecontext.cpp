@@ -20,6 +20,7 @@
 #include "d3d11depthstencilview.h"
 #include "d3d11inputlayout.h"
 #include "d3d11pixelshader.h"
+#include "d3d11query.h"
 #include "d3d11rasterizerstate.h"
 #include "d3d11rendertargetview.h"
 #include "d3d11samplerstate.h"
@@ -55,6 +56,7 @@ D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
       debug(device->Debug()),
       scope(*device),
       contents(*device),
+      occlusion(*device),
       defaultRaster(D3D11RasterizerState::Translate(D3D11RasterizerState::Default(),
                                                     D3D11RasterizerState::FeaturesOf(*device))),
       defaultDepthStencil(D3D11DepthStencilState::Translate(D3D11DepthStencilState::Default())),
@@ -69,11 +71,17 @@ D3D11DeviceContext::~D3D11DeviceContext() {
   Guarded(VK_ERROR_OUT_OF_HOST_MEMORY, [&] { return Finish(); });
   // What only the bindings kept goes now, while the device is whole.
   state.Clear();
+  occlusion.Clear();
   LiveObjects::Destroyed();
 }
 
 void D3D11DeviceContext::Refused(const char* call, const char* rule) const {
   DebugReport::Refused(debug, call, rule);
+}
+
+void D3D11DeviceContext::Refused(const char* call, const char* rule,
+                                 ID3D11DeviceChild* object) const {
+  DebugReport::Refused(debug, call, rule, object);
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DeviceContext::QueryInterface(REFIID riid, void** object) {
@@ -452,6 +460,10 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
     return false;
   }
   PrepareImages(commands);
+  // Occlusion queries count on in a recording of its own.
+  if (occlusion.Suspended()) {
+    occlusion.Resume(commands, device->Commands().RecordingSerial());
+  }
   if (!scope.Open() || (changed & BoundState::Targets)) {
     GpuImageView* colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
     for (UINT i = 0; i < state.renderTargetCount; ++i) {
@@ -700,7 +712,31 @@ void D3D11DeviceContext::UpdateBindings() {
     if (indexCount == 0 || !Prepare(call, true, &commands)) {
       return;
     }
-    vkCmdDrawIndexed(commands, indexCount, 1, startIndexLocation, baseVertexLocation, 0);
+    std::int32_t base = baseVertexLocation;
+    std::uint32_t firstInstance = 0;
+    StartAtZero(commands, &base, &firstInstance);
+    vkCmdDrawIndexed(commands, indexCount, 1, startIndexLocation, base, 0);
+    Recorded();
+  });
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexedInstanced(UINT indexCountPerInstance,
+                                                                UINT instanceCount,
+                                                                UINT startIndexLocation,
+                                                                INT baseVertexLocation,
+                                                                UINT startInstanceLocation) {
+  const char* const call = "ID3D11DeviceContext::DrawIndexedInstanced";
+  Enter(call, [&] {
+    DeviceRecord::DrewIndexed(indexCountPerInstance * instanceCount);
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    if (indexCountPerInstance == 0 || instanceCount == 0 || !Prepare(call, true, &commands)) {
+      return;
+    }
+    std::int32_t base = baseVertexLocation;
+    std::uint32_t firstInstance = startInstanceLocation;
+    StartAtZero(commands, &base, &firstInstance);
+    vkCmdDrawIndexed(commands, indexCountPerInstance, instanceCount, startIndexLocation, base,
+                     firstInstance);
     Recorded();
   });
 }
@@ -712,9 +748,74 @@ void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount, UINT startVert
     if (vertexCount == 0 || !Prepare(call, false, &commands)) {
       return;
     }
-    vkCmdDraw(commands, vertexCount, 1, startVertexLocation, 0);
+    std::int32_t first = static_cast<std::int32_t>(startVertexLocation);
+    std::uint32_t firstInstance = 0;
+    StartAtZero(commands, &first, &firstInstance);
+    vkCmdDraw(commands, vertexCount, 1, static_cast<std::uint32_t>(first), 0);
     Recorded();
   });
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::DrawInstanced(UINT vertexCountPerInstance,
+                                                         UINT instanceCount,
+                                                         UINT startVertexLocation,
+                                                         UINT startInstanceLocation) {
+  const char* const call = "ID3D11DeviceContext::DrawInstanced";
+  Enter(call, [&] {
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    if (vertexCountPerInstance == 0 || instanceCount == 0 || !Prepare(call, false, &commands)) {
+      return;
+    }
+    std::int32_t first = static_cast<std::int32_t>(startVertexLocation);
+    std::uint32_t firstInstance = startInstanceLocation;
+    StartAtZero(commands, &first, &firstInstance);
+    vkCmdDraw(commands, vertexCountPerInstance, instanceCount, static_cast<std::uint32_t>(first),
+              firstInstance);
+    Recorded();
+  });
+}
+
+[[gnu::hot]] void D3D11DeviceContext::StartAtZero(VkCommandBuffer commands, std::int32_t* first,
+                                                  std::uint32_t* firstInstance) {
+  const SpirvModule& program = state.vertexShader->Module();
+  const bool vertices = *first != 0 && program.ReadsVertexIndex();
+  const bool instances = *firstInstance != 0 && program.ReadsInstanceIndex();
+  if (!vertices && !instances) {
+    return;
+  }
+  // Every buffer's new start is checked before any is bound.
+  VkDeviceSize offsets[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
+  for (UINT i = 0; i < key.bindingCount; ++i) {
+    const VkVertexInputBindingDescription& binding = key.bindings[i];
+    const UINT slot = binding.binding;
+    offsets[i] = recordedVertexOffsets[slot];
+    D3D11Buffer* buffer = state.vertexBuffers[slot].buffer.Get();
+    const bool perInstance = binding.inputRate == VK_VERTEX_INPUT_RATE_INSTANCE;
+    const std::int64_t elements =
+        perInstance ? (instances ? std::int64_t(*firstInstance) : 0) : (vertices ? *first : 0);
+    // An empty slot reads zeros wherever it starts.
+    if (elements == 0 || buffer == nullptr ||
+        !(buffer->Desc().BindFlags & D3D11_BIND_VERTEX_BUFFER)) {
+      continue;
+    }
+    const D3D11Buffer::Location at = buffer->Use();
+    const std::int64_t moved = std::int64_t(at.offset + state.vertexBuffers[slot].offset) +
+                               elements * std::int64_t(binding.stride);
+    if (moved < std::int64_t(at.offset) ||
+        moved >= std::int64_t(at.offset + buffer->Desc().ByteWidth)) {
+      return;
+    }
+    offsets[i] = static_cast<VkDeviceSize>(moved);
+  }
+  for (UINT i = 0; i < key.bindingCount; ++i) {
+    const UINT slot = key.bindings[i].binding;
+    if (offsets[i] != recordedVertexOffsets[slot]) {
+      vkCmdBindVertexBuffers(commands, slot, 1, &recordedVertexBuffers[slot], &offsets[i]);
+      recordedVertexOffsets[slot] = offsets[i];
+    }
+  }
+  if (vertices) *first = 0;
+  if (instances) *firstInstance = 0;
 }
 
 void D3D11DeviceContext::Recorded() {
@@ -993,8 +1094,10 @@ void STDMETHODCALLTYPE D3D11DeviceContext::Flush() {
   return commands;
 }
 
-void D3D11DeviceContext::CloseRecording() {
+[[gnu::hot]] void D3D11DeviceContext::CloseRecording() {
   scope.End();
+  GpuCommands& commands = device->Commands();
+  occlusion.Suspend(commands.Recording() ? commands.Current() : VK_NULL_HANDLE);
   if (scope.ClearsPending()) {
     scope.RecordClears(RenderingScope::Recording(*device));
   }
@@ -1009,4 +1112,124 @@ void D3D11DeviceContext::CloseRecording() {
 [[gnu::hot]] VkResult D3D11DeviceContext::Finish() {
   CloseRecording();
   return device->Commands().Finish();
+}
+
+// ---- Queries -----------------------------------------------------------------
+
+VkCommandBuffer D3D11DeviceContext::QueryRecorder() {
+  if (occlusion.MustSubmitFirst(device->Commands().RecordingSerial())) {
+    Flush();
+  }
+  return Recorder();
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::Begin(ID3D11Asynchronous* async) {
+  const char* const call = "ID3D11DeviceContext::Begin";
+  if (async == nullptr) {
+    Refused(call, "pAsync is null");
+    return;
+  }
+  D3D11Query* query = static_cast<D3D11Query*>(async);
+  if (!query->HasBegin()) {
+    Refused(call, "event and timestamp queries have no Begin; only End issues them", query);
+    return;
+  }
+  Enter(call, [&] {
+    if (query->Counts()) {
+      VkCommandBuffer commands = QueryRecorder();
+      if (commands == VK_NULL_HANDLE ||
+          !occlusion.Begin(*query, commands, device->Commands().RecordingSerial())) {
+        Refused(call, "recording failed (out of memory); the query is not begun", query);
+        return;
+      }
+    }
+    query->Started();
+  });
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::End(ID3D11Asynchronous* async) {
+  const char* const call = "ID3D11DeviceContext::End";
+  if (async == nullptr) {
+    Refused(call, "pAsync is null");
+    return;
+  }
+  D3D11Query* query = static_cast<D3D11Query*>(async);
+  if (query->HasBegin() && !query->Running()) {
+    Refused(call, "the query was not begun", query);
+    return;
+  }
+  Enter(call, [&] {
+    // The result waits for the open recording, begun here if there is none.
+    VkCommandBuffer commands =
+        query->Counts() || query->Stamps() ? QueryRecorder() : RenderingScope::Recording(*device);
+    if (commands == VK_NULL_HANDLE) {
+      Refused(call, "recording failed (out of memory); the query is not ended", query);
+      return;
+    }
+    const std::uint64_t serial = device->Commands().RecordingSerial();
+    if (query->Counts()) {
+      occlusion.End(*query, commands, serial);
+    }
+    query->Ended(commands, serial);
+  });
+}
+
+HRESULT STDMETHODCALLTYPE D3D11DeviceContext::GetData(ID3D11Asynchronous* async, void* data,
+                                                      UINT dataSize, UINT getDataFlags) {
+  const char* const call = "ID3D11DeviceContext::GetData";
+  const char* rule = nullptr;
+  HRESULT hr = E_INVALIDARG;
+  D3D11Query* query = static_cast<D3D11Query*>(async);
+  if (async == nullptr) {
+    rule = "pAsync is null";
+  } else if (data != nullptr && dataSize != query->GetDataSize()) {
+    rule = "DataSize is not the query's GetDataSize";
+  } else if (!query->Issued()) {
+    rule = "the query has not been ended since it was made or begun";
+    hr = DXGI_ERROR_INVALID_CALL;
+  }
+  if (rule != nullptr) {
+    Refused(call, rule, query);
+    return hr;
+  }
+  return Guarded(E_OUTOFMEMORY, [&] { return ReadQuery(*query, data, getDataFlags); });
+}
+
+HRESULT D3D11DeviceContext::ReadQuery(D3D11Query& query, void* data, UINT getDataFlags) {
+  // Flags other than D3D11_ASYNC_GETDATA_DONOTFLUSH mean nothing, as in
+  // Wine's Direct3D.
+  GpuCommands& commands = device->Commands();
+  if (commands.CompletedSerial() < query.ReadySerial()) {
+    if (commands.Recording() && commands.RecordingSerial() == query.ReadySerial()) {
+      if (getDataFlags & D3D11_ASYNC_GETDATA_DONOTFLUSH) {
+        return S_FALSE;
+      }
+      Flush();
+    }
+    commands.Poll();
+    if (commands.CompletedSerial() < query.ReadySerial()) {
+      return S_FALSE;
+    }
+  }
+  if (data == nullptr) {
+    return S_OK;
+  }
+  std::uint64_t samples = 0;
+  if (query.Counts() && !occlusion.Read(query, &samples)) {
+    return S_FALSE;
+  }
+  return query.Read(data, samples) ? S_OK : S_FALSE;
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::SetPredication(ID3D11Predicate* predicate, BOOL) {
+  if (predicate != nullptr) {
+    Refused("ID3D11DeviceContext::SetPredication",
+            "predicated rendering is not done here; draws are not skipped");
+  }
+}
+
+void STDMETHODCALLTYPE D3D11DeviceContext::GetPredication(ID3D11Predicate** predicate,
+                                                          BOOL* predicateValue) {
+  if (predicate != nullptr) *predicate = nullptr;
+  if (predicateValue != nullptr) *predicateValue = FALSE;
 }

@@ -11,6 +11,7 @@
 #include "common/privatedata.h"
 #include "vulkan/gpupipelines.h"
 #include "boundstate.h"
+#include "occlusioncounter.h"
 #include "deviceservices.h"
 #include "renderingscope.h"
 #include "resourcecontents.h"
@@ -21,6 +22,7 @@ class D3D11DepthStencilState;
 class D3D11DepthStencilView;
 class D3D11InputLayout;
 class D3D11PixelShader;
+class D3D11Query;
 class D3D11RasterizerState;
 class D3D11RenderTargetView;
 class D3D11SamplerState;
@@ -40,7 +42,7 @@ struct GpuSubmitSync;
 //
 // Owned by its device. Its references are counted apart from the device's,
 // and each one also holds the device, as in Direct3D.
-class D3D11DeviceContext final : public NoPrivateData<ID3D11DeviceContext> {
+class D3D11DeviceContext final : public PrivateData<ID3D11DeviceContext> {
 public:
   explicit D3D11DeviceContext(DeviceServices* device);
   ~D3D11DeviceContext();
@@ -77,11 +79,22 @@ public:
                                             const UINT* offsets) override;
   void STDMETHODCALLTYPE IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format,
                                           UINT offset) override;
+  void STDMETHODCALLTYPE DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount,
+                                              UINT startIndexLocation, INT baseVertexLocation,
+                                              UINT startInstanceLocation) override;
+  void STDMETHODCALLTYPE DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount,
+                                       UINT startVertexLocation,
+                                       UINT startInstanceLocation) override;
   void STDMETHODCALLTYPE IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) override;
   void STDMETHODCALLTYPE VSSetShaderResources(UINT startSlot, UINT numViews,
                                               ID3D11ShaderResourceView* const* views) override;
   void STDMETHODCALLTYPE VSSetSamplers(UINT startSlot, UINT numSamplers,
                                        ID3D11SamplerState* const* samplers) override;
+  void STDMETHODCALLTYPE Begin(ID3D11Asynchronous* async) override;
+  void STDMETHODCALLTYPE End(ID3D11Asynchronous* async) override;
+  HRESULT STDMETHODCALLTYPE GetData(ID3D11Asynchronous* async, void* data, UINT dataSize,
+                                    UINT getDataFlags) override;
+  void STDMETHODCALLTYPE SetPredication(ID3D11Predicate* predicate, BOOL predicateValue) override;
   void STDMETHODCALLTYPE OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* views,
                                             ID3D11DepthStencilView* depthView) override;
   void STDMETHODCALLTYPE OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4],
@@ -134,6 +147,7 @@ public:
                                               ID3D11ShaderResourceView** views) override;
   void STDMETHODCALLTYPE VSGetSamplers(UINT startSlot, UINT numSamplers,
                                        ID3D11SamplerState** samplers) override;
+  void STDMETHODCALLTYPE GetPredication(ID3D11Predicate** predicate, BOOL* predicateValue) override;
   void STDMETHODCALLTYPE ClearState() override;
   void STDMETHODCALLTYPE Flush() override;
   D3D11_DEVICE_CONTEXT_TYPE STDMETHODCALLTYPE GetType() override {
@@ -172,6 +186,17 @@ private:
   void Recorded();
   // Records the copy a dynamic texture's unmap makes.
   void UnmapTexture(D3D11Texture2D& texture);
+  // Direct3D's vertex and instance IDs start at 0 where Vulkan's count from
+  // the draw's first vertex and instance: for a program that reads them the
+  // bound buffers start that many elements further on instead, and *first
+  // and *firstInstance become 0. Where a buffer cannot start there (before
+  // its start, or past its end) the draw keeps them.
+  void StartAtZero(VkCommandBuffer commands, std::int32_t* first, std::uint32_t* firstInstance);
+  // The open recording outside any rendering, with room for an occlusion
+  // segment; null when recording fails.
+  VkCommandBuffer QueryRecorder();
+  // GetData's answer for a query ended since it was made or begun.
+  HRESULT ReadQuery(D3D11Query& query, void* data, UINT getDataFlags);
   // Ends any rendering and records the pending clears: what a submission
   // runs is then all recorded.
   void CloseRecording();
@@ -185,6 +210,8 @@ private:
   void Copy(const char* call, ID3D11Resource* destination, ID3D11Resource* source);
   HRESULT MapResource(const char* call, ID3D11Resource* resource, UINT subresource,
                       D3D11_MAP mapType, UINT mapFlags, D3D11_MAPPED_SUBRESOURCE* mapped);
+  // The same, naming object by its debug name.
+  [[gnu::cold]] void Refused(const char* call, const char* rule, ID3D11DeviceChild* object) const;
 
   DeviceServices* device;
   std::atomic<ULONG> references{0};
@@ -193,6 +220,7 @@ private:
   BoundState state;
   RenderingScope scope;
   ResourceContents contents;
+  OcclusionCounter occlusion;
 
   // The key as the bound state has it; rebuilt in parts as state changes.
   GpuPipelineKey key;

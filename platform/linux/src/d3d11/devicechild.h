@@ -10,11 +10,9 @@ class DeviceServices;
 // What every object a device makes shares: while the program holds it, it
 // holds a reference to its device, as in Direct3D; bound to the context and
 // released by the program it lives on without one (the device outlives its
-// context's bindings). It has no private data (those calls answer
-// E_NOTIMPL). It is IUnknown, ID3D11DeviceChild and Interface; a class that
-// is more (a resource, a view) answers QueryInterface itself.
+// context's bindings). Its private data is its own (PrivateData).
 template <typename Interface>
-class DeviceChild : public NoPrivateData<ComObject<Interface>> {
+class DeviceChild : public PrivateData<ComObject<Interface>> {
 public:
   explicit DeviceChild(DeviceServices* device);
 

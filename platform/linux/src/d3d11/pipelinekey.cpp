@@ -113,6 +113,13 @@ const char* SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology, GpuPipelineKey* key) 
       key->topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
       key->primitiveRestart = VK_TRUE;
       return nullptr;
+    // Adjacency is read only by geometry programs, which are not made here.
+    case D3D11_PRIMITIVE_TOPOLOGY_LINELIST_ADJ:
+    case D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ:
+    case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ:
+    case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ:
+      key->topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
+      return "adjacency topologies need a geometry shader, which is not done here";
     default:
       key->topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
       return topology == D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED

@@ -270,6 +270,9 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
         std::memcmp(found.ids.deviceUUID, options.deviceUuid, VK_UUID_SIZE) != 0) {
       continue;
     }
+    if (options.cpu && found.properties.deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU) {
+      continue;
+    }
     physicalDevice = candidate;
     queueFamily = found.queueFamily;
     properties = found.properties;
@@ -285,12 +288,16 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
 
   VkPhysicalDeviceFeatures supported{};
   vkGetPhysicalDeviceFeatures(physicalDevice, &supported);
+  supportedFeatures = supported;
   VkPhysicalDeviceFeatures enabled{};
   // Out-of-range reads of constant and vertex buffers give zeros, as in Direct3D.
   enabled.robustBufferAccess = supported.robustBufferAccess;
   enabled.depthClamp = supported.depthClamp;
   enabled.fillModeNonSolid = supported.fillModeNonSolid;
   enabled.depthBiasClamp = supported.depthBiasClamp;
+  // Occlusion queries count samples, as Direct3D's do.
+  enabled.occlusionQueryPrecise = supported.occlusionQueryPrecise;
+  occlusionPrecise = supported.occlusionQueryPrecise == VK_TRUE;
   enabled.textureCompressionBC = supported.textureCompressionBC;
   depthClamp = supported.depthClamp == VK_TRUE;
   fillModeNonSolid = supported.fillModeNonSolid == VK_TRUE;

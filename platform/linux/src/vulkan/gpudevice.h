@@ -13,6 +13,8 @@ struct GpuDeviceOptions {
   // Picks the physical device with this VkPhysicalDeviceIDProperties::deviceUUID;
   // null picks the first one that can render.
   const std::uint8_t* deviceUuid = nullptr;
+  // Picks a device that runs on the CPU (VK_PHYSICAL_DEVICE_TYPE_CPU).
+  bool cpu = false;
 };
 
 // A physical device that can run a Direct3D device: what a DXGI adapter
@@ -78,6 +80,9 @@ public:
   // VK_KHR_sampler_mirror_clamp_to_edge.
   bool MirrorClampSupported() const { return mirrorClamp; }
   bool CubeArraySupported() const { return imageCubeArray; }
+  bool OcclusionPreciseSupported() const { return occlusionPrecise; }
+  // What the physical device can do, whether enabled or not.
+  const VkPhysicalDeviceFeatures& SupportedFeatures() const { return supportedFeatures; }
   // BC1-BC7 images (textureCompressionBC).
   bool CompressedTexturesSupported() const { return compressedTextures; }
 
@@ -111,5 +116,7 @@ private:
   bool customBorderColor = false;
   bool mirrorClamp = false;
   bool imageCubeArray = false;
+  bool occlusionPrecise = false;
+  VkPhysicalDeviceFeatures supportedFeatures{};
   bool compressedTextures = false;
 };

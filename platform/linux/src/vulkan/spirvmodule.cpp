@@ -125,6 +125,9 @@ bool SpirvModule::Parse(const void* code, std::size_t bytes) {
         target.location = words[at + 3];
       } else if (decoration == DecorationBuiltIn) {
         target.builtIn = true;
+        const std::uint32_t VertexIndex = 42, InstanceIndex = 43;
+        vertexIndex = vertexIndex || (count >= 4 && words[at + 3] == VertexIndex);
+        instanceIndex = instanceIndex || (count >= 4 && words[at + 3] == InstanceIndex);
       } else if (decoration == DecorationBinding && count >= 4) {
         target.binding = words[at + 3];
         target.bindingWord = at + 3;

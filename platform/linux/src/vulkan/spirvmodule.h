@@ -41,6 +41,9 @@ public:
   const std::vector<Resource>& Resources() const { return resources; }
   // Resources other than those (storage, texel buffers, arrays of them).
   bool HasOtherResources() const { return otherResources; }
+  // Whether the program reads the vertex or the instance index built-in.
+  bool ReadsVertexIndex() const { return vertexIndex; }
+  bool ReadsInstanceIndex() const { return instanceIndex; }
 
   // Gives the input at location the semantic it was declared with, for
   // programs whose SPIR-V does not carry semantics (those translated from
@@ -62,6 +65,8 @@ private:
   std::vector<Variable> inputs;
   std::vector<Resource> resources;
   bool otherResources = false;
+  bool vertexIndex = false;
+  bool instanceIndex = false;
 };
 
 // Splits an HLSL semantic into its name and index ("TEXCOORD1" is TEXCOORD, 1;

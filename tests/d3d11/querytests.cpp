@@ -1,0 +1,271 @@
+// Queries: what each kind holds, when its result is ready, and what an
+// occlusion query counts.
+
+#include <chrono>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "d3d11fixture.h"
+#include "d3d11implementation.h"
+
+namespace {
+
+// Two clockwise triangles covering rect, at depth z.
+std::vector<ColorVertex> Quad(NdcRect rect, Color color, float z = 0.5f) {
+  return {
+      {rect.left, rect.bottom, z, color}, {rect.left, rect.top, z, color},
+      {rect.right, rect.top, z, color},   {rect.left, rect.bottom, z, color},
+      {rect.right, rect.top, z, color},   {rect.right, rect.bottom, z, color},
+  };
+}
+
+class QueryTest : public D3D11Test {
+protected:
+  void Make(D3D11_QUERY kind, ComRef<ID3D11Query>& query) {
+    D3D11_QUERY_DESC desc = {kind, 0};
+    EXPECT_TRUE(Succeeded(device->CreateQuery(&desc, query.Put())));
+  }
+
+  // Asks until the result is there, as a program that must have it does.
+  HRESULT Wait(ID3D11Asynchronous* query, void* data, UINT size, UINT flags = 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    HRESULT hr = S_FALSE;
+    while ((hr = context->GetData(query, data, size, flags)) == S_FALSE &&
+           std::chrono::steady_clock::now() < until) {
+    }
+    return hr;
+  }
+
+  UINT64 Samples(ID3D11Query* query) {
+    UINT64 samples = ~0ull;
+    EXPECT_EQ(S_OK, Wait(query, &samples, sizeof(samples)));
+    return samples;
+  }
+};
+
+struct KindCase {
+  const char* name;
+  D3D11_QUERY kind;
+  UINT dataSize;
+  bool predicate;
+};
+
+void PrintTo(const KindCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class QueryKind : public QueryTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(QueryKind, KeepsItsDescriptionAndDataSize) {
+  const KindCase& c = GetParam();
+  D3D11_QUERY_DESC desc = {c.kind, 0};
+  ComRef<ID3D11Query> query;
+  ASSERT_TRUE(Succeeded(device->CreateQuery(&desc, query.Put())));
+  D3D11_QUERY_DESC got = {D3D11_QUERY_SO_STATISTICS, 7};
+  query->GetDesc(&got);
+  EXPECT_EQ(c.kind, got.Query);
+  EXPECT_EQ(0u, got.MiscFlags);
+  const UINT size = query->GetDataSize();
+  if (!(c.predicate && WineD3D11PredicateHoldsTheCount())) {
+    EXPECT_EQ(c.dataSize, size);
+  }
+
+  ComRef<ID3D11Asynchronous> async;
+  EXPECT_EQ(S_OK, query->QueryInterface(__uuidof(ID3D11Asynchronous),
+                                        reinterpret_cast<void**>(async.Put())));
+  ComRef<ID3D11Predicate> predicate;
+  EXPECT_EQ(
+      c.predicate ? S_OK : E_NOINTERFACE,
+      query->QueryInterface(__uuidof(ID3D11Predicate), reinterpret_cast<void**>(predicate.Put())));
+  // Only predicates come from CreatePredicate.
+  ComRef<ID3D11Predicate> made;
+  EXPECT_EQ(c.predicate ? S_OK : E_INVALIDARG, device->CreatePredicate(&desc, made.Put()));
+  EXPECT_EQ(c.predicate, made.Get() != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, QueryKind,
+    ::testing::Values(KindCase{"Event", D3D11_QUERY_EVENT, sizeof(BOOL), false},
+                      KindCase{"Occlusion", D3D11_QUERY_OCCLUSION, sizeof(UINT64), false},
+                      KindCase{"Timestamp", D3D11_QUERY_TIMESTAMP, sizeof(UINT64), false},
+                      KindCase{"TimestampDisjoint", D3D11_QUERY_TIMESTAMP_DISJOINT,
+                               sizeof(D3D11_QUERY_DATA_TIMESTAMP_DISJOINT), false},
+                      KindCase{"OcclusionPredicate", D3D11_QUERY_OCCLUSION_PREDICATE, sizeof(BOOL),
+                               true}),
+    [](const ::testing::TestParamInfo<KindCase>& info) { return info.param.name; });
+
+TEST_F(QueryTest, CreateRefusesNonsenseAndOnlyChecksWithoutAPlaceForTheQuery) {
+  ComRef<ID3D11Query> query;
+  EXPECT_EQ(E_INVALIDARG, device->CreateQuery(nullptr, query.Put()));
+  D3D11_QUERY_DESC unknown = {static_cast<D3D11_QUERY>(99), 0};
+  EXPECT_EQ(E_INVALIDARG, device->CreateQuery(&unknown, query.Put()));
+  EXPECT_EQ(nullptr, query.Get());
+  D3D11_QUERY_DESC event = {D3D11_QUERY_EVENT, 0};
+  EXPECT_EQ(S_FALSE, device->CreateQuery(&event, nullptr));
+}
+
+TEST_F(QueryTest, AnEventIsSignalledOnceTheWorkBeforeItHasRun) {
+  ComRef<ID3D11Query> event;
+  Make(D3D11_QUERY_EVENT, event);
+  ASSERT_TRUE(event);
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  Clear(ViewerBlue);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 1, 1}, Red)));
+  context->End(event.Get());
+  BOOL done = FALSE;
+  EXPECT_EQ(S_OK, Wait(event.Get(), &done, sizeof(done)));
+  EXPECT_EQ(TRUE, done);
+  // Once ready, it stays ready, and a null pointer only asks.
+  EXPECT_EQ(S_OK, context->GetData(event.Get(), nullptr, 0, 0));
+  // Issued again, it is ready again once the new work has run.
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 0, 1}, Green)));
+  context->End(event.Get());
+  done = FALSE;
+  EXPECT_EQ(S_OK, Wait(event.Get(), &done, sizeof(done)));
+  EXPECT_EQ(TRUE, done);
+}
+
+// Without D3D11_ASYNC_GETDATA_DONOTFLUSH, asking flushes; with it, the
+// program's own Flush lets the result come.
+TEST_F(QueryTest, DoNotFlushWaitsForTheProgramsFlush) {
+  ComRef<ID3D11Query> event;
+  Make(D3D11_QUERY_EVENT, event);
+  ASSERT_TRUE(event);
+  Clear(Red);
+  context->End(event.Get());
+  context->Flush();
+  BOOL done = FALSE;
+  EXPECT_EQ(S_OK, Wait(event.Get(), &done, sizeof(done), D3D11_ASYNC_GETDATA_DONOTFLUSH));
+  EXPECT_EQ(TRUE, done);
+}
+
+TEST_F(QueryTest, GetDataChecksTheSizeAndLeavesTheDataAlone) {
+  ComRef<ID3D11Query> occlusion;
+  Make(D3D11_QUERY_OCCLUSION, occlusion);
+  ASSERT_TRUE(occlusion);
+  context->Begin(occlusion.Get());
+  context->End(occlusion.Get());
+  ASSERT_EQ(0u, Samples(occlusion.Get()));
+  const UINT sizes[] = {sizeof(UINT), sizeof(UINT64) + 4, 1};
+  for (const UINT size : sizes) {
+    SCOPED_TRACE(size);
+    unsigned char data[16];
+    std::memset(data, 0xab, sizeof(data));
+    EXPECT_EQ(E_INVALIDARG, context->GetData(occlusion.Get(), data, size, 0));
+    for (const unsigned char byte : data) EXPECT_EQ(0xab, byte);
+  }
+}
+
+struct OcclusionCase {
+  const char* name;
+  NdcRect rect;
+  float z;         // the quad's depth; the depth buffer holds 1
+  UINT64 samples;  // one a pixel of the 64 x 48 target
+};
+
+void PrintTo(const OcclusionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class OcclusionCount : public QueryTest, public ::testing::WithParamInterface<OcclusionCase> {};
+
+TEST_P(OcclusionCount, CountsTheSamplesThatPassTheDepthTest) {
+  const OcclusionCase& c = GetParam();
+  ComRef<ID3D11Query> query;
+  Make(D3D11_QUERY_OCCLUSION, query);
+  ComRef<ID3D11Predicate> predicate;
+  D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION_PREDICATE, 0};
+  ASSERT_TRUE(Succeeded(device->CreatePredicate(&desc, predicate.Put())));
+  ASSERT_TRUE(query);
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  Clear(ViewerBlue);
+  // One after the other: Wine 8's cannot overlap.
+  context->Begin(query.Get());
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad(c.rect, Red, c.z)));
+  context->End(query.Get());
+  Clear(ViewerBlue);
+  context->Begin(predicate.Get());
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad(c.rect, Red, c.z)));
+  context->End(predicate.Get());
+  EXPECT_EQ(c.samples, Samples(query.Get()));
+  if (c.samples == 0 && WineD3D11PredicateHoldsTheCount()) return;
+  // A BOOL, in the bytes the predicate says it has.
+  BOOL any[2] = {c.samples != 0 ? FALSE : TRUE, FALSE};
+  ASSERT_LE(predicate->GetDataSize(), sizeof(any));
+  EXPECT_EQ(S_OK, Wait(predicate.Get(), any, predicate->GetDataSize()));
+  if (WineD3D11PredicateHoldsTheCount()) {
+    EXPECT_EQ(c.samples != 0, any[0] != 0);
+  } else {
+    EXPECT_EQ(c.samples != 0 ? TRUE : FALSE, any[0]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, OcclusionCount,
+    ::testing::Values(OcclusionCase{"WholeTarget", {-1, -1, 1, 1}, 0.5f, 64 * 48},
+                      OcclusionCase{"LeftHalf", {-1, -1, 0, 1}, 0.5f, 32 * 48},
+                      OcclusionCase{"UpperRightQuarter", {0, 0, 1, 1}, 0.5f, 32 * 24},
+                      OcclusionCase{"OutsideTheViewport", {1.5f, -1, 3, 1}, 0.5f, 0},
+                      // Behind what the depth buffer holds: drawn, never counted.
+                      OcclusionCase{"FailsTheDepthTest", {-1, -1, 1, 1}, 1.5f, 0}),
+    [](const ::testing::TestParamInfo<OcclusionCase>& info) { return info.param.name; });
+
+// A query's count runs on across flushes (each a submission of its own),
+// more of them than one recording's worth, and only between Begin and End.
+TEST_F(QueryTest, AnOcclusionQueryCountsAcrossFlushes) {
+  ComRef<ID3D11Query> query;
+  Make(D3D11_QUERY_OCCLUSION, query);
+  ASSERT_TRUE(query);
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  Clear(ViewerBlue);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 1, 1}, Green, 0.9f)));
+  context->Begin(query.Get());
+  const UINT rounds = 7;
+  for (UINT i = 0; i < rounds; ++i) {
+    // Each a little nearer, so that each passes the depth test.
+    ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 0, 0}, Red, 0.8f - 0.1f * i)));
+    context->Flush();
+  }
+  context->End(query.Get());
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 1, 1}, Red, 0.01f)));
+  EXPECT_EQ(rounds * 32u * 24u, Samples(query.Get()));
+  // Begun again, it starts from nothing.
+  context->Begin(query.Get());
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({0, 0, 1, 1}, Red, 0.001f)));
+  context->End(query.Get());
+  EXPECT_EQ(32u * 24u, Samples(query.Get()));
+}
+
+TEST_F(QueryTest, TimestampsInsideADisjointQueryGoForward) {
+  ComRef<ID3D11Query> disjoint;
+  Make(D3D11_QUERY_TIMESTAMP_DISJOINT, disjoint);
+  ComRef<ID3D11Query> before;
+  Make(D3D11_QUERY_TIMESTAMP, before);
+  ComRef<ID3D11Query> after;
+  Make(D3D11_QUERY_TIMESTAMP, after);
+  ASSERT_TRUE(disjoint && before && after);
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  context->Begin(disjoint.Get());
+  context->End(before.Get());
+  Clear(ViewerBlue);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 1, 1}, Red, 0.5f)));
+  }
+  context->End(after.Get());
+  context->End(disjoint.Get());
+  D3D11_QUERY_DATA_TIMESTAMP_DISJOINT rate = {0, TRUE};
+  ASSERT_EQ(S_OK, Wait(disjoint.Get(), &rate, sizeof(rate)));
+  EXPECT_EQ(FALSE, rate.Disjoint);
+  // At least a tick a microsecond: a frame can be timed.
+  EXPECT_GE(rate.Frequency, 1000000u);
+  UINT64 start = 0, end = 0;
+  ASSERT_EQ(S_OK, Wait(before.Get(), &start, sizeof(start)));
+  ASSERT_EQ(S_OK, Wait(after.Get(), &end, sizeof(end)));
+  EXPECT_LE(start, end);
+  EXPECT_NE(0u, end);
+  // Less than a minute passed.
+  EXPECT_LT(end - start, 60 * rate.Frequency);
+}
+
+}  // namespace
