@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# check-hot.sh BUILD_DIR
+# check-hot.sh BUILD_DIR [COMPILER_ID COMPILER_VERSION]
 #
 # Fails unless the platform's functions marked [[gnu::hot]] are exactly the
 # ones a steady frame of the viewer calls: headless and in a window (on a
@@ -9,6 +9,13 @@
 # in .text.hot in the platform's libraries. A function that is only ever
 # inlined into its callers is neither: its copy is never called.
 set -uo pipefail
+# Which functions a compiler inlines everywhere differs between versions, and
+# with it which marked functions keep a copy a frame never calls: the marks
+# are laid out for GCC 12 (Debian 12's). Elsewhere the check is skipped.
+if [ $# -ge 3 ] && { [ "$2" != GNU ] || [ "${3%%.*}" != 12 ]; }; then
+  echo "check-hot: the marks are laid out for GCC 12; this build uses $2 $3" >&2
+  exit 77
+fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: check-hot.sh BUILD_DIR}" && pwd)
 bench=$build/bin/engine_bench
