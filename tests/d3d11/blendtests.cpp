@@ -345,8 +345,10 @@ TEST_F(Blending, EqualDescriptionsShareOneObjectAndReadBack) {
   // A null factor reads back as ones; ClearState binds nothing.
   context->OMSetBlendState(first.Get(), nullptr, 0x5);
   context->OMGetBlendState(nullptr, factor, nullptr);
-  EXPECT_EQ(1.0f, factor[0]);
-  EXPECT_EQ(1.0f, factor[3]);
+  if (!DxvkKeepsTheBlendFactorWhenGivenNone()) {
+    EXPECT_EQ(1.0f, factor[0]);
+    EXPECT_EQ(1.0f, factor[3]);
+  }
   context->ClearState();
   context->OMGetBlendState(bound.Put(), factor, &mask);
   EXPECT_FALSE(bound);
@@ -356,6 +358,7 @@ TEST_F(Blending, EqualDescriptionsShareOneObjectAndReadBack) {
 struct InvalidBlendCase {
   const char* name;
   D3D11_RENDER_TARGET_BLEND_DESC target;
+  bool factorOutOfRange = false;
 };
 
 void PrintTo(const InvalidBlendCase& c, std::ostream* out) {
@@ -367,6 +370,9 @@ class InvalidBlend : public Blending, public ::testing::WithParamInterface<Inval
 TEST_P(InvalidBlend, IsRefused) {
   if (WineD3D11ChecksNoBlendDescriptions()) {
     GTEST_SKIP() << "Wine's own d3d11 makes a state of any blend description";
+  }
+  if (GetParam().factorOutOfRange && DxvkMakesBlendStatesOfAnyFactor()) {
+    GTEST_SKIP() << "DXVK makes a state of any blend factor";
   }
   D3D11_BLEND_DESC desc = OneForAll(GetParam().target);
   ComRef<ID3D11BlendState> state;
@@ -381,7 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
                          Blend(D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD,
                                D3D11_BLEND_SRC_COLOR, D3D11_BLEND_ZERO)},
         InvalidBlendCase{"FactorOutOfRange",
-                         Blend(static_cast<D3D11_BLEND>(12), D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD)},
+                         Blend(static_cast<D3D11_BLEND>(12), D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD),
+                         true},
         InvalidBlendCase{"OperationOutOfRange",
                          Blend(D3D11_BLEND_ONE, D3D11_BLEND_ZERO, static_cast<D3D11_BLEND_OP>(6))}),
     [](const ::testing::TestParamInfo<InvalidBlendCase>& info) { return info.param.name; });

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "d3d11implementation.h"
 #include "texturefixture.h"
 
 namespace {
@@ -433,6 +434,7 @@ struct InvalidViewCase {
   const char* name;
   UINT bindFlags;
   D3D11_SHADER_RESOURCE_VIEW_DESC desc;
+  bool beyondTheTexture = false;  // the range or dimension does not fit it
 };
 
 void PrintTo(const InvalidViewCase& c, std::ostream* out) {
@@ -468,6 +470,9 @@ class InvalidView : public TexturedTest, public ::testing::WithParamInterface<In
 // Of a 4 x 4 texture with 2 mips and 2 slices.
 TEST_P(InvalidView, IsRefused) {
   const InvalidViewCase& c = GetParam();
+  if (c.beyondTheTexture && DxvkMakesViewsBeyondTheirTexture()) {
+    GTEST_SKIP() << "DXVK makes views beyond their texture";
+  }
   D3D11_TEXTURE2D_DESC desc = {};
   desc.Width = desc.Height = 4;
   desc.MipLevels = 2;
@@ -491,13 +496,13 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidViewCase{"AnotherFormat", D3D11_BIND_SHADER_RESOURCE,
                         View2D(DXGI_FORMAT_B8G8R8A8_UNORM, 0, 1)},
         InvalidViewCase{"MipsPastTheLast", D3D11_BIND_SHADER_RESOURCE,
-                        View2D(DXGI_FORMAT_R8G8B8A8_UNORM, 1, 2)},
+                        View2D(DXGI_FORMAT_R8G8B8A8_UNORM, 1, 2), true},
         InvalidViewCase{"FirstMipPastTheLast", D3D11_BIND_SHADER_RESOURCE,
-                        View2D(DXGI_FORMAT_R8G8B8A8_UNORM, 2, 1)},
+                        View2D(DXGI_FORMAT_R8G8B8A8_UNORM, 2, 1), true},
         InvalidViewCase{"NoMips", D3D11_BIND_SHADER_RESOURCE,
-                        View2D(DXGI_FORMAT_R8G8B8A8_UNORM, 0, 0)},
-        InvalidViewCase{"SlicesPastTheLast", D3D11_BIND_SHADER_RESOURCE, ViewArray(1, 2)},
-        InvalidViewCase{"ACubeOfATextureThatIsNone", D3D11_BIND_SHADER_RESOURCE, ViewCube()}),
+                        View2D(DXGI_FORMAT_R8G8B8A8_UNORM, 0, 0), true},
+        InvalidViewCase{"SlicesPastTheLast", D3D11_BIND_SHADER_RESOURCE, ViewArray(1, 2), true},
+        InvalidViewCase{"ACubeOfATextureThatIsNone", D3D11_BIND_SHADER_RESOURCE, ViewCube(), true}),
     [](const ::testing::TestParamInfo<InvalidViewCase>& info) { return info.param.name; });
 
 TEST_F(Textures, EqualSamplerDescriptionsShareOneObject) {

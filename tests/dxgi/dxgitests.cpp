@@ -7,6 +7,8 @@
 #include <platformtest/headlessseam.h>
 #endif
 
+#include "d3d11implementation.h"
+
 // DXGI as programs find it first: the 1.1 factory and its adapters. The
 // Windows build runs the same checks against Wine's DXGI.
 namespace {
@@ -190,6 +192,9 @@ TEST_F(SwapChainTest, OneCallMakesTheDeviceAndASwapChainOfTheClientAreasSize) {
 }
 
 TEST_F(SwapChainTest, ResizeBuffersWaitsForTheProgramToLetGoOfTheBackBuffer) {
+  if (DxvkResizesBuffersThatAreHeld()) {
+    GTEST_SKIP() << "DXVK resizes buffers the program still holds";
+  }
   ID3D11Texture2D* buffer = nullptr;
   ASSERT_EQ(S_OK,
             swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&buffer)));

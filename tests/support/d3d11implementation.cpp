@@ -125,3 +125,19 @@ bool WineCompilerLacksInstanceId() {
   return current == D3D11Implementation::WineD3D11 || current == D3D11Implementation::Dxvk ||
          current == D3D11Implementation::OtherUnderWine;
 }
+
+bool DxvkMakesViewsBeyondTheirTexture() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
+bool DxvkMakesBlendStatesOfAnyFactor() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
+bool DxvkKeepsTheBlendFactorWhenGivenNone() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
+bool DxvkResizesBuffersThatAreHeld() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}

@@ -50,3 +50,18 @@ bool WineD3D11PredicateHoldsTheCount();
 // Wine's HLSL compiler (d3dcompiler_47 under Wine, whichever d3d11 runs)
 // does not know SV_InstanceID.
 bool WineCompilerLacksInstanceId();
+
+// DXVK makes shader resource views whose mips, slices or dimension lie
+// beyond their texture, which Direct3D refuses.
+bool DxvkMakesViewsBeyondTheirTexture();
+
+// DXVK makes blend states whose factors lie outside D3D11_BLEND.
+bool DxvkMakesBlendStatesOfAnyFactor();
+
+// DXVK keeps the last blend factor where OMSetBlendState is given none,
+// where Direct3D reads back ones.
+bool DxvkKeepsTheBlendFactorWhenGivenNone();
+
+// DXVK resizes a swap chain's buffers while the program still holds one,
+// where DXGI answers DXGI_ERROR_INVALID_CALL.
+bool DxvkResizesBuffersThatAreHeld();
