@@ -1,66 +1,11 @@
 #include "dxbcwire.h"
 
-#include <cstring>
+#include "wireformat.h"
 
-namespace {
-
-void PutNumber(std::string& out, std::uint64_t value) {
-  char bytes[sizeof value];
-  std::memcpy(bytes, &value, sizeof value);
-  out.append(bytes, sizeof bytes);
-}
-
-void PutText(std::string& out, const std::string& text) {
-  PutNumber(out, text.size());
-  out += text;
-}
-
-// Reads a body from the front, failing once past its end.
-class Reader {
-public:
-  explicit Reader(const std::string& body) : body(body) {}
-
-  bool Number(std::uint64_t& value) {
-    if (body.size() - at < sizeof value) {
-      return false;
-    }
-    std::memcpy(&value, body.data() + at, sizeof value);
-    at += sizeof value;
-    return true;
-  }
-  bool Small(std::uint32_t& value) {
-    std::uint64_t wide = 0;
-    if (!Number(wide) || wide > 0xffffffffu) {
-      return false;
-    }
-    value = static_cast<std::uint32_t>(wide);
-    return true;
-  }
-  bool Text(std::string& text) {
-    std::uint64_t length = 0;
-    if (!Number(length) || length > body.size() - at) {
-      return false;
-    }
-    text.assign(body, at, static_cast<size_t>(length));
-    at += static_cast<size_t>(length);
-    return true;
-  }
-  bool AtEnd() const { return at == body.size(); }
-
-private:
-  const std::string& body;
-  size_t at = 0;
-};
-
-std::string Framed(const std::string& body) {
-  std::string message;
-  message.reserve(sizeof(std::uint64_t) + body.size());
-  PutNumber(message, body.size());
-  message += body;
-  return message;
-}
-
-}  // namespace
+using WireFormat::Framed;
+using WireFormat::PutNumber;
+using WireFormat::PutText;
+using WireFormat::Reader;
 
 std::string DxbcWire::EncodeRequest(const void* bytecode, std::size_t length) {
   return Framed(std::string(static_cast<const char*>(bytecode), length));

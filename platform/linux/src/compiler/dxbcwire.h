@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-// What the platform and its DXBC translator program say to each other,
-// framed as the HLSL compiler's messages are (a 64-bit length, then the
-// body): the request is the bytecode, the reply its SPIR-V and the input
-// signature the bytecode declares.
+// What the platform and its DXBC translator program say to each other, in
+// the form of the HLSL compiler's messages (WireFormat): the request is the bytecode, the reply its
+// SPIR-V and the input signature the bytecode declares.
 class DxbcWire {
 public:
   // One element of a program's input signature.
