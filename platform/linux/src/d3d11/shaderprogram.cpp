@@ -50,8 +50,7 @@ HRESULT ShaderProgram::Parse(const void* bytecode, SIZE_T length, SpirvModule::S
   if (bytecode == nullptr) {
     return Broken(rule, E_INVALIDARG, "pShaderBytecode is null");
   }
-  const bool dxbc = IsDxbc(bytecode, length);
-  if (dxbc) {
+  if (IsDxbc(bytecode, length)) {
     HRESULT hr = ParseDxbc(bytecode, length, module, rule);
     if (FAILED(hr)) {
       return hr;
@@ -78,12 +77,6 @@ HRESULT ShaderProgram::Parse(const void* bytecode, SIZE_T length, SpirvModule::S
         break;
       case SpirvModule::Kind::Image:
       case SpirvModule::Kind::Sampler:
-        // The translator numbers textures and samplers from 0, as it does
-        // constant buffers; they are not yet moved to their kinds' bases.
-        if (dxbc) {
-          return Broken(rule, E_NOTIMPL,
-                        "DXBC programs that read textures or samplers are not done here");
-        }
         inRange = resource.kind == SpirvModule::Kind::Image
                       ? binding >= ShaderResourceBase &&
                             binding < ShaderResourceBase + ShaderResourceSlots
