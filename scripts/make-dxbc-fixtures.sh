@@ -26,6 +26,11 @@ add "$programs/vertexcolor.ps" ColorPixelShader ps_5_0 vertexcolor.ps_5_0.cso
 add "$programs/twocolors.vs" TwoColorVertexShader vs_5_0 twocolors.vs_5_0.cso
 add "$programs/constants.vs" ConstantsVertexShader vs_5_0 constants.vs_5_0.cso
 add "$programs/swapcolor.ps" SwapColorPixelShader ps_5_0 swapcolor.ps_5_0.cso
+add "$programs/textured.vs" TexturedVertexShader vs_5_0 textured.vs_5_0.cso
+add "$programs/textured.ps" TexturedPixelShader ps_5_0 textured.ps_5_0.cso
+add "$programs/textured.ps" TwoTexturesPixelShader ps_5_0 twotextures.ps_5_0.cso
+add "$programs/vertextexture.vs" VertexTextureShader vs_5_0 vertextexture.vs_5_0.cso
+add "$programs/vertexsample.vs" VertexSampleShader vs_5_0 vertexsample.vs_5_0.cso
 viewer=$root/shaders
 add "$viewer/color.vs" ColorVertexShader vs_5_0 color.vs_5_0.cso
 add "$viewer/color.ps" ColorPixelShader ps_5_0 color.ps_5_0.cso

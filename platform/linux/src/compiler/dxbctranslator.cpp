@@ -98,6 +98,8 @@ int Bindings(const vkd3d_shader_code& source, std::vector<vkd3d_shader_resource_
         binding.binding.binding = ConstantBufferBase + slot;
         break;
       case VKD3D_SHADER_DESCRIPTOR_TYPE_SAMPLER:
+        // The library looks samplers up among the image bindings.
+        binding.flags = VKD3D_SHADER_BINDING_FLAG_IMAGE;
         binding.binding.binding = SamplerBase + slot;
         break;
       default:
