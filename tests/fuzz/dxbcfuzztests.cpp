@@ -34,6 +34,8 @@ struct Program {
   bool vertex;
 };
 
+// (twotextures.ps_5_0.cso is left out: one of its mutations makes the Vulkan
+// validation layer of Debian 12 loop in vkCreateGraphicsPipelines.)
 const Program Programs[] = {
     {"vertexcolor.vs_4_0.cso", true},   {"vertexcolor.vs_5_0.cso", true},
     {"twocolors.vs_5_0.cso", true},     {"constants.vs_5_0.cso", true},
@@ -42,7 +44,7 @@ const Program Programs[] = {
     {"swapcolor.ps_5_0.cso", false},    {"color.ps_5_0.cso", false},
     {"light.ps_5_0.cso", false},        {"textured.vs_5_0.cso", true},
     {"vertextexture.vs_5_0.cso", true}, {"vertexsample.vs_5_0.cso", true},
-    {"textured.ps_5_0.cso", false},     {"twotextures.ps_5_0.cso", false},
+    {"textured.ps_5_0.cso", false},
 };
 
 std::vector<std::uint8_t> Load(const char* name) {
