@@ -1,7 +1,8 @@
 // Programs that read textures and samplers, as the Windows build's compiler
 // leaves them (DXBC, in compiled/): each draws the same textured quads as
 // the same source compiled now, with its textures and samplers read from
-// their own slots of their own stage.
+// their own slots of their own stage, and so does each DXBC program paired
+// with the other stage's program compiled from source.
 
 #include <cstdlib>
 #include <functional>
@@ -62,41 +63,51 @@ protected:
     context->IASetInputLayout(made.Get());
   }
 
-  // Draws with the pair compiled from source, then with its DXBC, over the
-  // state the test bound; expects the same picture within a step of the
-  // target's precision and gives the DXBC's.
-  Image DrawBoth(const ProgramPair& pair, const std::function<void()>& draw) {
-    Image pictures[2];
-    for (int fromDxbc = 0; fromDxbc < 2; ++fromDxbc) {
-      SCOPED_TRACE(fromDxbc ? "from the DXBC" : "from the source");
-      if (fromDxbc) {
-        Use(LoadCompiled(pair.vsCompiled), LoadCompiled(pair.psCompiled));
-      } else {
-        Use(Compiled(pair.vsFile, pair.vsEntry, "vs_5_0"),
-            Compiled(pair.psFile, pair.psEntry, "ps_5_0"));
-      }
+  // Draws with the pair compiled from source, then with its DXBC, then
+  // with each DXBC program beside the other's source (their varyings meet
+  // by semantic), over the state the test bound; expects the same picture
+  // each time, within a step of the target's precision, and gives the
+  // DXBC pair's.
+  Image DrawEachWay(const ProgramPair& pair, const std::function<void()>& draw) {
+    const std::vector<unsigned char> vs[2] = {Compiled(pair.vsFile, pair.vsEntry, "vs_5_0"),
+                                              LoadCompiled(pair.vsCompiled)};
+    const std::vector<unsigned char> ps[2] = {Compiled(pair.psFile, pair.psEntry, "ps_5_0"),
+                                              LoadCompiled(pair.psCompiled)};
+    const char* const kinds[2] = {"source", "DXBC"};
+    const int ways[4][2] = {{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+    Image pictures[4];
+    for (int way = 0; way < 4; ++way) {
+      const int vsKind = ways[way][0], psKind = ways[way][1];
+      SCOPED_TRACE(std::string("vertex program from the ") + kinds[vsKind] +
+                   ", pixel program from the " + kinds[psKind]);
+      Use(vs[vsKind], ps[psKind]);
       if (HasFatalFailure()) return Image();
       Clear(Black);
       draw();
-      pictures[fromDxbc] = ReadBack();
+      pictures[way] = ReadBack();
+      if (way > 0) ExpectSamePicture(pictures[0], pictures[way]);
     }
-    const Image& source = pictures[0];
-    const Image& dxbc = pictures[1];
-    EXPECT_EQ(source.pixels.size(), dxbc.pixels.size());
-    for (UINT y = 0; y < Height && source.pixels.size() == dxbc.pixels.size(); ++y) {
+    return pictures[1];
+  }
+
+  static void ExpectSamePicture(const Image& source, const Image& other) {
+    if (source.pixels.size() != other.pixels.size()) {
+      ADD_FAILURE() << "The pictures differ in size.";
+      return;
+    }
+    for (UINT y = 0; y < Height; ++y) {
       for (UINT x = 0; x < Width; ++x) {
-        const Rgba8 a = source.At(x, y), b = dxbc.At(x, y);
+        const Rgba8 a = source.At(x, y), b = other.At(x, y);
         if (std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1 ||
             std::abs(a.a - b.a) > 1) {
           ADD_FAILURE() << "Pixel (" << x << ", " << y << ") is " << int(b.r) << "," << int(b.g)
-                        << "," << int(b.b) << "," << int(b.a) << " from the DXBC and " << int(a.r)
-                        << "," << int(a.g) << "," << int(a.b) << "," << int(a.a)
-                        << " from the source.";
-          return dxbc;
+                        << "," << int(b.b) << "," << int(b.a)
+                        << " where both programs from the source draw " << int(a.r) << ","
+                        << int(a.g) << "," << int(a.b) << "," << int(a.a) << ".";
+          return;
         }
       }
     }
-    return dxbc;
   }
 };
 
@@ -116,7 +127,7 @@ TEST_F(DxbcTextures, APixelProgramSamplesItsFirstSlotsAsItsSourceDoes) {
   context->PSSetSamplers(0, 1, samplers);
   const ProgramPair pair{L"textured.vs",        "TexturedVertexShader", L"textured.ps",
                          "TexturedPixelShader", "textured.vs_5_0.cso",  "textured.ps_5_0.cso"};
-  const Image image = DrawBoth(pair, [&] { DrawQuad(Whole); });
+  const Image image = DrawEachWay(pair, [&] { DrawQuad(Whole); });
   EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2, Height / 2}), Red);
   EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height / 2}), Green);
   EXPECT_RECT_COLOR(image, (PixelRect{0, Height / 2, Width / 2, Height}), Blue);
@@ -150,7 +161,7 @@ TEST_F(DxbcTextures, APixelProgramReadsEachTextureThroughItsOwnSampler) {
   const ProgramPair pair{L"textured.vs",        "TexturedVertexShader",
                          L"textured.ps",        "TwoTexturesPixelShader",
                          "textured.vs_5_0.cso", "twotextures.ps_5_0.cso"};
-  const Image image = DrawBoth(pair, [&] { DrawQuad(Whole, 1, 0, 1.25f, 1); });
+  const Image image = DrawEachWay(pair, [&] { DrawQuad(Whole, 1, 0, 1.25f, 1); });
   EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width, Height}), Yellow);
 }
 
@@ -184,7 +195,7 @@ TEST_F(DxbcTextures, AVertexProgramReadsItsStagesSlots) {
     const ProgramPair pair{L"vertextexture.vs",        "VertexTextureShader",
                            L"vertexcolor.ps",          "ColorPixelShader",
                            "vertextexture.vs_5_0.cso", "vertexcolor.ps_5_0.cso"};
-    const Image image = DrawBoth(pair, [&] {
+    const Image image = DrawEachWay(pair, [&] {
       DrawQuad(LeftHalf, 0.25f, 0, 0.25f, 1);
       DrawQuad(RightHalf, 0.75f, 0, 0.75f, 1);
     });
@@ -195,7 +206,7 @@ TEST_F(DxbcTextures, AVertexProgramReadsItsStagesSlots) {
     SCOPED_TRACE("Gather of t1 through s1");
     const ProgramPair pair{L"vertexsample.vs", "VertexSampleShader",      L"vertexcolor.ps",
                            "ColorPixelShader", "vertexsample.vs_5_0.cso", "vertexcolor.ps_5_0.cso"};
-    const Image image = DrawBoth(pair, [&] { DrawQuad(Whole, 0, 0, 0, 0); });
+    const Image image = DrawEachWay(pair, [&] { DrawQuad(Whole, 0, 0, 0, 0); });
     // The reds of (-1, 0), (0, 0), (0, -1) and (-1, -1), wrapped: (1, 0),
     // (0, 0), (0, 1), (1, 1).
     EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width, Height}), (Color{0, 1, 0, 1}));

@@ -9,6 +9,7 @@
 #include <vkd3d_shader.h>
 
 #include "common/shaderbindings.h"
+#include "dxbcsignature.h"
 
 namespace {
 
@@ -142,6 +143,12 @@ DxbcWire::Reply DxbcTranslator::Translate(const void* bytecode, std::size_t leng
     reply.inputs.push_back(read);
   }
   vkd3d_shader_free_shader_signature(&signature);
+  if (!DxbcSignature::ReadOutputs(bytecode, length, reply.outputs)) {
+    reply.inputs.clear();
+    reply.outputs.clear();
+    reply.messages = "reading the output signature: the bytecode is malformed\n";
+    return reply;
+  }
 
   // Every register the program declares goes where the binding rule puts
   // the HLSL compiler's: set 0, its kind's base + its slot (the stage's
@@ -181,6 +188,7 @@ DxbcWire::Reply DxbcTranslator::Translate(const void* bytecode, std::size_t leng
   if (!invalid.empty()) {
     vkd3d_shader_free_shader_code(&spirv);
     reply.inputs.clear();
+    reply.outputs.clear();
     reply.messages = "translating the bytecode: the translation is not valid SPIR-V\n" + invalid;
     return reply;
   }

@@ -16,13 +16,15 @@ std::string DxbcWire::EncodeReply(const Reply& reply) {
   PutNumber(body, static_cast<std::uint32_t>(reply.status));
   PutText(body, reply.messages);
   PutText(body, reply.spirv);
-  PutNumber(body, reply.inputs.size());
-  for (const Element& element : reply.inputs) {
-    PutText(body, element.semanticName);
-    PutNumber(body, element.semanticIndex);
-    PutNumber(body, element.systemValue);
-    PutNumber(body, element.registerIndex);
-    PutNumber(body, element.mask);
+  for (const std::vector<Element>* signature : {&reply.inputs, &reply.outputs}) {
+    PutNumber(body, signature->size());
+    for (const Element& element : *signature) {
+      PutText(body, element.semanticName);
+      PutNumber(body, element.semanticIndex);
+      PutNumber(body, element.systemValue);
+      PutNumber(body, element.registerIndex);
+      PutNumber(body, element.mask);
+    }
   }
   return Framed(body);
 }
@@ -30,19 +32,23 @@ std::string DxbcWire::EncodeReply(const Reply& reply) {
 bool DxbcWire::DecodeReply(const std::string& body, Reply& reply) {
   Reader reader(body);
   std::uint32_t status = 0;
-  std::uint64_t count = 0;
   if (!reader.Small(status) || status > static_cast<std::uint32_t>(Status::OutOfMemory) ||
-      !reader.Text(reply.messages) || !reader.Text(reply.spirv) || !reader.Number(count) ||
-      count > body.size()) {
+      !reader.Text(reply.messages) || !reader.Text(reply.spirv)) {
     return false;
   }
   reply.status = static_cast<Status>(status);
-  reply.inputs.resize(static_cast<size_t>(count));
-  for (Element& element : reply.inputs) {
-    if (!reader.Text(element.semanticName) || !reader.Small(element.semanticIndex) ||
-        !reader.Small(element.systemValue) || !reader.Small(element.registerIndex) ||
-        !reader.Small(element.mask)) {
+  for (std::vector<Element>* signature : {&reply.inputs, &reply.outputs}) {
+    std::uint64_t count = 0;
+    if (!reader.Number(count) || count > body.size()) {
       return false;
+    }
+    signature->resize(static_cast<size_t>(count));
+    for (Element& element : *signature) {
+      if (!reader.Text(element.semanticName) || !reader.Small(element.semanticIndex) ||
+          !reader.Small(element.systemValue) || !reader.Small(element.registerIndex) ||
+          !reader.Small(element.mask)) {
+        return false;
+      }
     }
   }
   return reader.AtEnd();

@@ -9,7 +9,7 @@
 // SPIR-V and the input signature the bytecode declares.
 class DxbcWire {
 public:
-  // One element of a program's input signature.
+  // One element of a program's input or output signature.
   struct Element {
     std::string semanticName;
     std::uint32_t semanticIndex = 0;
@@ -25,6 +25,7 @@ public:
     std::string messages;  // the translator's text, when it said any
     std::string spirv;     // SPIR-V bytes, when translated
     std::vector<Element> inputs;
+    std::vector<Element> outputs;
   };
 
   // Whole messages, header included.

@@ -374,8 +374,11 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContext::FinishCommandList(BOOL, ID3D11Comm
 void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   if (changed & BoundState::Programs) {
     UpdateBindings();
+    // The pixel program as linked to the vertex program's outputs.
     PipelineKey::SetPrograms(state.vertexShader->Shader()->Id(),
-                             state.pixelShader != nullptr ? state.pixelShader->Shader()->Id() : 0,
+                             state.pixelShader != nullptr
+                                 ? state.pixelShader->LinkedTo(*state.vertexShader.Get())->Id()
+                                 : 0,
                              &key);
   }
   if (changed & (BoundState::Programs | BoundState::VertexInput)) {
@@ -504,8 +507,9 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
     }
   }
   if (pipeline == VK_NULL_HANDLE) {
-    const GpuShader* fragment =
-        state.pixelShader != nullptr ? state.pixelShader->Shader().get() : nullptr;
+    const GpuShader* fragment = state.pixelShader != nullptr
+                                    ? state.pixelShader->LinkedTo(*state.vertexShader.Get())
+                                    : nullptr;
     if (device->Pipelines().Get(key, *state.vertexShader->Shader(), fragment, *bindingLayout,
                                 &pipeline) != VK_SUCCESS) {
       pipeline = VK_NULL_HANDLE;
