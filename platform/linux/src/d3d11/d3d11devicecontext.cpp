@@ -37,7 +37,7 @@ const char* const OutOfMemory = "out of memory";
 
 // Direct3D's clip-space y points up the target; a viewport of negative
 // height puts row 0 at the top as Direct3D does.
-VkViewport Flipped(const D3D11_VIEWPORT& viewport) {
+[[gnu::hot]] VkViewport Flipped(const D3D11_VIEWPORT& viewport) {
   VkViewport flipped{};
   flipped.x = viewport.TopLeftX;
   flipped.y = viewport.TopLeftY + viewport.Height;

@@ -12,7 +12,7 @@ bool Same(const VkViewport& a, const VkViewport& b) {
 
 }  // namespace
 
-void RecordedState::Reset(std::uint64_t serial) {
+[[gnu::hot]] void RecordedState::Reset(std::uint64_t serial) {
   this->serial = serial;
   pipeline = VK_NULL_HANDLE;
   dynamic = Dynamic{};
@@ -62,7 +62,7 @@ VkViewport RecordedState::PipelineViewport(const VkViewport& wanted) {
   return true;
 }
 
-bool RecordedState::ChangesStencilReference(std::uint32_t wanted) {
+[[gnu::hot]] bool RecordedState::ChangesStencilReference(std::uint32_t wanted) {
   if (!dynamic.stencilReference || wanted == stencilReference) {
     return false;
   }
@@ -70,7 +70,7 @@ bool RecordedState::ChangesStencilReference(std::uint32_t wanted) {
   return true;
 }
 
-bool RecordedState::ChangesBlendConstants(const float wanted[4]) {
+[[gnu::hot]] bool RecordedState::ChangesBlendConstants(const float wanted[4]) {
   if (!dynamic.blendConstants ||
       (blendConstantsKnown && std::memcmp(wanted, blendConstants, sizeof(blendConstants)) == 0)) {
     return false;
