@@ -25,12 +25,15 @@ const VkBuffer BufferB = Fake<VkBuffer>(0x40);
 const GpuBindingLayout* const LayoutA = Fake<const GpuBindingLayout*>(0x50);
 const GpuBindingLayout* const LayoutB = Fake<const GpuBindingLayout*>(0x60);
 
-const RecordedState::Dynamic ReadsNothing{false, false, false};
-const RecordedState::Dynamic ReadsEverything{true, true, true};
-const RecordedState::Dynamic ReadsViewport{true, false, false};
+// Viewport, scissor, stencil reference, blend constants.
+const RecordedState::Dynamic ReadsNothing{false, false, false, false};
+const RecordedState::Dynamic ReadsEverything{true, true, true, true};
+const RecordedState::Dynamic ReadsViewport{true, false, false, false};
 
 const VkViewport Full{0, 600, 800, -600, 0, 1};
 const VkViewport Half{0, 300, 400, -300, 0, 1};
+const VkRect2D Left{{0, 0}, {400, 600}};
+const VkRect2D Right{{400, 0}, {400, 600}};
 const float White[4] = {1, 1, 1, 1};
 const float Grey[4] = {1, 1, 0.5f, 1};
 
@@ -69,6 +72,9 @@ Step Pipeline(VkPipeline pipeline, RecordedState::Dynamic reads, bool records) {
 }
 Step Viewport(const VkViewport& viewport, bool records) {
   return {"the viewport", [=](RecordedState& r) { return r.ChangesViewport(viewport); }, records};
+}
+Step Scissor(const VkRect2D& scissor, bool records) {
+  return {"the scissor", [=](RecordedState& r) { return r.ChangesScissor(scissor); }, records};
 }
 Step StencilReference(std::uint32_t reference, bool records) {
   return {"the stencil reference",
@@ -120,24 +126,25 @@ TEST_P(RecordedStateTest, ADrawRecordsWhatTheRecordingLacks) {
 const RecordedCase RecordedCases[] = {
     {"ANewRecordingHasNothing",
      {InRecording(1), Pipeline(PipelineA, ReadsEverything, true), Viewport(Full, true),
-      StencilReference(0, true), BlendConstants(White, true), VertexBuffer(0, BufferA, 0, true),
-      IndexBuffer(BufferB, 0, VK_INDEX_TYPE_UINT16, true),
+      Scissor(VkRect2D{}, true), StencilReference(0, true), BlendConstants(White, true),
+      VertexBuffer(0, BufferA, 0, true), IndexBuffer(BufferB, 0, VK_INDEX_TYPE_UINT16, true),
       Descriptors(LayoutA, {Descriptor(BufferA, 0)}, true)}},
     {"TheSameAgainRecordsNothing",
      {InRecording(1), Pipeline(PipelineA, ReadsEverything, true), Viewport(Full, true),
-      StencilReference(3, true), BlendConstants(Grey, true), VertexBuffer(0, BufferA, 0, true),
-      IndexBuffer(BufferB, 0, VK_INDEX_TYPE_UINT16, true),
+      Scissor(Left, true), StencilReference(3, true), BlendConstants(Grey, true),
+      VertexBuffer(0, BufferA, 0, true), IndexBuffer(BufferB, 0, VK_INDEX_TYPE_UINT16, true),
       Descriptors(LayoutA, {Descriptor(BufferA, 0)}, true), InRecording(1),
-      Pipeline(PipelineA, ReadsEverything, false), Viewport(Full, false),
+      Pipeline(PipelineA, ReadsEverything, false), Viewport(Full, false), Scissor(Left, false),
       StencilReference(3, false), BlendConstants(Grey, false), VertexBuffer(0, BufferA, 0, false),
       IndexBuffer(BufferB, 0, VK_INDEX_TYPE_UINT16, false),
       Descriptors(LayoutA, {Descriptor(BufferA, 0)}, false)}},
     {"ANextRecordingStartsOver",
      {InRecording(1), Pipeline(PipelineA, ReadsEverything, true), Viewport(Full, true),
+      Scissor(Left, true), StencilReference(0, true), BlendConstants(White, true),
       VertexBuffer(0, BufferA, 0, true), IndexBuffer(BufferB, 0, VK_INDEX_TYPE_UINT16, true),
       Descriptors(LayoutA, {Descriptor(BufferA, 0)}, true), InRecording(2),
-      Pipeline(PipelineA, ReadsEverything, true), Viewport(Full, true), StencilReference(0, true),
-      BlendConstants(White, true), VertexBuffer(0, BufferA, 0, true),
+      Pipeline(PipelineA, ReadsEverything, true), Viewport(Full, true), Scissor(Left, true),
+      StencilReference(0, true), BlendConstants(White, true), VertexBuffer(0, BufferA, 0, true),
       IndexBuffer(BufferB, 0, VK_INDEX_TYPE_UINT16, true),
       Descriptors(LayoutA, {Descriptor(BufferA, 0)}, true)}},
     // A copy or a presentation's barrier may have bound anything.
@@ -149,8 +156,9 @@ const RecordedCase RecordedCases[] = {
     {"EachChangeIsRecorded",
      {InRecording(1), Pipeline(PipelineA, ReadsEverything, true),
       Pipeline(PipelineB, ReadsEverything, true), Viewport(Full, true), Viewport(Half, true),
-      StencilReference(1, true), StencilReference(2, true), BlendConstants(White, true),
-      BlendConstants(Grey, true), IndexBuffer(BufferA, 0, VK_INDEX_TYPE_UINT16, true),
+      Scissor(Left, true), Scissor(Right, true), StencilReference(1, true),
+      StencilReference(2, true), BlendConstants(White, true), BlendConstants(Grey, true),
+      IndexBuffer(BufferA, 0, VK_INDEX_TYPE_UINT16, true),
       IndexBuffer(BufferA, 64, VK_INDEX_TYPE_UINT16, true),
       IndexBuffer(BufferA, 64, VK_INDEX_TYPE_UINT32, true),
       IndexBuffer(BufferB, 64, VK_INDEX_TYPE_UINT32, true)}},
@@ -162,19 +170,21 @@ const RecordedCase RecordedCases[] = {
     // Dynamic state that both pipelines read stays as it was recorded.
     {"DynamicStateOutlivesAPipelineThatReadsIt",
      {InRecording(1), Pipeline(PipelineA, ReadsEverything, true), Viewport(Full, true),
-      StencilReference(5, true), BlendConstants(Grey, true),
-      Pipeline(PipelineB, ReadsEverything, true), Viewport(Full, false), StencilReference(5, false),
-      BlendConstants(Grey, false)}},
+      Scissor(Left, true), StencilReference(5, true), BlendConstants(Grey, true),
+      Pipeline(PipelineB, ReadsEverything, true), Viewport(Full, false), Scissor(Left, false),
+      StencilReference(5, false), BlendConstants(Grey, false)}},
     // Its own state replaces what was recorded.
     {"APipelineOfItsOwnStateLeavesTheRecordedUnknown",
      {InRecording(1), Pipeline(PipelineA, ReadsEverything, true), Viewport(Full, true),
-      StencilReference(5, true), BlendConstants(Grey, true),
+      Scissor(Left, true), StencilReference(5, true), BlendConstants(Grey, true),
       Pipeline(PipelineB, ReadsNothing, true), Pipeline(PipelineA, ReadsEverything, true),
-      Viewport(Full, true), StencilReference(5, true), BlendConstants(Grey, true)}},
+      Viewport(Full, true), Scissor(Left, true), StencilReference(5, true),
+      BlendConstants(Grey, true)}},
     {"NothingIsRecordedThatThePipelineDoesNotRead",
      {InRecording(1), Viewport(Full, false), Pipeline(PipelineA, ReadsNothing, true),
-      Viewport(Full, false), StencilReference(5, false), BlendConstants(Grey, false),
-      Pipeline(PipelineB, ReadsViewport, true), Viewport(Full, true), StencilReference(5, false)}},
+      Viewport(Full, false), Scissor(Left, false), StencilReference(5, false),
+      BlendConstants(Grey, false), Pipeline(PipelineB, ReadsViewport, true), Viewport(Full, true),
+      Scissor(Left, false), StencilReference(5, false)}},
     {"DescriptorsByBytesAndLayout",
      {InRecording(1), Descriptors(LayoutA, {Descriptor(BufferA, 0), Descriptor(BufferB, 0)}, true),
       Descriptors(LayoutA, {Descriptor(BufferA, 0), Descriptor(BufferB, 0)}, false),

@@ -48,6 +48,20 @@ const char* const OutOfMemory = "out of memory";
   return flipped;
 }
 
+// Direct3D's scissor rect in Vulkan's terms: the part right of and below
+// the target's origin, and nothing where it is empty.
+VkRect2D Scissor(const D3D11_RECT& rect) {
+  const LONG left = std::max<LONG>(rect.left, 0);
+  const LONG top = std::max<LONG>(rect.top, 0);
+  VkRect2D scissor{};
+  scissor.offset = {left, top};
+  if (rect.right > left && rect.bottom > top) {
+    scissor.extent = {static_cast<std::uint32_t>(rect.right - left),
+                      static_cast<std::uint32_t>(rect.bottom - top)};
+  }
+  return scissor;
+}
+
 }  // namespace
 
 D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
@@ -273,6 +287,13 @@ void STDMETHODCALLTYPE D3D11DeviceContext::OMGetDepthStencilState(ID3D11DepthSte
   state.GetDepthStencilState(value, reference);
 }
 
+void STDMETHODCALLTYPE D3D11DeviceContext::RSSetScissorRects(UINT numRects,
+                                                             const D3D11_RECT* rects) {
+  if (const char* rule = state.SetScissorRects(numRects, rects)) {
+    Refused("ID3D11DeviceContext::RSSetScissorRects", rule);
+  }
+}
+
 void STDMETHODCALLTYPE D3D11DeviceContext::RSGetState(ID3D11RasterizerState** value) {
   state.GetRasterizerState(value);
 }
@@ -330,6 +351,10 @@ void STDMETHODCALLTYPE D3D11DeviceContext::RSGetViewports(UINT* numViewports,
   state.GetViewports(numViewports, viewports);
 }
 
+void STDMETHODCALLTYPE D3D11DeviceContext::RSGetScissorRects(UINT* numRects, D3D11_RECT* rects) {
+  state.GetScissorRects(numRects, rects);
+}
+
 void STDMETHODCALLTYPE D3D11DeviceContext::ClearState() {
   state.Clear();
 }
@@ -377,8 +402,8 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContext::FinishCommandList(BOOL, ID3D11Comm
   if (state.vertexShader == nullptr) {
     return "no vertex shader is bound; the draw is dropped";
   }
-  if (state.viewportCount == 0 || !(state.viewport.Width > 0.0f) ||
-      !(state.viewport.Height > 0.0f)) {
+  if (state.viewportCount == 0 || !(state.viewports[0].Width > 0.0f) ||
+      !(state.viewports[0].Height > 0.0f)) {
     return "no viewport of positive size is set; the draw is dropped";
   }
   if (!indexed) {
@@ -445,7 +470,7 @@ PipelineKey::Source D3D11DeviceContext::KeySource(std::uint32_t changed) {
   // Asked only when the viewport changed: the rule counts the viewports
   // drawn with.
   if (changed & BoundState::Viewport) {
-    source.viewport = recorded.PipelineViewport(Flipped(state.viewport));
+    source.viewport = recorded.PipelineViewport(Flipped(state.viewports[0]));
   }
   return source;
 }
@@ -493,15 +518,20 @@ PipelineKey::Source D3D11DeviceContext::KeySource(std::uint32_t changed) {
 }
 
 [[gnu::hot]] void D3D11DeviceContext::BindPipeline(VkCommandBuffer commands) {
-  if (recorded.ChangesPipeline(pipeline, {key.ReadsViewport(), key.ReadsStencilReference(),
-                                          key.ReadsBlendConstants()})) {
+  if (recorded.ChangesPipeline(
+          pipeline, {key.ReadsViewport(), key.ReadsScissor(), key.ReadsStencilReference(),
+                     key.ReadsBlendConstants()})) {
     vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
   }
-  const VkViewport viewport = Flipped(state.viewport);
+  const VkViewport viewport = Flipped(state.viewports[0]);
   if (recorded.ChangesViewport(viewport)) {
     vkCmdSetViewport(commands, 0, 1, &viewport);
   }
-  // The scissor is the pipeline's (see GpuRasterState::scissorTest).
+  // Without a rect the test passes nothing.
+  const VkRect2D scissor = state.scissorCount > 0 ? Scissor(state.scissorRects[0]) : VkRect2D{};
+  if (recorded.ChangesScissor(scissor)) {
+    vkCmdSetScissor(commands, 0, 1, &scissor);
+  }
   if (recorded.ChangesStencilReference(state.stencilRef & 0xff)) {
     vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, state.stencilRef & 0xff);
   }

@@ -106,6 +106,7 @@ public:
   void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* state) override;
   void STDMETHODCALLTYPE RSSetViewports(UINT numViewports,
                                         const D3D11_VIEWPORT* viewports) override;
+  void STDMETHODCALLTYPE RSSetScissorRects(UINT numRects, const D3D11_RECT* rects) override;
   void STDMETHODCALLTYPE CopySubresourceRegion(ID3D11Resource* destination,
                                                UINT destinationSubresource, UINT dstX, UINT dstY,
                                                UINT dstZ, ID3D11Resource* source,
@@ -127,6 +128,7 @@ public:
                                                 UINT* stencilRef) override;
   void STDMETHODCALLTYPE RSGetState(ID3D11RasterizerState** state) override;
   void STDMETHODCALLTYPE RSGetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) override;
+  void STDMETHODCALLTYPE RSGetScissorRects(UINT* numRects, D3D11_RECT* rects) override;
   void STDMETHODCALLTYPE VSGetConstantBuffers(UINT startSlot, UINT numBuffers,
                                               ID3D11Buffer** buffers) override;
   void STDMETHODCALLTYPE PSGetShaderResources(UINT startSlot, UINT numViews,

@@ -55,6 +55,7 @@ public:
   }
   // What the key's pipeline reads from the recording.
   bool ReadsViewport() const { return key.viewport.width == 0.0f; }
+  bool ReadsScissor() const { return key.raster.scissorTest != VK_FALSE; }
   bool ReadsStencilReference() const { return stencilReference; }
   bool ReadsBlendConstants() const { return blendConstants; }
 

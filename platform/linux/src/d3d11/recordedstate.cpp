@@ -17,6 +17,7 @@ bool Same(const VkViewport& a, const VkViewport& b) {
   pipeline = VK_NULL_HANDLE;
   dynamic = Dynamic{};
   viewport = VkViewport{};
+  scissorKnown = false;
   stencilReference = ~0u;
   blendConstantsKnown = false;
   std::fill(std::begin(vertexBuffers), std::end(vertexBuffers), VkBuffer(VK_NULL_HANDLE));
@@ -45,6 +46,9 @@ VkViewport RecordedState::PipelineViewport(const VkViewport& wanted) {
   if (!reads.viewport) {
     viewport = VkViewport{};
   }
+  if (!reads.scissor) {
+    scissorKnown = false;
+  }
   if (!reads.stencilReference) {
     stencilReference = ~0u;
   }
@@ -59,6 +63,15 @@ VkViewport RecordedState::PipelineViewport(const VkViewport& wanted) {
     return false;
   }
   viewport = wanted;
+  return true;
+}
+
+[[gnu::hot]] bool RecordedState::ChangesScissor(const VkRect2D& wanted) {
+  if (!dynamic.scissor || (scissorKnown && std::memcmp(&wanted, &scissor, sizeof(scissor)) == 0)) {
+    return false;
+  }
+  scissor = wanted;
+  scissorKnown = true;
   return true;
 }
 

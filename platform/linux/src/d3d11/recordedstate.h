@@ -26,6 +26,7 @@ public:
   // state.
   struct Dynamic {
     bool viewport;
+    bool scissor;
     bool stencilReference;
     bool blendConstants;
   };
@@ -51,6 +52,7 @@ public:
   bool ChangesPipeline(VkPipeline pipeline, Dynamic dynamic);
   // These are false while the bound pipeline does not read them.
   bool ChangesViewport(const VkViewport& viewport);
+  bool ChangesScissor(const VkRect2D& scissor);
   bool ChangesStencilReference(std::uint32_t reference);
   bool ChangesBlendConstants(const float constants[4]);
 
@@ -80,6 +82,8 @@ private:
   Dynamic dynamic{};
   // Unknown where its width is 0.
   VkViewport viewport{};
+  bool scissorKnown = false;
+  VkRect2D scissor{};
   // Unknown where past 8 bits.
   std::uint32_t stencilReference = ~0u;
   bool blendConstantsKnown = false;
