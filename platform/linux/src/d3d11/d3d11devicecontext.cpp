@@ -26,6 +26,7 @@
 #include "d3d11samplerstate.h"
 #include "d3d11shaderresourceview.h"
 #include "d3d11texture2d.h"
+#include "textureresolve.h"
 #include "d3d11vertexshader.h"
 #include "devicerecord.h"
 #include "formattable.h"
@@ -391,6 +392,13 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
                                                     : VK_FORMAT_UNDEFINED;
     }
     D3D11DepthStencilView* depth = state.depthStencil.Get();
+    const GpuImageView* colorViews[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
+    for (UINT i = 0; i < state.renderTargetCount; ++i) {
+      colorViews[i] =
+          state.renderTargets[i] != nullptr ? state.renderTargets[i]->View().get() : nullptr;
+    }
+    targetsBroken = PipelineKey::SetSamples(colorViews, state.renderTargetCount,
+                                            depth != nullptr ? depth->View().get() : nullptr, &key);
     PipelineKey::SetTargets(state.renderTargetCount, colors,
                             depth != nullptr ? depth->View()->Format() : VK_FORMAT_UNDEFINED,
                             depth != nullptr && depth->HasStencil(),
@@ -447,6 +455,7 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   }
   const char* broken = vertexInputBroken != nullptr ? vertexInputBroken
                        : topologyBroken != nullptr  ? topologyBroken
+                       : targetsBroken != nullptr   ? targetsBroken
                                                     : bindingsBroken;
   if (const char* rule = broken) {
     pipeline = VK_NULL_HANDLE;
@@ -902,6 +911,26 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopySubresourceRegion(
   }
 }
 
+void STDMETHODCALLTYPE D3D11DeviceContext::ResolveSubresource(ID3D11Resource* destination,
+                                                              UINT destinationSubresource,
+                                                              ID3D11Resource* source,
+                                                              UINT sourceSubresource,
+                                                              DXGI_FORMAT format) {
+  const char* const call = "ID3D11DeviceContext::ResolveSubresource";
+  TextureResolve resolve;
+  if (const char* rule = TextureResolve::Check(destination, destinationSubresource, source,
+                                               sourceSubresource, format, &resolve)) {
+    Refused(call, rule);
+    return;
+  }
+  VkCommandBuffer commands = Recorder();
+  if (commands == VK_NULL_HANDLE) {
+    Refused(call, "recording failed (out of memory); nothing is resolved");
+    return;
+  }
+  resolve.Record(device->Commands(), commands);
+}
+
 void STDMETHODCALLTYPE D3D11DeviceContext::UpdateSubresource(ID3D11Resource* destination,
                                                              UINT destinationSubresource,
                                                              const D3D11_BOX* destinationBox,
@@ -962,9 +991,9 @@ void D3D11DeviceContext::Copy(const char* call, ID3D11Resource* destination,
     const D3D11_TEXTURE2D_DESC& to = destinationTexture->Desc();
     usage = to.Usage;
     if (from.Width != to.Width || from.Height != to.Height || from.MipLevels != to.MipLevels ||
-        from.ArraySize != to.ArraySize ||
+        from.ArraySize != to.ArraySize || from.SampleDesc.Count != to.SampleDesc.Count ||
         !SameFamily(sourceTexture->NamedFormat(), destinationTexture->NamedFormat())) {
-      rule = "the textures differ in size, mip levels, array size or format";
+      rule = "the textures differ in size, mip levels, array size, sample count or format";
     }
   } else {
     rule = "the resources are not of one type";

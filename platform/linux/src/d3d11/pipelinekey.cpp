@@ -161,6 +161,26 @@ void SetTargets(UINT colorCount, const VkFormat* colorFormats, VkFormat depthFor
   }
 }
 
+const char* SetSamples(const GpuImageView* const* colors, UINT colorCount,
+                       const GpuImageView* depth, GpuPipelineKey* key) {
+  std::uint32_t samples = 0;
+  bool differ = false;
+  auto take = [&](const GpuImageView* view) {
+    if (view == nullptr) return;
+    const std::uint32_t count = view->Image().Desc().samples;
+    differ = differ || (samples != 0 && samples != count);
+    samples = count;
+  };
+  for (UINT i = 0; i < colorCount; ++i) {
+    take(colors[i]);
+  }
+  take(depth);
+  key->samples = samples > 1 ? samples : 0;
+  return differ ? "the bound render targets and depth-stencil view differ in sample count; the "
+                  "draw is dropped"
+                : nullptr;
+}
+
 const char* Build(const Source& source, GpuPipelineKey* key) {
   std::memset(key, 0, sizeof(*key));
   SetPrograms(source.vertexShader, source.fragmentShader, key);

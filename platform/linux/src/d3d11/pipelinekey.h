@@ -4,6 +4,7 @@
 
 #include <d3d11.h>
 
+#include "vulkan/gpuimage.h"
 #include "vulkan/gpupipelines.h"
 #include "vulkan/spirvmodule.h"
 #include "d3d11inputlayout.h"
@@ -48,6 +49,11 @@ void SetBlend(const GpuBlendState& blend, UINT sampleMask, GpuPipelineKey* key);
 // depth-stencil view to test against.
 void SetTargets(UINT colorCount, const VkFormat* colorFormats, VkFormat depthFormat, bool stencil,
                 const GpuDepthStencilState& depthStencil, GpuPipelineKey* key);
+
+// The attachments' sample count (colorCount views, each may be null, as
+// may depth). The rule they break when their counts differ, or null.
+const char* SetSamples(const GpuImageView* const* colors, UINT colorCount,
+                       const GpuImageView* depth, GpuPipelineKey* key);
 
 // Whether a program input's semantic ("TEXCOORD1") names an element's
 // (TEXCOORD, 1); names compare without regard to case, as in Direct3D.

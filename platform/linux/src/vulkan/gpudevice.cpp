@@ -436,3 +436,14 @@ bool GpuDevice::SupportsOptimal(VkFormat format, VkFormatFeatureFlags features) 
   vkGetPhysicalDeviceFormatProperties(physicalDevice, format, &formatProperties);
   return (formatProperties.optimalTilingFeatures & features) == features;
 }
+
+VkSampleCountFlags GpuDevice::SampleCounts(VkFormat format, VkImageUsageFlags usage,
+                                           VkImageCreateFlags flags) const {
+  VkImageFormatProperties properties{};
+  if (vkGetPhysicalDeviceImageFormatProperties(physicalDevice, format, VK_IMAGE_TYPE_2D,
+                                               VK_IMAGE_TILING_OPTIMAL, usage, flags,
+                                               &properties) != VK_SUCCESS) {
+    return 0;
+  }
+  return properties.sampleCounts;
+}

@@ -65,6 +65,10 @@ public:
                     VkMemoryPropertyFlags preferred, VkDeviceMemory* memory,
                     VkMemoryPropertyFlags* properties) const;
   bool SupportsOptimal(VkFormat format, VkFormatFeatureFlags features) const;
+  // The sample counts a 2-D optimal image of format, usage and flags may
+  // have (0 where no such image can be made).
+  VkSampleCountFlags SampleCounts(VkFormat format, VkImageUsageFlags usage,
+                                  VkImageCreateFlags flags) const;
   // D24_UNORM_S8_UINT where the device renders to it, else D32_SFLOAT_S8_UINT.
   VkFormat DepthStencilFormat() const { return depthStencilFormat; }
   // Makes devices created from now on take the fallback even where 24-bit

@@ -228,7 +228,8 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
 
   VkPipelineMultisampleStateCreateInfo multisample{};
   multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
-  multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+  multisample.rasterizationSamples =
+      key.samples > 1 ? static_cast<VkSampleCountFlagBits>(key.samples) : VK_SAMPLE_COUNT_1_BIT;
   const VkSampleMask sampleMask = key.blend.sampleMask;
   multisample.pSampleMask = &sampleMask;
   multisample.alphaToCoverageEnable = key.blend.alphaToCoverage;
