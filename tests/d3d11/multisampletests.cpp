@@ -107,6 +107,7 @@ TEST_F(D3D11Test, TexturesAreMadeAtTheCountsThatHaveQualityLevels) {
 struct RefusedTexture {
   const char* name;
   void (*change)(D3D11_TEXTURE2D_DESC&, const D3D11_SUBRESOURCE_DATA*&);
+  bool wineMakesIt;  // WineD3D11ChecksNoMultisampledTextures
 };
 
 std::ostream& operator<<(std::ostream& out, const RefusedTexture& c) {
@@ -117,6 +118,9 @@ class MultisampledTextureRefused : public D3D11Test,
                                    public ::testing::WithParamInterface<RefusedTexture> {};
 
 TEST_P(MultisampledTextureRefused, AsInvalid) {
+  if (GetParam().wineMakesIt && WineD3D11ChecksNoMultisampledTextures()) {
+    GTEST_SKIP() << "Wine's own d3d11 makes multisampled textures of this description";
+  }
   D3D11_TEXTURE2D_DESC desc =
       TargetDesc(DXGI_FORMAT_R8G8B8A8_UNORM, Samples, D3D11_BIND_RENDER_TARGET);
   const D3D11_SUBRESOURCE_DATA* data = nullptr;
@@ -131,26 +135,32 @@ const D3D11_SUBRESOURCE_DATA PixelData = {Pixels.data(), TargetWidth * 4, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, MultisampledTextureRefused,
-    ::testing::Values(
-        RefusedTexture{"two_mips", [](D3D11_TEXTURE2D_DESC& d,
-                                      const D3D11_SUBRESOURCE_DATA*&) { d.MipLevels = 2; }},
-        RefusedTexture{"staging",
-                       [](D3D11_TEXTURE2D_DESC& d, const D3D11_SUBRESOURCE_DATA*&) {
-                         d.Usage = D3D11_USAGE_STAGING;
-                         d.BindFlags = 0;
-                         d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-                       }},
-        RefusedTexture{
-            "initial_data",
-            [](D3D11_TEXTURE2D_DESC&, const D3D11_SUBRESOURCE_DATA*& data) { data = &PixelData; }},
-        RefusedTexture{"quality_beyond_levels",
-                       [](D3D11_TEXTURE2D_DESC& d, const D3D11_SUBRESOURCE_DATA*&) {
-                         d.SampleDesc.Quality = 1000;
-                       }},
-        RefusedTexture{"three_samples",
-                       [](D3D11_TEXTURE2D_DESC& d, const D3D11_SUBRESOURCE_DATA*&) {
-                         d.SampleDesc.Count = 3;
-                       }}),
+    ::testing::Values(RefusedTexture{"two_mips",
+                                     [](D3D11_TEXTURE2D_DESC& d, const D3D11_SUBRESOURCE_DATA*&) {
+                                       d.MipLevels = 2;
+                                     },
+                                     true},
+                      RefusedTexture{"staging",
+                                     [](D3D11_TEXTURE2D_DESC& d, const D3D11_SUBRESOURCE_DATA*&) {
+                                       d.Usage = D3D11_USAGE_STAGING;
+                                       d.BindFlags = 0;
+                                       d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+                                     },
+                                     true},
+                      RefusedTexture{"initial_data",
+                                     [](D3D11_TEXTURE2D_DESC&,
+                                        const D3D11_SUBRESOURCE_DATA*& data) { data = &PixelData; },
+                                     true},
+                      RefusedTexture{"quality_beyond_levels",
+                                     [](D3D11_TEXTURE2D_DESC& d, const D3D11_SUBRESOURCE_DATA*&) {
+                                       d.SampleDesc.Quality = 1000;
+                                     },
+                                     false},
+                      RefusedTexture{"three_samples",
+                                     [](D3D11_TEXTURE2D_DESC& d, const D3D11_SUBRESOURCE_DATA*&) {
+                                       d.SampleDesc.Count = 3;
+                                     },
+                                     false}),
     [](const ::testing::TestParamInfo<RefusedTexture>& info) {
       return std::string(info.param.name);
     });
@@ -179,6 +189,9 @@ TEST_F(D3D11Test, ViewsOfMultisampledTexturesHaveTheMultisampledDimensions) {
   dsv->GetDesc(&dsvDesc);
   EXPECT_EQ(D3D11_DSV_DIMENSION_TEXTURE2DMS, dsvDesc.ViewDimension);
 
+  if (WineD3D11ChecksNoViewSampleCounts()) {
+    GTEST_SKIP() << "Wine's own d3d11 makes views of either sample dimension";
+  }
   rtvDesc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
   EXPECT_EQ(E_INVALIDARG, device->CreateRenderTargetView(color.Get(), &rtvDesc, rtv.Put()));
   dsvDesc.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
@@ -401,6 +414,9 @@ TEST_F(Multisampled, ATypelessTextureResolvesThroughATypedFormat) {
 // A resolve that breaks a rule does nothing: the destination keeps what a
 // clear put there.
 TEST_F(Multisampled, AResolveThatBreaksARuleLeavesTheDestination) {
+  if (WineD3D11ResolvesWhatItIsGiven()) {
+    GTEST_SKIP() << "Wine's own d3d11 resolves what Direct3D drops";
+  }
   ClearMultisampled(Red);
   D3D11_TEXTURE2D_DESC otherSize =
       TargetDesc(DXGI_FORMAT_R8G8B8A8_UNORM, 1, D3D11_BIND_RENDER_TARGET);

@@ -141,3 +141,15 @@ bool DxvkKeepsTheBlendFactorWhenGivenNone() {
 bool DxvkResizesBuffersThatAreHeld() {
   return CurrentD3D11() == D3D11Implementation::Dxvk;
 }
+
+bool WineD3D11ChecksNoMultisampledTextures() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
+bool WineD3D11ChecksNoViewSampleCounts() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
+bool WineD3D11ResolvesWhatItIsGiven() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}

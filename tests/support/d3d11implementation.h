@@ -65,3 +65,17 @@ bool DxvkKeepsTheBlendFactorWhenGivenNone();
 // DXVK resizes a swap chain's buffers while the program still holds one,
 // where DXGI answers DXGI_ERROR_INVALID_CALL.
 bool DxvkResizesBuffersThatAreHeld();
+
+// Wine's own d3d11 makes multisampled textures that Direct3D refuses: of
+// more than one mip level, of staging usage, or with initial data.
+bool WineD3D11ChecksNoMultisampledTextures();
+
+// Wine's own d3d11 makes render-target and depth-stencil views whose
+// dimension is single-sampled on a multisampled texture, or multisampled on
+// a single-sampled one.
+bool WineD3D11ChecksNoViewSampleCounts();
+
+// Wine's own d3d11 carries out a ResolveSubresource that Direct3D drops:
+// through a format the textures do not have, between textures of two
+// sizes, or from a single-sampled source.
+bool WineD3D11ResolvesWhatItIsGiven();
