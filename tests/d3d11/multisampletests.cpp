@@ -326,6 +326,75 @@ INSTANTIATE_TEST_SUITE_P(Offsets, MultisampledEdge,
                                            EdgeCase{7, 0, TRUE}, EdgeCase{0, 2, FALSE},
                                            EdgeCase{4, 1, FALSE}));
 
+// How lines are drawn on a multisampled target, as the rasterizer's two
+// flags choose: aliased lines light whole pixels only; quadrilaterals
+// light some pixels in part, and so do alpha-antialiased lines, whose
+// coverage goes into alpha (blended here as the source's alpha).
+struct LineCase {
+  const char* name;
+  BOOL multisampleEnable;
+  BOOL antialiasedLineEnable;
+  bool partial;
+};
+
+std::ostream& operator<<(std::ostream& out, const LineCase& c) {
+  return out << c.name;
+}
+
+class MultisampledLine : public Multisampled, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(MultisampledLine, IsDrawnByTheAlgorithmTheFlagsChoose) {
+  const LineCase& c = GetParam();
+  D3D11_RASTERIZER_DESC desc = {};
+  rasterizerState->GetDesc(&desc);
+  desc.MultisampleEnable = c.multisampleEnable;
+  desc.AntialiasedLineEnable = c.antialiasedLineEnable;
+  ComRef<ID3D11RasterizerState> state;
+  ASSERT_EQ(S_OK, device->CreateRasterizerState(&desc, state.Put()));
+  context->RSSetState(state.Get());
+  D3D11_BLEND_DESC blendDesc = {};
+  D3D11_RENDER_TARGET_BLEND_DESC& target = blendDesc.RenderTarget[0];
+  target = {TRUE,
+            D3D11_BLEND_SRC_ALPHA,
+            D3D11_BLEND_INV_SRC_ALPHA,
+            D3D11_BLEND_OP_ADD,
+            D3D11_BLEND_ONE,
+            D3D11_BLEND_ZERO,
+            D3D11_BLEND_OP_ADD,
+            D3D11_COLOR_WRITE_ENABLE_ALL};
+  ComRef<ID3D11BlendState> blend;
+  ASSERT_EQ(S_OK, device->CreateBlendState(&blendDesc, blend.Put()));
+  context->OMSetBlendState(blend.Get(), nullptr, D3D11_DEFAULT_SAMPLE_MASK);
+
+  ClearMultisampled(Black);
+  // Shallow, so that it crosses pixels at many heights within them.
+  DrawColorVertices({{-0.9f, -0.3f, 0.5f, White}, {0.9f, 0.4f, 0.5f, White}},
+                    D3D11_PRIMITIVE_TOPOLOGY_LINELIST);
+  Image image = Resolved();
+  ASSERT_FALSE(image.pixels.empty());
+  int whole = 0, part = 0;
+  for (const Rgba8& pixel : image.pixels) {
+    whole += pixel.r >= 250;
+    part += pixel.r > 5 && pixel.r < 250;
+  }
+  if (c.partial) {
+    EXPECT_GT(part, 10) << whole << " whole pixels";
+  } else {
+    EXPECT_EQ(0, part) << whole << " whole pixels";
+    // One pixel a column, give or take the ends.
+    EXPECT_NEAR(whole, 0.9 * TargetWidth, 3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, MultisampledLine,
+                         ::testing::Values(LineCase{"aliased", FALSE, FALSE, false},
+                                           LineCase{"alpha_antialiased", FALSE, TRUE, true},
+                                           LineCase{"quadrilateral", TRUE, FALSE, true},
+                                           LineCase{"quadrilateral_antialiased", TRUE, TRUE, true}),
+                         [](const ::testing::TestParamInfo<LineCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // Depth is tested sample by sample: a far rectangle drawn after a near one
 // that covers half of column 16 shows in that column's other half only.
 TEST_F(Multisampled, DepthIsTestedForEachSample) {

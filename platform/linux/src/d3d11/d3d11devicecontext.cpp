@@ -407,6 +407,12 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
                             &key);
     stencilReference = GpuUsesStencilReference(key.depthStencil);
   }
+  if (changed & (BoundState::Targets | BoundState::Rasterizer)) {
+    const D3D11RasterizerState* raster = state.rasterizerState.Get();
+    PipelineKey::SetLineMode(raster != nullptr && raster->Desc().MultisampleEnable,
+                             raster != nullptr && raster->Desc().AntialiasedLineEnable,
+                             device->Gpu().LineModesSupported(), &key);
+  }
   if (changed & (BoundState::Targets | BoundState::Blend)) {
     blendConstants = GpuUsesBlendConstants(key.blend, key.colorCount);
   }

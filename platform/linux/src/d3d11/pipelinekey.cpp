@@ -181,6 +181,17 @@ const char* SetSamples(const GpuImageView* const* colors, UINT colorCount,
                 : nullptr;
 }
 
+void SetLineMode(BOOL multisampleEnable, BOOL antialiasedLineEnable, bool lineModes,
+                 GpuPipelineKey* key) {
+  VkLineRasterizationModeEXT mode = VK_LINE_RASTERIZATION_MODE_DEFAULT_EXT;
+  if (key->samples > 1 && lineModes) {
+    mode = multisampleEnable       ? VK_LINE_RASTERIZATION_MODE_RECTANGULAR_EXT
+           : antialiasedLineEnable ? VK_LINE_RASTERIZATION_MODE_RECTANGULAR_SMOOTH_EXT
+                                   : VK_LINE_RASTERIZATION_MODE_BRESENHAM_EXT;
+  }
+  key->lineMode = mode;
+}
+
 const char* Build(const Source& source, GpuPipelineKey* key) {
   std::memset(key, 0, sizeof(*key));
   SetPrograms(source.vertexShader, source.fragmentShader, key);

@@ -55,6 +55,13 @@ void SetTargets(UINT colorCount, const VkFormat* colorFormats, VkFormat depthFor
 const char* SetSamples(const GpuImageView* const* colors, UINT colorCount,
                        const GpuImageView* depth, GpuPipelineKey* key);
 
+// The line algorithm on multisampled targets (after SetSamples), as
+// MultisampleEnable and AntialiasedLineEnable choose it: quadrilaterals,
+// aliased or alpha-antialiased lines. Single-sampled targets, and a device
+// without the three (lineModes false), keep Vulkan's default.
+void SetLineMode(BOOL multisampleEnable, BOOL antialiasedLineEnable, bool lineModes,
+                 GpuPipelineKey* key);
+
 // Whether a program input's semantic ("TEXCOORD1") names an element's
 // (TEXCOORD, 1); names compare without regard to case, as in Direct3D.
 bool SemanticMatches(const std::string& semantic, const std::string& elementName,

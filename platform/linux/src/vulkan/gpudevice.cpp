@@ -343,6 +343,26 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
       dynamicRendering.pNext = &borderColors;
     }
   }
+  // Direct3D's three ways to draw lines on multisampled targets.
+  VkPhysicalDeviceLineRasterizationFeaturesEXT lines{};
+  lines.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_LINE_RASTERIZATION_FEATURES_EXT;
+  if (Has(available, VK_EXT_LINE_RASTERIZATION_EXTENSION_NAME)) {
+    VkPhysicalDeviceFeatures2 query{};
+    query.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
+    query.pNext = &lines;
+    vkGetPhysicalDeviceFeatures2(physicalDevice, &query);
+    lineModes = lines.rectangularLines && lines.bresenhamLines && lines.smoothLines;
+    if (lineModes) {
+      lines = VkPhysicalDeviceLineRasterizationFeaturesEXT{};
+      lines.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_LINE_RASTERIZATION_FEATURES_EXT;
+      lines.rectangularLines = VK_TRUE;
+      lines.bresenhamLines = VK_TRUE;
+      lines.smoothLines = VK_TRUE;
+      lines.pNext = dynamicRendering.pNext;
+      dynamicRendering.pNext = &lines;
+      deviceExtensions.push_back(VK_EXT_LINE_RASTERIZATION_EXTENSION_NAME);
+    }
+  }
 
   const float priority = 1.0f;
   VkDeviceQueueCreateInfo queueInfo{};

@@ -85,6 +85,8 @@ public:
   bool MirrorClampSupported() const { return mirrorClamp; }
   bool CubeArraySupported() const { return imageCubeArray; }
   bool OcclusionPreciseSupported() const { return occlusionPrecise; }
+  // VK_EXT_line_rasterization with rectangular, Bresenham and smooth lines.
+  bool LineModesSupported() const { return lineModes; }
   // What the physical device can do, whether enabled or not.
   const VkPhysicalDeviceFeatures& SupportedFeatures() const { return supportedFeatures; }
   // BC1-BC7 images (textureCompressionBC).
@@ -121,6 +123,7 @@ private:
   bool mirrorClamp = false;
   bool imageCubeArray = false;
   bool occlusionPrecise = false;
+  bool lineModes = false;
   VkPhysicalDeviceFeatures supportedFeatures{};
   bool compressedTextures = false;
 };
