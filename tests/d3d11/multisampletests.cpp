@@ -345,6 +345,9 @@ class MultisampledLine : public Multisampled, public ::testing::WithParamInterfa
 
 TEST_P(MultisampledLine, IsDrawnByTheAlgorithmTheFlagsChoose) {
   const LineCase& c = GetParam();
+  if (!c.partial && WineD3D11DrawsNoAliasedLines()) {
+    GTEST_SKIP() << "Wine's own d3d11 draws multisampled lines here";
+  }
   D3D11_RASTERIZER_DESC desc = {};
   rasterizerState->GetDesc(&desc);
   desc.MultisampleEnable = c.multisampleEnable;

@@ -153,3 +153,7 @@ bool WineD3D11ChecksNoViewSampleCounts() {
 bool WineD3D11ResolvesWhatItIsGiven() {
   return CurrentD3D11() == D3D11Implementation::WineD3D11;
 }
+
+bool WineD3D11DrawsNoAliasedLines() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}

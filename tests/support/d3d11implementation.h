@@ -79,3 +79,8 @@ bool WineD3D11ChecksNoViewSampleCounts();
 // through a format the textures do not have, between textures of two
 // sizes, or from a single-sampled source.
 bool WineD3D11ResolvesWhatItIsGiven();
+
+// Wine's own d3d11 draws lines on a multisampled target multisampled even
+// where MultisampleEnable and AntialiasedLineEnable are both FALSE, which
+// Direct3D documents as aliased lines.
+bool WineD3D11DrawsNoAliasedLines();
