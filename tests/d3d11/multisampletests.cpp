@@ -98,7 +98,9 @@ TEST_F(D3D11Test, TexturesAreMadeAtTheCountsThatHaveQualityLevels) {
     desc.SampleDesc.Quality = levels - 1;
     EXPECT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, texture.Put()));
     desc.SampleDesc.Quality = levels;
-    EXPECT_EQ(E_INVALIDARG, device->CreateTexture2D(&desc, nullptr, texture.Put()));
+    if (!DxvkChecksNoSampleQuality()) {
+      EXPECT_EQ(E_INVALIDARG, device->CreateTexture2D(&desc, nullptr, texture.Put()));
+    }
   }
 }
 
@@ -107,7 +109,9 @@ TEST_F(D3D11Test, TexturesAreMadeAtTheCountsThatHaveQualityLevels) {
 struct RefusedTexture {
   const char* name;
   void (*change)(D3D11_TEXTURE2D_DESC&, const D3D11_SUBRESOURCE_DATA*&);
-  bool wineMakesIt;  // WineD3D11ChecksNoMultisampledTextures
+  // Made by the d3d11s of WineD3D11AndDxvkCheckNoMultisampledTextures, or
+  // of DxvkChecksNoSampleQuality.
+  enum { Refused, MadeByWineAndDxvk, MadeByDxvk } quirk;
 };
 
 std::ostream& operator<<(std::ostream& out, const RefusedTexture& c) {
@@ -118,8 +122,10 @@ class MultisampledTextureRefused : public D3D11Test,
                                    public ::testing::WithParamInterface<RefusedTexture> {};
 
 TEST_P(MultisampledTextureRefused, AsInvalid) {
-  if (GetParam().wineMakesIt && WineD3D11ChecksNoMultisampledTextures()) {
-    GTEST_SKIP() << "Wine's own d3d11 makes multisampled textures of this description";
+  if ((GetParam().quirk == RefusedTexture::MadeByWineAndDxvk &&
+       WineD3D11AndDxvkCheckNoMultisampledTextures()) ||
+      (GetParam().quirk == RefusedTexture::MadeByDxvk && DxvkChecksNoSampleQuality())) {
+    GTEST_SKIP() << "this d3d11 makes multisampled textures of this description";
   }
   D3D11_TEXTURE2D_DESC desc =
       TargetDesc(DXGI_FORMAT_R8G8B8A8_UNORM, Samples, D3D11_BIND_RENDER_TARGET);
@@ -139,28 +145,28 @@ INSTANTIATE_TEST_SUITE_P(
                                      [](D3D11_TEXTURE2D_DESC& d, const D3D11_SUBRESOURCE_DATA*&) {
                                        d.MipLevels = 2;
                                      },
-                                     true},
+                                     RefusedTexture::MadeByWineAndDxvk},
                       RefusedTexture{"staging",
                                      [](D3D11_TEXTURE2D_DESC& d, const D3D11_SUBRESOURCE_DATA*&) {
                                        d.Usage = D3D11_USAGE_STAGING;
                                        d.BindFlags = 0;
                                        d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
                                      },
-                                     true},
+                                     RefusedTexture::MadeByWineAndDxvk},
                       RefusedTexture{"initial_data",
                                      [](D3D11_TEXTURE2D_DESC&,
                                         const D3D11_SUBRESOURCE_DATA*& data) { data = &PixelData; },
-                                     true},
+                                     RefusedTexture::MadeByWineAndDxvk},
                       RefusedTexture{"quality_beyond_levels",
                                      [](D3D11_TEXTURE2D_DESC& d, const D3D11_SUBRESOURCE_DATA*&) {
                                        d.SampleDesc.Quality = 1000;
                                      },
-                                     false},
+                                     RefusedTexture::MadeByDxvk},
                       RefusedTexture{"three_samples",
                                      [](D3D11_TEXTURE2D_DESC& d, const D3D11_SUBRESOURCE_DATA*&) {
                                        d.SampleDesc.Count = 3;
                                      },
-                                     false}),
+                                     RefusedTexture::Refused}),
     [](const ::testing::TestParamInfo<RefusedTexture>& info) {
       return std::string(info.param.name);
     });
@@ -189,8 +195,8 @@ TEST_F(D3D11Test, ViewsOfMultisampledTexturesHaveTheMultisampledDimensions) {
   dsv->GetDesc(&dsvDesc);
   EXPECT_EQ(D3D11_DSV_DIMENSION_TEXTURE2DMS, dsvDesc.ViewDimension);
 
-  if (WineD3D11ChecksNoViewSampleCounts()) {
-    GTEST_SKIP() << "Wine's own d3d11 makes views of either sample dimension";
+  if (WineD3D11AndDxvkCheckNoViewSampleCounts()) {
+    GTEST_SKIP() << "this d3d11 makes views of either sample dimension";
   }
   rtvDesc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
   EXPECT_EQ(E_INVALIDARG, device->CreateRenderTargetView(color.Get(), &rtvDesc, rtv.Put()));
@@ -486,8 +492,8 @@ TEST_F(Multisampled, ATypelessTextureResolvesThroughATypedFormat) {
 // A resolve that breaks a rule does nothing: the destination keeps what a
 // clear put there.
 TEST_F(Multisampled, AResolveThatBreaksARuleLeavesTheDestination) {
-  if (WineD3D11ResolvesWhatItIsGiven()) {
-    GTEST_SKIP() << "Wine's own d3d11 resolves what Direct3D drops";
+  if (WineD3D11AndDxvkResolveWhatTheyAreGiven()) {
+    GTEST_SKIP() << "this d3d11 resolves what Direct3D drops";
   }
   ClearMultisampled(Red);
   D3D11_TEXTURE2D_DESC otherSize =

@@ -142,16 +142,23 @@ bool DxvkResizesBuffersThatAreHeld() {
   return CurrentD3D11() == D3D11Implementation::Dxvk;
 }
 
-bool WineD3D11ChecksNoMultisampledTextures() {
-  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+bool WineD3D11AndDxvkCheckNoMultisampledTextures() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11 ||
+         CurrentD3D11() == D3D11Implementation::Dxvk;
 }
 
-bool WineD3D11ChecksNoViewSampleCounts() {
-  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+bool DxvkChecksNoSampleQuality() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
 }
 
-bool WineD3D11ResolvesWhatItIsGiven() {
-  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+bool WineD3D11AndDxvkCheckNoViewSampleCounts() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11 ||
+         CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
+bool WineD3D11AndDxvkResolveWhatTheyAreGiven() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11 ||
+         CurrentD3D11() == D3D11Implementation::Dxvk;
 }
 
 bool WineD3D11DrawsNoAliasedLines() {

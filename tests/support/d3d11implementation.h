@@ -66,19 +66,24 @@ bool DxvkKeepsTheBlendFactorWhenGivenNone();
 // where DXGI answers DXGI_ERROR_INVALID_CALL.
 bool DxvkResizesBuffersThatAreHeld();
 
-// Wine's own d3d11 makes multisampled textures that Direct3D refuses: of
-// more than one mip level, of staging usage, or with initial data.
-bool WineD3D11ChecksNoMultisampledTextures();
+// Wine's own d3d11 and DXVK make multisampled textures that Direct3D
+// refuses: of more than one mip level, of staging usage, or with initial
+// data.
+bool WineD3D11AndDxvkCheckNoMultisampledTextures();
 
-// Wine's own d3d11 makes render-target and depth-stencil views whose
-// dimension is single-sampled on a multisampled texture, or multisampled on
-// a single-sampled one.
-bool WineD3D11ChecksNoViewSampleCounts();
+// DXVK makes multisampled textures of any SampleDesc.Quality, where
+// Direct3D refuses one not below the count's quality levels.
+bool DxvkChecksNoSampleQuality();
 
-// Wine's own d3d11 carries out a ResolveSubresource that Direct3D drops:
-// through a format the textures do not have, between textures of two
-// sizes, or from a single-sampled source.
-bool WineD3D11ResolvesWhatItIsGiven();
+// Wine's own d3d11 and DXVK make render-target and depth-stencil views
+// whose dimension is single-sampled on a multisampled texture, or
+// multisampled on a single-sampled one.
+bool WineD3D11AndDxvkCheckNoViewSampleCounts();
+
+// Wine's own d3d11 and DXVK carry out a ResolveSubresource that Direct3D
+// drops: through a format the textures do not have, between textures of
+// two sizes, or from a single-sampled source.
+bool WineD3D11AndDxvkResolveWhatTheyAreGiven();
 
 // Wine's own d3d11 draws lines on a multisampled target multisampled even
 // where MultisampleEnable and AntialiasedLineEnable are both FALSE, which
