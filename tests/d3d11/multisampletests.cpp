@@ -351,8 +351,8 @@ class MultisampledLine : public Multisampled, public ::testing::WithParamInterfa
 
 TEST_P(MultisampledLine, IsDrawnByTheAlgorithmTheFlagsChoose) {
   const LineCase& c = GetParam();
-  if (!c.partial && WineD3D11DrawsNoAliasedLines()) {
-    GTEST_SKIP() << "Wine's own d3d11 draws multisampled lines here";
+  if (!c.partial && WineD3D11AndDxvkDrawNoAliasedLines()) {
+    GTEST_SKIP() << "this d3d11 draws multisampled lines here";
   }
   D3D11_RASTERIZER_DESC desc = {};
   rasterizerState->GetDesc(&desc);

@@ -142,6 +142,10 @@ bool DxvkResizesBuffersThatAreHeld() {
   return CurrentD3D11() == D3D11Implementation::Dxvk;
 }
 
+bool DxvkSupportsAFormatOfNothing() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
 bool WineD3D11AndDxvkCheckNoMultisampledTextures() {
   return CurrentD3D11() == D3D11Implementation::WineD3D11 ||
          CurrentD3D11() == D3D11Implementation::Dxvk;
@@ -161,6 +165,7 @@ bool WineD3D11AndDxvkResolveWhatTheyAreGiven() {
          CurrentD3D11() == D3D11Implementation::Dxvk;
 }
 
-bool WineD3D11DrawsNoAliasedLines() {
-  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+bool WineD3D11AndDxvkDrawNoAliasedLines() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11 ||
+         CurrentD3D11() == D3D11Implementation::Dxvk;
 }

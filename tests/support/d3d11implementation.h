@@ -66,6 +66,11 @@ bool DxvkKeepsTheBlendFactorWhenGivenNone();
 // where DXGI answers DXGI_ERROR_INVALID_CALL.
 bool DxvkResizesBuffersThatAreHeld();
 
+// DXVK answers CheckFormatSupport for DXGI_FORMAT_UNKNOWN with S_OK and the
+// buffer uses (structured buffers have no format), where Direct3D answers
+// E_FAIL and no support.
+bool DxvkSupportsAFormatOfNothing();
+
 // Wine's own d3d11 and DXVK make multisampled textures that Direct3D
 // refuses: of more than one mip level, of staging usage, or with initial
 // data.
@@ -85,7 +90,7 @@ bool WineD3D11AndDxvkCheckNoViewSampleCounts();
 // two sizes, or from a single-sampled source.
 bool WineD3D11AndDxvkResolveWhatTheyAreGiven();
 
-// Wine's own d3d11 draws lines on a multisampled target multisampled even
-// where MultisampleEnable and AntialiasedLineEnable are both FALSE, which
-// Direct3D documents as aliased lines.
-bool WineD3D11DrawsNoAliasedLines();
+// Wine's own d3d11 and DXVK draw lines on a multisampled target
+// multisampled even where MultisampleEnable and AntialiasedLineEnable are
+// both FALSE, which Direct3D documents as aliased lines.
+bool WineD3D11AndDxvkDrawNoAliasedLines();
