@@ -1053,8 +1053,8 @@ const RefusalCase RefusalCases[] = {
      "done here"},
     {"QualityLevelsWithoutAPlace",
      [](Scene& s) {
-       EXPECT_EQ(E_INVALIDARG, s.device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM,
-                                                                       4, nullptr));
+       EXPECT_EQ(E_INVALIDARG,
+                 s.device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, nullptr));
      },
      "D3D11 ERROR: ID3D11Device::CheckMultisampleQualityLevels: pNumQualityLevels is null"},
     {"MultisampledTargetWithASingleSampledDepthBuffer",
