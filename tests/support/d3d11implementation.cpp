@@ -169,3 +169,7 @@ bool WineD3D11AndDxvkDrawNoAliasedLines() {
   return CurrentD3D11() == D3D11Implementation::WineD3D11 ||
          CurrentD3D11() == D3D11Implementation::Dxvk;
 }
+
+bool WineD3D11IgnoresInvertedScissorRects() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}

@@ -94,3 +94,8 @@ bool WineD3D11AndDxvkResolveWhatTheyAreGiven();
 // multisampled even where MultisampleEnable and AntialiasedLineEnable are
 // both FALSE, which Direct3D documents as aliased lines.
 bool WineD3D11AndDxvkDrawNoAliasedLines();
+
+// Wine's own d3d11 tests no scissor where the rect is inverted (left past
+// right or top past bottom): the draw keeps all of itself, where Direct3D
+// keeps none of it.
+bool WineD3D11IgnoresInvertedScissorRects();
