@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include <SDL_vulkan.h>
-
 #include "common/platformnew.h"
 #include "vulkan/gpucommands.h"
 #include "vulkan/gpucopypass.h"
 #include "vulkan/gpudevice.h"
 #include "vulkan/gpuimage.h"
 #include "vulkan/gpuresult.h"
+#include "windowsurface.h"
 
 VkResult VulkanPresenter::Create(ISwapChainDevice& device, SDL_Window* window,
                                  std::shared_ptr<GpuImage> image, bool srgb,
@@ -24,7 +23,7 @@ VkResult VulkanPresenter::Create(ISwapChainDevice& device, SDL_Window* window,
   if (made == nullptr) {
     return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
-  if (SDL_Vulkan_CreateSurface(window, gpu.Instance(), &made->surface) != SDL_TRUE) {
+  if (WindowSurface::Create(gpu.Instance(), window, &made->surface) != VK_SUCCESS) {
     made->surface = VK_NULL_HANDLE;
     return VK_ERROR_SURFACE_LOST_KHR;
   }
@@ -117,7 +116,7 @@ void VulkanPresenter::DropSwapchain(VkSwapchainKHR keep) {
   if (size.width == 0xFFFFFFFFu) {
     // The surface takes the swapchain's size: the window's drawable size.
     int width = 0, height = 0;
-    SDL_Vulkan_GetDrawableSize(window, &width, &height);
+    WindowSurface::PixelSize(window, &width, &height);
     size.width = static_cast<uint32_t>(std::max(width, 0));
     size.height = static_cast<uint32_t>(std::max(height, 0));
   }

@@ -50,13 +50,10 @@ bool WindowObject::Open() {
   std::string name = Utf8FromWide(title.c_str());
   int width = std::max<LONG>(outer.right - outer.left, 1);
   int height = std::max<LONG>(outer.bottom - outer.top, 1);
-  // The swap chain makes a Vulkan surface for the window; a machine without
-  // Vulkan still gets its window.
-  native = SDL_CreateWindow(name.c_str(), outer.left, outer.top, width, height,
-                            flags | SDL_WINDOW_VULKAN);
-  if (native == nullptr) {
-    native = SDL_CreateWindow(name.c_str(), outer.left, outer.top, width, height, flags);
-  }
+  // No SDL_WINDOW_VULKAN: the swap chain makes the window's Vulkan surface
+  // from its X or Wayland handles, so SDL does not load Vulkan, and the
+  // window opens while the platform's instance is being made.
+  native = SDL_CreateWindow(name.c_str(), outer.left, outer.top, width, height, flags);
   if (native != nullptr) {
     PaintBackground();
   }
