@@ -4,6 +4,7 @@
 //
 //   engine_bench [--quick] [--frame-only] [--windowed] [--validation]
 //                [--profile viewer|plain [--frames N]] [Google Benchmark flags]
+//   engine_bench --write-plain-setup FILE
 //
 // --quick runs a tenth of the frames and rebuilds; --frame-only measures the
 // frame cost alone; --windowed counts the allocations of the viewer's loop
@@ -13,7 +14,9 @@
 // --profile runs N frames (10000) of one program alone after the set-up,
 // for a profiler to see (callgrind's --toggle-collect=GraphicsClass::Frame()
 // or PlainVulkan::Frame(), perf), and prints their CPU time, user and kernel;
-// with --windowed, the viewer's in a window.
+// with --windowed, the viewer's in a window. --write-plain-setup writes what
+// the plain program draws (the SPIR-V, the viewer's vertices, indices and
+// constants) to FILE, for the start-up benchmark's plain program.
 
 #include <benchmark/benchmark.h>
 #include <d3dx11async.h>
@@ -52,6 +55,7 @@ struct Options {
   bool validation = false;
   std::string profile;  // "viewer" or "plain": that program's frames alone
   long profileFrames = 10000;
+  std::string plainSetupFile;  // --write-plain-setup
 };
 
 // Google Benchmark's medians, by benchmark name.
@@ -263,6 +267,8 @@ int main(int argc, char** argv) {
       if (options.profile != "viewer" && options.profile != "plain") {
         return Fail("--profile takes viewer or plain");
       }
+    } else if (std::strcmp(argv[i], "--write-plain-setup") == 0 && i + 1 < argc) {
+      options.plainSetupFile = argv[++i];
     } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
       options.profileFrames = std::atol(argv[++i]);
     } else {
@@ -272,6 +278,10 @@ int main(int argc, char** argv) {
   if (!options.validation) {
     // Before any Vulkan call: the loader reads it when it builds an instance.
     setenv("VK_LOADER_LAYERS_DISABLE", "VK_LAYER_KHRONOS_validation", 1);
+  }
+  // A file named relative to where the program was started.
+  if (!options.plainSetupFile.empty()) {
+    options.plainSetupFile = std::filesystem::absolute(options.plainSetupFile).string();
   }
   // The viewer compiles its shader sources from the working directory; the
   // build copies them beside the executable.
@@ -308,6 +318,11 @@ int main(int argc, char** argv) {
   setup.uniforms = inputs.vertexConstants;
   const float sky[4] = {0.0f, 0.0f, 0.5f, 1.0f};
   std::memcpy(setup.clearColor, sky, sizeof(sky));
+  if (!options.plainSetupFile.empty()) {
+    return PlainVulkan::Save(setup, options.plainSetupFile)
+               ? 0
+               : Fail("could not write " + options.plainSetupFile);
+  }
   auto* plain = new PlainVulkan;
   if (!plain->Create(setup, &error)) return Fail("plain Vulkan: " + error);
 

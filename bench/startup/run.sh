@@ -33,9 +33,15 @@ log=$root/build/linux/bench/startup.log
 : >"$log"
 status=0
 
-echo "--- start-up: native against Wine ---"
+echo "--- start-up: native against Wine and against plain SDL + Vulkan ---"
+# The plain program's SPIR-V and data, made ahead from the viewer's own
+# (headless, whatever DISPLAY says).
+setup=$bench/plain.setup
+env -u DISPLAY "$root/build/linux/bin/engine_bench" --write-plain-setup "$setup" >/dev/null ||
+  fail "could not write the plain program's setup"
 # Output to a file, never a pipe: Wine's services would inherit it.
-"$bench/firstframetimer" "$starts" "$root/build/linux/bin/engine" "$exe" >"$log" 2>&1 || status=1
+"$bench/firstframetimer" "$starts" "$root/build/linux/bin/engine" "$exe" \
+  "$bench/plainstartup" "$setup" >"$log" 2>&1 || status=1
 cat "$log"
 native=$(sed -n 's/^start-up: native \([0-9.]*\) ms.*/\1/p' "$log")
 

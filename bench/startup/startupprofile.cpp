@@ -38,6 +38,7 @@
 #include <platformtest/displayseam.h>
 #include <platformtest/faultseam.h>
 #include <platformtest/traceseam.h>
+#include <platformtest/validationseam.h>
 #include <platformtest/windowseam.h>
 
 #include "calltimeline.h"
@@ -99,10 +100,10 @@ bool TimeLaterCreation(double* discoveryMs, double* deviceMs) {
 // One start, in this process; prints "part<TAB>milliseconds" lines.
 int ProfileOneStart(long long launchedNs) {
   const long long mainNs = NowNs();
-  // As the viewer's main does.
+  // As the viewer's main does: the compiler program and the Vulkan instance
+  // get ready while the window opens.
   platformtest::StartCompilerAhead();
-  uint32_t extensions = 0;
-  vkEnumerateInstanceExtensionProperties(nullptr, &extensions, nullptr);
+  platformtest::StartVulkanAhead();
   const long long driversNs = NowNs();
   // The failed map's trace and its box go to the seams, not the screen.
   platformtest::CaptureMessageBoxes();
