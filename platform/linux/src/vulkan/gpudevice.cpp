@@ -142,7 +142,8 @@ VkResult GpuDevice::SharedInstance(bool validation, VkInstance* result, bool* va
     layerInstalled = HasLayer(ValidationLayer);
     layerChecked = true;
   }
-  Made& wanted = made[validation && layerInstalled ? 1 : 0];
+  validation = validation && layerInstalled;
+  Made& wanted = made[validation ? 1 : 0];
   if (wanted.result == VK_NOT_READY) {
     wanted.result = MakeInstance(validation, &wanted.instance, &wanted.validated);
   }
@@ -212,13 +213,11 @@ VkResult GpuDevice::Adapters(std::vector<GpuAdapterInfo>* adapters) {
 
 VkResult GpuDevice::MakeInstance(bool validation, VkInstance* instance, bool* validated) {
   *validated = false;
-  uint32_t instanceVersion = VK_API_VERSION_1_0;
-  vkEnumerateInstanceVersion(&instanceVersion);
-  if (instanceVersion < VK_API_VERSION_1_1) {
-    return VK_ERROR_INCOMPATIBLE_DRIVER;
-  }
-
-  validation = validation && HasLayer(ValidationLayer);
+  // Each call before the instance has the loader read its manifests and
+  // load the implicit layers again (about 10 ms each here): the layer was
+  // looked for once by the caller, and the version is not asked. A 1.0
+  // loader refuses a 1.3 application with VK_ERROR_INCOMPATIBLE_DRIVER;
+  // later ones take it whatever they are.
   std::vector<const char*> layers;
   std::vector<const char*> extensions;
   const std::vector<VkExtensionProperties> available = InstanceExtensions();
@@ -238,8 +237,7 @@ VkResult GpuDevice::MakeInstance(bool validation, VkInstance* instance, bool* va
   application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
   application.pApplicationName = "Engine";
   application.pEngineName = "Engine";
-  application.apiVersion =
-      instanceVersion < VK_API_VERSION_1_3 ? instanceVersion : VK_API_VERSION_1_3;
+  application.apiVersion = VK_API_VERSION_1_3;
 
   VkDebugUtilsMessengerCreateInfoEXT messengerInfo{};
   messengerInfo.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
