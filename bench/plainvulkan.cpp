@@ -73,7 +73,8 @@ PlainVulkan::~PlainVulkan() {
   if (device != VK_NULL_HANDLE) {
     vkDeviceWaitIdle(device);
     for (VkImageView view : swapViews) vkDestroyImageView(device, view, nullptr);
-    vkDestroySwapchainKHR(device, swapchain, nullptr);
+    // Without the extension, a device has no such function.
+    if (swapchain != VK_NULL_HANDLE) vkDestroySwapchainKHR(device, swapchain, nullptr);
     vkDestroySemaphore(device, acquired, nullptr);
     vkDestroySemaphore(device, drawn, nullptr);
     vkDestroyFence(device, fence, nullptr);

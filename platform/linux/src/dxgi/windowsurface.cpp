@@ -43,6 +43,6 @@ VkResult WindowSurface::Create(VkInstance instance, SDL_Window* window, VkSurfac
   return VK_ERROR_SURFACE_LOST_KHR;
 }
 
-void WindowSurface::PixelSize(SDL_Window* window, int* width, int* height) {
+[[gnu::hot]] void WindowSurface::PixelSize(SDL_Window* window, int* width, int* height) {
   SDL_GetWindowSizeInPixels(window, width, height);
 }
