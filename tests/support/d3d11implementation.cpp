@@ -141,3 +141,11 @@ bool DxvkKeepsTheBlendFactorWhenGivenNone() {
 bool DxvkResizesBuffersThatAreHeld() {
   return CurrentD3D11() == D3D11Implementation::Dxvk;
 }
+
+bool DxvkSupportsAFormatOfNothing() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
+bool WineD3D11IgnoresInvertedScissorRects() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
