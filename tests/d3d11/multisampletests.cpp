@@ -107,6 +107,9 @@ TEST_F(D3D11Test, TexturesAreMadeAtTheCountsThatHaveQualityLevels) {
 // A format that has 4x levels says so in its format support, and one that
 // resolves says that too.
 TEST_F(D3D11Test, FormatSupportNamesMultisampledTargetsAndResolves) {
+  if (WineD3D11ReportsNoMultisampleSupport()) {
+    GTEST_SKIP() << "Wine's own d3d11 reports no multisample support";
+  }
   for (DXGI_FORMAT format : {DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_B8G8R8A8_UNORM}) {
     SCOPED_TRACE(testing::Message() << "format " << format);
     UINT support = 0;
@@ -581,6 +584,9 @@ TEST_F(Multisampled, SlicesOfAMultisampledArrayResolveOneByOne) {
   desc.SampleDesc.Count = 1;
   ComRef<ID3D11Texture2D> single;
   ASSERT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, single.Put()));
+  if (WineD3D11ResolvesOneSliceOfAnArray()) {
+    GTEST_SKIP() << "Wine's own d3d11 resolves one slice of an array whatever is named";
+  }
   // Crossed: slice 1 into slice 0 and slice 0 into slice 1.
   context->ResolveSubresource(single.Get(), 0, array.Get(), 1, DXGI_FORMAT_R8G8B8A8_UNORM);
   context->ResolveSubresource(single.Get(), 1, array.Get(), 0, DXGI_FORMAT_R8G8B8A8_UNORM);
