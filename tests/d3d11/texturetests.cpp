@@ -271,6 +271,13 @@ const RefusedTexture RefusedTextures[] = {
      DxvkMakesTexturesOfInvalidShapes},
     {"GeneratedMipsNotDrawnInto",
      [](D3D11_TEXTURE2D_DESC& d) { d.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS; }, nullptr},
+    {"GeneratedMipsOfAnIntegerFormat",
+     [](D3D11_TEXTURE2D_DESC& d) {
+       d.Format = DXGI_FORMAT_R8G8B8A8_UINT;
+       d.BindFlags |= D3D11_BIND_RENDER_TARGET;
+       d.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS;
+     },
+     nullptr},
     {"BlockCompressedRenderTarget",
      [](D3D11_TEXTURE2D_DESC& d) {
        d.Format = DXGI_FORMAT_BC1_UNORM;

@@ -47,6 +47,10 @@ public:
   // converted to its format as needed (a back buffer into a swap-chain
   // image).
   void BlitTo(VkCommandBuffer commands, GpuImage& target, VkFilter filter = VK_FILTER_NEAREST);
+  // Records the mips of range after its first, each filtered linearly from
+  // the one before it (one blit a mip, for all of range's layers). The
+  // image ends in TRANSFER_DST_OPTIMAL, where the next use moves it from.
+  void GenerateMips(VkCommandBuffer commands, const VkImageSubresourceRange& range);
 
 private:
   GpuImage(const GpuDevice& device, const GpuImageDesc& desc) : device(device), desc(desc) {}
