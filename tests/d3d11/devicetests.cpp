@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "d3d11fixture.h"
+#include "d3d11implementation.h"
 
 namespace {
 
@@ -106,8 +107,12 @@ TEST_P(FormatSupport, SaysWhatAFormatIsFor) {
   const FormatCase& c = GetParam();
   UINT support = 0;
   ASSERT_TRUE(Succeeded(device->CheckFormatSupport(c.format, &support)));
+  UINT hasNot = c.hasNot;
+  if (DxvkGeneratesMipsOfIntegerFormats()) {
+    hasNot &= ~UINT(D3D11_FORMAT_SUPPORT_MIP_AUTOGEN);
+  }
   EXPECT_EQ(c.has, support & c.has) << std::hex << "support 0x" << support;
-  EXPECT_EQ(0u, support & c.hasNot) << std::hex << "support 0x" << support;
+  EXPECT_EQ(0u, support & hasNot) << std::hex << "support 0x" << support;
   // The same through CheckFeatureSupport.
   D3D11_FEATURE_DATA_FORMAT_SUPPORT data = {c.format, 0};
   ASSERT_TRUE(
@@ -150,6 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
 // (Wine 8 writes through a null pFormatSupport: that case is the
 // platform's own.)
 TEST_F(D3D11Test, FormatSupportRefusesAFormatOfNothing) {
+  if (DxvkAnswersFormatSupportForNoFormat()) {
+    GTEST_SKIP() << "DXVK answers CheckFormatSupport for DXGI_FORMAT_UNKNOWN";
+  }
   UINT support = 0xdead;
   EXPECT_EQ(E_FAIL, device->CheckFormatSupport(DXGI_FORMAT_UNKNOWN, &support));
   EXPECT_EQ(0u, support);

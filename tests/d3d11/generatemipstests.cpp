@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "d3d11implementation.h"
 #include "texturefixture.h"
 #include "texturecontents.h"
 
@@ -129,7 +130,11 @@ TEST_P(MipGeneration, FiltersTheViewsMipsFromItsFirstAndLeavesTheRest) {
   ASSERT_TRUE(Succeeded(device->CreateShaderResourceView(texture.Get(), &c.view, view.Put())));
   context->GenerateMips(view.Get());
 
-  for (UINT slice = c.firstSlice; slice < c.firstSlice + c.slices; ++slice) {
+  const bool generated = !(c.cube && WineD3D11GeneratesNoMipsThroughACubeView());
+  const bool everySlice = WineD3D11GeneratesMipsOfEverySlice();
+  const UINT firstSlice = everySlice ? 0 : c.firstSlice;
+  const UINT endSlice = everySlice ? desc.ArraySize : c.firstSlice + c.slices;
+  for (UINT slice = firstSlice; generated && slice < endSlice; ++slice) {
     for (UINT mip = c.firstMip + 1; mip < c.firstMip + c.mips; ++mip) {
       const UINT above = D3D11CalcSubresource(mip - 1, slice, MipCount);
       expected[D3D11CalcSubresource(mip, slice, MipCount)] =

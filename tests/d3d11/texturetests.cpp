@@ -277,7 +277,9 @@ const RefusedTexture RefusedTextures[] = {
        d.BindFlags |= D3D11_BIND_RENDER_TARGET;
        d.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS;
      },
-     nullptr},
+     [] {
+       return WineD3D11MakesGeneratedMipsOfIntegerFormats() || DxvkGeneratesMipsOfIntegerFormats();
+     }},
     {"BlockCompressedRenderTarget",
      [](D3D11_TEXTURE2D_DESC& d) {
        d.Format = DXGI_FORMAT_BC1_UNORM;
