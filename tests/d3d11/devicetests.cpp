@@ -155,9 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
 // (Wine 8 writes through a null pFormatSupport: that case is the
 // platform's own.)
 TEST_F(D3D11Test, FormatSupportRefusesAFormatOfNothing) {
-  if (DxvkAnswersFormatSupportForNoFormat()) {
-    GTEST_SKIP() << "DXVK answers CheckFormatSupport for DXGI_FORMAT_UNKNOWN";
-  }
   UINT support = 0xdead;
   EXPECT_EQ(E_FAIL, device->CheckFormatSupport(DXGI_FORMAT_UNKNOWN, &support));
   EXPECT_EQ(0u, support);

@@ -81,7 +81,3 @@ bool WineD3D11GeneratesNoMipsThroughACubeView();
 // Wine's own d3d11 generates the view's mips of every array slice of the
 // texture, where Direct3D keeps to the view's slices.
 bool WineD3D11GeneratesMipsOfEverySlice();
-
-// DXVK answers CheckFormatSupport for DXGI_FORMAT_UNKNOWN with S_OK and some
-// support, where Direct3D answers E_FAIL.
-bool DxvkAnswersFormatSupportForNoFormat();
