@@ -157,3 +157,7 @@ bool WineD3D11GeneratesNoMipsThroughACubeView() {
 bool WineD3D11GeneratesMipsOfEverySlice() {
   return CurrentD3D11() == D3D11Implementation::WineD3D11;
 }
+
+bool DxvkSupportsAFormatOfNothing() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}

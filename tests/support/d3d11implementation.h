@@ -81,3 +81,8 @@ bool WineD3D11GeneratesNoMipsThroughACubeView();
 // Wine's own d3d11 generates the view's mips of every array slice of the
 // texture, where Direct3D keeps to the view's slices.
 bool WineD3D11GeneratesMipsOfEverySlice();
+
+// DXVK answers CheckFormatSupport for DXGI_FORMAT_UNKNOWN with S_OK and the
+// buffer uses (structured buffers have no format), where Direct3D answers
+// E_FAIL and no support.
+bool DxvkSupportsAFormatOfNothing();
