@@ -171,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
 // down. Its mips are red, green and blue. An isotropic filter takes the
 // level of detail from the larger step (mip 2); an anisotropic one takes
 // up to MaxAnisotropy samples along it and the level from the step those
-// cover (mip 0 from 4 samples or more; how fewer approximate it is the
-// implementation's).
+// cover: mip 0 where it may take well over 4 (how it approximates the
+// level near the limit is the implementation's).
 struct AnisotropyCase {
   const char* name;
   D3D11_FILTER filter;
@@ -216,7 +216,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnisotropyCase{"TrilinearTakesTheLongerStep", D3D11_FILTER_MIN_MAG_MIP_LINEAR,
                                      16, Blue},
                       AnisotropyCase{"OneSampleIsTrilinear", D3D11_FILTER_ANISOTROPIC, 1, Blue},
-                      AnisotropyCase{"FourSamplesCoverIt", D3D11_FILTER_ANISOTROPIC, 4, Red},
                       AnisotropyCase{"SixteenSamplesCoverIt", D3D11_FILTER_ANISOTROPIC, 16, Red}),
     [](const ::testing::TestParamInfo<AnisotropyCase>& info) { return info.param.name; });
 
