@@ -161,3 +161,7 @@ bool WineD3D11GeneratesMipsOfEverySlice() {
 bool DxvkSupportsAFormatOfNothing() {
   return CurrentD3D11() == D3D11Implementation::Dxvk;
 }
+
+bool WineD3D11IgnoresInvertedScissorRects() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
