@@ -593,14 +593,19 @@ TEST_P(UnimplementedTest, AnswersWithoutHandingOutAnObject) {
   EXPECT_EQ(0u, scene.Release());
 }
 
-// A texture description like the scene's target, changed by change.
-HRESULT CreateTextureLikeTheTarget(Scene& s, IUnknown** made,
-                                   void (*change)(D3D11_TEXTURE2D_DESC&)) {
+// A texture of a description like the scene's target's, changed by change.
+HRESULT CreateTextureLikeTheTarget(Scene& s, void (*change)(D3D11_TEXTURE2D_DESC&),
+                                   ID3D11Texture2D** texture) {
   D3D11_TEXTURE2D_DESC desc = {};
   s.target->GetDesc(&desc);
   change(desc);
+  return s.device->CreateTexture2D(&desc, nullptr, texture);
+}
+
+HRESULT CreateTextureLikeTheTarget(Scene& s, void (*change)(D3D11_TEXTURE2D_DESC&),
+                                   IUnknown** made) {
   ID3D11Texture2D* texture = nullptr;
-  const HRESULT hr = s.device->CreateTexture2D(&desc, nullptr, &texture);
+  const HRESULT hr = CreateTextureLikeTheTarget(s, change, &texture);
   *made = texture;
   return hr;
 }
@@ -613,26 +618,46 @@ const UnimplementedCase UnimplementedCases[] = {
        *made = deferred;
        return hr;
      }},
-    {"MultisampleQualityLevels", E_NOTIMPL,
-     [](Scene& s, IUnknown**) {
-       UINT support = 0;
-       return s.device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &support);
-     }},
     {"ExceptionMode", E_NOTIMPL,
      [](Scene& s, IUnknown**) { return s.device->SetExceptionMode(0); }},
-    {"MultisampledTexture", E_NOTIMPL,
+    {"CentredMultisamplePattern", E_NOTIMPL,
      [](Scene& s, IUnknown** made) {
-       return CreateTextureLikeTheTarget(s, made,
-                                         [](D3D11_TEXTURE2D_DESC& d) { d.SampleDesc.Count = 4; });
+       return CreateTextureLikeTheTarget(
+           s,
+           [](D3D11_TEXTURE2D_DESC& d) {
+             d.SampleDesc = {4, D3D11_CENTER_MULTISAMPLE_PATTERN};
+           },
+           made);
+     }},
+    // Shaders do not read multisampled textures here.
+    {"ViewOfAMultisampledTextureForShaders", E_NOTIMPL,
+     [](Scene& s, IUnknown** made) {
+       ID3D11Texture2D* texture = nullptr;
+       EXPECT_EQ(S_OK, CreateTextureLikeTheTarget(
+                           s,
+                           [](D3D11_TEXTURE2D_DESC& d) {
+                             d.SampleDesc.Count = 4;
+                             d.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+                           },
+                           &texture));
+       if (texture == nullptr) return E_FAIL;
+       ID3D11ShaderResourceView* view = nullptr;
+       const HRESULT hr = s.device->CreateShaderResourceView(texture, nullptr, &view);
+       *made = view;
+       texture->Release();
+       return hr;
      }},
     {"DynamicTextureOfTwoMips", E_NOTIMPL,
      [](Scene& s, IUnknown** made) {
-       return CreateTextureLikeTheTarget(s, made, [](D3D11_TEXTURE2D_DESC& d) {
-         d.Usage = D3D11_USAGE_DYNAMIC;
-         d.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-         d.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-         d.MipLevels = 2;
-       });
+       return CreateTextureLikeTheTarget(
+           s,
+           [](D3D11_TEXTURE2D_DESC& d) {
+             d.Usage = D3D11_USAGE_DYNAMIC;
+             d.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+             d.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+             d.MipLevels = 2;
+           },
+           made);
      }},
     {"ReadOnlyDepthView", E_NOTIMPL,
      [](Scene& s, IUnknown** made) {
@@ -1105,6 +1130,45 @@ const RefusalCase RefusalCases[] = {
      },
      "D3D11 ERROR: D3D11CreateDevice: the reference, null and software driver types are not "
      "done here"},
+    {"QualityLevelsWithoutAPlace",
+     [](Scene& s) {
+       EXPECT_EQ(E_INVALIDARG,
+                 s.device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, nullptr));
+     },
+     "D3D11 ERROR: ID3D11Device::CheckMultisampleQualityLevels: pNumQualityLevels is null"},
+    {"MultisampledTargetWithASingleSampledDepthBuffer",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = {};
+       s.target->GetDesc(&desc);
+       desc.SampleDesc.Count = 4;
+       ID3D11Texture2D* texture = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
+       ID3D11RenderTargetView* view = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateRenderTargetView(texture, nullptr, &view));
+       s.context->OMSetRenderTargets(1, &view, s.depthView);
+       s.context->DrawIndexed(3, 0, 0);
+       s.context->OMSetRenderTargets(1, &s.targetView, s.depthView);
+       Drop(view);
+       Drop(texture);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::DrawIndexed: the bound render targets and depth-stencil "
+     "view differ in sample count; the draw is dropped"},
+    {"ResolveThroughAnotherMemberOfTheFamily",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = {};
+       s.target->GetDesc(&desc);
+       desc.Format = DXGI_FORMAT_R8G8B8A8_TYPELESS;
+       ID3D11Texture2D* resolved = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &resolved));
+       desc.SampleDesc.Count = 4;
+       ID3D11Texture2D* texture = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
+       s.context->ResolveSubresource(resolved, 0, texture, 0, DXGI_FORMAT_R8G8B8A8_SNORM);
+       Drop(texture);
+       Drop(resolved);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::ResolveSubresource: resolving through a format other "
+     "than the one a typeless texture is stored in is not done here"},
     {"FormatSupportWithoutAPlace",
      [](Scene& s) {
        EXPECT_EQ(E_INVALIDARG, s.device->CheckFormatSupport(DXGI_FORMAT_R8G8B8A8_UNORM, nullptr));
