@@ -13,6 +13,7 @@ public:
     bool nonSolidFill = false;
     bool depthClamp = false;
     bool depthBiasClamp = false;
+    bool bresenhamLines = false;
   };
 
   // Direct3D's state where none is bound.

@@ -47,10 +47,12 @@ const char* SetVertexInput(const std::vector<SpirvModule::Variable>& programInpu
                            const UINT* strides, GpuPipelineKey* key) {
   std::memset(key->attributes, 0, sizeof(key->attributes));
   std::memset(key->bindings, 0, sizeof(key->bindings));
+  std::memset(key->divisors, 0, sizeof(key->divisors));
   key->attributeCount = 0;
   key->bindingCount = 0;
   bool slotUsed[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
   bool slotPerInstance[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
+  UINT slotStepRate[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
   for (const SpirvModule::Variable& input : programInputs) {
     if (input.location == ~0u) {
       continue;  // system values such as SV_VertexID
@@ -79,9 +81,11 @@ const char* SetVertexInput(const std::vector<SpirvModule::Variable>& programInpu
     attribute.offset = element->offset;
     slotUsed[element->slot] = true;
     slotPerInstance[element->slot] = element->perInstance;
+    slotStepRate[element->slot] = element->stepRate;
   }
   for (UINT slot = 0; slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++slot) {
     if (slotUsed[slot]) {
+      key->divisors[key->bindingCount] = slotPerInstance[slot] ? slotStepRate[slot] : 1;
       VkVertexInputBindingDescription& binding = key->bindings[key->bindingCount++];
       binding.binding = slot;
       binding.stride = strides[slot];

@@ -340,7 +340,43 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
         borderColors.customBorderColors && borderColors.customBorderColorWithoutFormat;
     if (customBorderColor) {
       deviceExtensions.push_back(VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME);
+      borderColors.pNext = dynamicRendering.pNext;
       dynamicRendering.pNext = &borderColors;
+    }
+  }
+  VkPhysicalDeviceVertexAttributeDivisorFeaturesEXT divisor{};
+  divisor.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VERTEX_ATTRIBUTE_DIVISOR_FEATURES_EXT;
+  if (Has(available, VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME)) {
+    VkPhysicalDeviceFeatures2 query{};
+    query.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
+    query.pNext = &divisor;
+    vkGetPhysicalDeviceFeatures2(physicalDevice, &query);
+    instanceDivisor = divisor.vertexAttributeInstanceRateDivisor &&
+                      divisor.vertexAttributeInstanceRateZeroDivisor;
+    if (instanceDivisor) {
+      deviceExtensions.push_back(VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME);
+      divisor.pNext = dynamicRendering.pNext;
+      dynamicRendering.pNext = &divisor;
+    }
+  }
+  // Direct3D's lines follow the diamond-exit rule, which Vulkan's default
+  // lines need not.
+  VkPhysicalDeviceLineRasterizationFeaturesEXT lines{};
+  lines.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_LINE_RASTERIZATION_FEATURES_EXT;
+  if (Has(available, VK_EXT_LINE_RASTERIZATION_EXTENSION_NAME)) {
+    VkPhysicalDeviceFeatures2 query{};
+    query.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
+    query.pNext = &lines;
+    vkGetPhysicalDeviceFeatures2(physicalDevice, &query);
+    bresenhamLines = lines.bresenhamLines == VK_TRUE;
+    if (bresenhamLines) {
+      // Only what is used is enabled.
+      lines = VkPhysicalDeviceLineRasterizationFeaturesEXT{};
+      lines.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_LINE_RASTERIZATION_FEATURES_EXT;
+      lines.bresenhamLines = VK_TRUE;
+      deviceExtensions.push_back(VK_EXT_LINE_RASTERIZATION_EXTENSION_NAME);
+      lines.pNext = dynamicRendering.pNext;
+      dynamicRendering.pNext = &lines;
     }
   }
 

@@ -85,6 +85,11 @@ public:
   const VkPhysicalDeviceFeatures& SupportedFeatures() const { return supportedFeatures; }
   // BC1-BC7 images (textureCompressionBC).
   bool CompressedTexturesSupported() const { return compressedTextures; }
+  // VK_EXT_vertex_attribute_divisor, divisor 0 included: per-instance data
+  // that steps every n instances, or never.
+  bool InstanceDivisorSupported() const { return instanceDivisor; }
+  // VK_EXT_line_rasterization's Bresenham lines: the diamond-exit rule.
+  bool BresenhamLinesSupported() const { return bresenhamLines; }
 
   PFN_vkCmdPushDescriptorSetKHR CmdPushDescriptorSet = nullptr;
   PFN_vkCmdPushDescriptorSetWithTemplateKHR CmdPushDescriptorSetWithTemplate = nullptr;
@@ -119,4 +124,6 @@ private:
   bool occlusionPrecise = false;
   VkPhysicalDeviceFeatures supportedFeatures{};
   bool compressedTextures = false;
+  bool instanceDivisor = false;
+  bool bresenhamLines = false;
 };

@@ -196,6 +196,19 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   vertexInput.pVertexBindingDescriptions = key.bindings;
   vertexInput.vertexAttributeDescriptionCount = key.attributeCount;
   vertexInput.pVertexAttributeDescriptions = key.attributes;
+  VkVertexInputBindingDivisorDescriptionEXT divisors[GpuMaxVertexAttributes];
+  VkPipelineVertexInputDivisorStateCreateInfoEXT divisorState{};
+  divisorState.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_DIVISOR_STATE_CREATE_INFO_EXT;
+  divisorState.pVertexBindingDivisors = divisors;
+  for (std::uint32_t i = 0; i < key.bindingCount; ++i) {
+    if (key.bindings[i].inputRate == VK_VERTEX_INPUT_RATE_INSTANCE && key.divisors[i] != 1) {
+      divisors[divisorState.vertexBindingDivisorCount++] = {key.bindings[i].binding,
+                                                            key.divisors[i]};
+    }
+  }
+  if (divisorState.vertexBindingDivisorCount > 0) {
+    vertexInput.pNext = &divisorState;
+  }
 
   VkPipelineInputAssemblyStateCreateInfo assembly{};
   assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
@@ -224,6 +237,12 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   raster.depthBiasClamp = key.raster.depthBiasClamp;
   raster.depthBiasSlopeFactor = key.raster.depthBiasSlope;
   raster.lineWidth = 1.0f;
+  VkPipelineRasterizationLineStateCreateInfoEXT lines{};
+  lines.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_LINE_STATE_CREATE_INFO_EXT;
+  lines.lineRasterizationMode = key.raster.lineMode;
+  if (key.raster.lineMode != VK_LINE_RASTERIZATION_MODE_DEFAULT_EXT) {
+    raster.pNext = &lines;
+  }
 
   VkPipelineMultisampleStateCreateInfo multisample{};
   multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;

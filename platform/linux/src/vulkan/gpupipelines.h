@@ -51,6 +51,8 @@ struct GpuRasterState {
   // A pipeline that tests the scissor takes it as dynamic state; one that
   // does not has a scissor that passes everything.
   VkBool32 scissorTest;
+  // VK_LINE_RASTERIZATION_MODE_DEFAULT_EXT where the device has no choice.
+  VkLineRasterizationModeEXT lineMode;
 };
 
 // The depth and stencil tests' part, as a depth-stencil state object
@@ -87,6 +89,8 @@ struct GpuPipelineKey {
   VkVertexInputAttributeDescription attributes[GpuMaxVertexAttributes];
   std::uint32_t bindingCount;
   VkVertexInputBindingDescription bindings[GpuMaxVertexAttributes];
+  // Each binding's instance divisor: 1 steps every instance, as without one.
+  std::uint32_t divisors[GpuMaxVertexAttributes];
   VkPrimitiveTopology topology;
   VkBool32 primitiveRestart;
   GpuRasterState raster;
@@ -97,16 +101,17 @@ struct GpuPipelineKey {
   VkFormat depthFormat;
   VkFormat stencilFormat;
   VkViewport viewport;
+  std::uint32_t zero;  // padding made explicit, so that no byte is left undefined
 };
-static_assert(sizeof(GpuRasterState) == 9 * 4 && sizeof(GpuDepthStencilState) == 4 * 4 + 2 * 28 &&
+static_assert(sizeof(GpuRasterState) == 10 * 4 && sizeof(GpuDepthStencilState) == 4 * 4 + 2 * 28 &&
                   sizeof(GpuBlendState) == 32 * GpuMaxColorTargets + 8,
               "the key's parts have no padding");
 static_assert(sizeof(GpuPipelineKey) % 8 == 0 &&
                   sizeof(GpuPipelineKey) ==
-                      16 + 4 + 16 * GpuMaxVertexAttributes + 4 + 12 * GpuMaxVertexAttributes + 8 +
+                      16 + 4 + 16 * GpuMaxVertexAttributes + 4 + 16 * GpuMaxVertexAttributes + 8 +
                           sizeof(GpuRasterState) + sizeof(GpuDepthStencilState) +
                           sizeof(GpuBlendState) + 4 + 4 * GpuMaxColorTargets + 8 +
-                          sizeof(VkViewport),
+                          sizeof(VkViewport) + 4,
               "the key has no padding, so its bytes compare");
 
 // Whether a pipeline of this depth-stencil state reads the stencil
