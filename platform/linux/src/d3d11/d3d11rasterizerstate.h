@@ -14,6 +14,7 @@ public:
     bool depthClamp = false;
     bool depthBiasClamp = false;
     bool bresenhamLines = false;
+    float depthBiasUnit = 1.0f;  // see GpuDevice::DepthBiasUnit
   };
 
   // Direct3D's state where none is bound.

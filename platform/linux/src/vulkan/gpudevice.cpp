@@ -284,6 +284,19 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   if (physicalDevice == VK_NULL_HANDLE) {
     return VK_ERROR_INCOMPATIBLE_DRIVER;
   }
+  if (properties.apiVersion >= VK_API_VERSION_1_2) {
+    VkPhysicalDeviceDriverProperties driver{};
+    driver.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES;
+    VkPhysicalDeviceProperties2 query{};
+    query.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2;
+    query.pNext = &driver;
+    vkGetPhysicalDeviceProperties2(physicalDevice, &query);
+    // lavapipe biases fixed-point depth by twice the format's step a unit
+    // of depthBiasConstantFactor, where Direct3D's unit is one step.
+    if (driver.driverID == VK_DRIVER_ID_MESA_LLVMPIPE) {
+      depthBiasUnit = 0.5f;
+    }
+  }
   vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memoryProperties);
 
   VkPhysicalDeviceFeatures supported{};

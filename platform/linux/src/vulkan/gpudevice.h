@@ -73,6 +73,9 @@ public:
   bool DepthClampSupported() const { return depthClamp; }
   bool FillModeNonSolidSupported() const { return fillModeNonSolid; }
   bool DepthBiasClampSupported() const { return depthBiasClamp; }
+  // What depthBiasConstantFactor makes one step of a fixed-point depth
+  // format's bias: 1, or less on a driver whose unit is larger.
+  float DepthBiasUnit() const { return depthBiasUnit; }
   bool IndependentBlendSupported() const { return independentBlend; }
   bool AnisotropySupported() const { return samplerAnisotropy; }
   // VK_EXT_custom_border_color, with colours given without a format.
@@ -126,4 +129,5 @@ private:
   bool compressedTextures = false;
   bool instanceDivisor = false;
   bool bresenhamLines = false;
+  float depthBiasUnit = 1.0f;
 };
