@@ -1,10 +1,13 @@
 // Clears, where triangles and lines land in the render target, and which
 // faces the rasterizer culls.
 
+#include <cstdlib>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "d3d11fixture.h"
+#include "d3d11implementation.h"
 #include "shadercompile.h"
 
 namespace {
@@ -328,11 +331,19 @@ TEST_P(Lines, LightThePixelsTheyLeave) {
                         1 - (static_cast<float>(p.y) + 0.5f) / Height * 2, 0.5f, Yellow});
   }
   std::vector<bool> lit(Width * Height, false);
+  const bool upwardFromTheEnd = LlvmpipeDrawsUpwardLinesFromTheirEnd(device.Get());
   const bool strip = c.topology == D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP;
   for (size_t i = 0; i + 1 < c.vertices.size(); i += strip ? 1 : 2) {
     const Pixel from = c.vertices[i], to = c.vertices[i + 1];
-    const int dx = (to.x > from.x) - (to.x < from.x), dy = (to.y > from.y) - (to.y < from.y);
-    for (Pixel p = from; p.x != to.x || p.y != to.y; p.x += dx, p.y += dy) {
+    int dx = (to.x > from.x) - (to.x < from.x), dy = (to.y > from.y) - (to.y < from.y);
+    Pixel first = from, last = to;
+    const bool upward = to.y < from.y && from.y - to.y > std::abs(to.x - from.x);
+    if (upward && upwardFromTheEnd) {
+      std::swap(first, last);
+      dx = -dx;
+      dy = -dy;
+    }
+    for (Pixel p = first; p.x != last.x || p.y != last.y; p.x += dx, p.y += dy) {
       lit[p.y * Width + p.x] = true;
     }
   }

@@ -1,5 +1,7 @@
 #include "d3d11implementation.h"
 
+#include <cwchar>
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -148,4 +150,21 @@ bool DxvkSupportsAFormatOfNothing() {
 
 bool WineD3D11IgnoresInvertedScissorRects() {
   return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
+bool LlvmpipeDrawsUpwardLinesFromTheirEnd(ID3D11Device* device) {
+  IDXGIDevice* dxgiDevice = nullptr;
+  if (device == nullptr || FAILED(device->QueryInterface(__uuidof(IDXGIDevice),
+                                                         reinterpret_cast<void**>(&dxgiDevice)))) {
+    return false;
+  }
+  IDXGIAdapter* adapter = nullptr;
+  DXGI_ADAPTER_DESC desc = {};
+  const bool described =
+      SUCCEEDED(dxgiDevice->GetAdapter(&adapter)) && SUCCEEDED(adapter->GetDesc(&desc));
+  if (adapter != nullptr) adapter->Release();
+  dxgiDevice->Release();
+  // Wine's own d3d11 names the OpenGL renderer it runs on.
+  return described && (std::wcsstr(desc.Description, L"llvmpipe") != nullptr ||
+                       std::wcsstr(desc.Description, L"LLVMPIPE") != nullptr);
 }

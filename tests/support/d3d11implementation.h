@@ -1,5 +1,7 @@
 #pragma once
 
+#include <d3d11.h>
+
 // Which Direct3D 11 the suite runs against, for the few places where one
 // implementation departs from the documented behaviour: each such place
 // asks for that implementation's quirk by name below, never "under Wine".
@@ -75,3 +77,11 @@ bool DxvkSupportsAFormatOfNothing();
 // right or top past bottom): the draw keeps all of itself, where Direct3D
 // keeps none of it.
 bool WineD3D11IgnoresInvertedScissorRects();
+
+// Mesa's llvmpipe (lavapipe in Vulkan, llvmpipe in OpenGL), whichever
+// Direct3D 11 runs on it, draws an aliased line that goes up more than
+// across (y-major, upwards on the screen) from its end: it lights the pixel
+// of its last vertex and not the one of its first, where Direct3D's
+// diamond-exit rule lights the first and not the last. True when device's
+// adapter is llvmpipe.
+bool LlvmpipeDrawsUpwardLinesFromTheirEnd(ID3D11Device* device);
