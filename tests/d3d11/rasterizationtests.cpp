@@ -332,13 +332,16 @@ TEST_P(Lines, LightThePixelsTheyLeave) {
   }
   std::vector<bool> lit(Width * Height, false);
   const bool upwardFromTheEnd = LlvmpipeDrawsUpwardLinesFromTheirEnd(device.Get());
+  const bool leftwardFromTheEnd = DxvkDrawsLeftwardLinesFromTheirEnd(device.Get());
   const bool strip = c.topology == D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP;
   for (size_t i = 0; i + 1 < c.vertices.size(); i += strip ? 1 : 2) {
     const Pixel from = c.vertices[i], to = c.vertices[i + 1];
     int dx = (to.x > from.x) - (to.x < from.x), dy = (to.y > from.y) - (to.y < from.y);
     Pixel first = from, last = to;
-    const bool upward = to.y < from.y && from.y - to.y > std::abs(to.x - from.x);
-    if (upward && upwardFromTheEnd) {
+    const bool yMajor = std::abs(to.y - from.y) > std::abs(to.x - from.x);
+    const bool fromTheEnd = (yMajor && to.y < from.y && upwardFromTheEnd) ||
+                            (!yMajor && to.x < from.x && leftwardFromTheEnd);
+    if (fromTheEnd) {
       std::swap(first, last);
       dx = -dx;
       dy = -dy;

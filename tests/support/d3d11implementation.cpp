@@ -191,16 +191,7 @@ bool OpenGlIsLlvmpipe() {
 }
 #endif
 
-}  // namespace
-
-bool LlvmpipeDrawsUpwardLinesFromTheirEnd(ID3D11Device* device) {
-#ifdef _WIN32
-  // Wine's own d3d11 names a made-up card, not the renderer it runs on.
-  if (CurrentD3D11() == D3D11Implementation::WineD3D11) {
-    static const bool llvmpipe = OpenGlIsLlvmpipe();
-    return llvmpipe;
-  }
-#endif
+bool AdapterIsLlvmpipe(ID3D11Device* device) {
   IDXGIDevice* dxgiDevice = nullptr;
   if (device == nullptr || FAILED(device->QueryInterface(__uuidof(IDXGIDevice),
                                                          reinterpret_cast<void**>(&dxgiDevice)))) {
@@ -213,4 +204,25 @@ bool LlvmpipeDrawsUpwardLinesFromTheirEnd(ID3D11Device* device) {
   if (adapter != nullptr) adapter->Release();
   dxgiDevice->Release();
   return described && NamesLlvmpipe(desc.Description);
+}
+
+}  // namespace
+
+bool LlvmpipeDrawsUpwardLinesFromTheirEnd(ID3D11Device* device) {
+#ifdef _WIN32
+  // Wine's own d3d11 names a made-up card, not the renderer it runs on.
+  if (CurrentD3D11() == D3D11Implementation::WineD3D11) {
+    static const bool llvmpipe = OpenGlIsLlvmpipe();
+    return llvmpipe;
+  }
+#endif
+  return AdapterIsLlvmpipe(device);
+}
+
+bool DxvkDrawsLeftwardLinesFromTheirEnd(ID3D11Device* device) {
+  return CurrentD3D11() == D3D11Implementation::Dxvk && AdapterIsLlvmpipe(device);
+}
+
+bool DxvkDoublesDepthBiasOnLlvmpipe(ID3D11Device* device) {
+  return CurrentD3D11() == D3D11Implementation::Dxvk && AdapterIsLlvmpipe(device);
 }

@@ -85,3 +85,14 @@ bool WineD3D11IgnoresInvertedScissorRects();
 // diamond-exit rule lights the first and not the last. True when device's
 // adapter is llvmpipe.
 bool LlvmpipeDrawsUpwardLinesFromTheirEnd(ID3D11Device* device);
+
+// DXVK draws aliased lines in Vulkan's default line mode rather than as
+// Bresenham lines (the diamond-exit rule), and on llvmpipe that mode lights
+// a line that goes left more than up or down (x-major, leftwards) from its
+// end: the pixel of its last vertex and not the one of its first. True
+// under DXVK when device's adapter is llvmpipe.
+bool DxvkDrawsLeftwardLinesFromTheirEnd(ID3D11Device* device);
+
+// DXVK on llvmpipe, which has no VK_EXT_depth_bias_control, biases a 24-bit
+// depth buffer by twice Direct3D's unit (2^-24) for each unit of DepthBias.
+bool DxvkDoublesDepthBiasOnLlvmpipe(ID3D11Device* device);
