@@ -268,4 +268,110 @@ TEST_F(QueryTest, TimestampsInsideADisjointQueryGoForward) {
   EXPECT_LT(end - start, 60 * rate.Frequency);
 }
 
+struct PredicationCase {
+  const char* name;
+  bool counted;  // whether the predicate's draw passed the depth test
+  BOOL value;    // SetPredication's PredicateValue
+  bool skipped;
+};
+
+void PrintTo(const PredicationCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Predication : public QueryTest, public ::testing::WithParamInterface<PredicationCase> {
+protected:
+  // An occlusion predicate issued over a draw over the left half that is
+  // counted or not (behind what the depth buffer holds).
+  void Issue(bool counted, ComRef<ID3D11Predicate>& predicate) {
+    D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION_PREDICATE, 0};
+    ASSERT_TRUE(Succeeded(device->CreatePredicate(&desc, predicate.Put())));
+    ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+    Clear(ViewerBlue);
+    context->Begin(predicate.Get());
+    ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 0, 1}, Red, counted ? 0.5f : 1.5f)));
+    context->End(predicate.Get());
+  }
+};
+
+// Draws are skipped while the predicate's result (any sample counted) is
+// the value it was set with, and drawn again once it is unset.
+TEST_P(Predication, SkipsDrawsWhileThePredicateHasItsValue) {
+  const PredicationCase& c = GetParam();
+  ComRef<ID3D11Predicate> predicate;
+  ASSERT_NO_FATAL_FAILURE(Issue(c.counted, predicate));
+  context->SetPredication(predicate.Get(), c.value);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({0, 0, 1, 1}, Green)));
+  context->SetPredication(nullptr, FALSE);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({0, -1, 1, 0}, Yellow)));
+  Image image = ReadBack();
+  EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2, Height}), c.counted ? Red : ViewerBlue);
+  EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height / 2}),
+                    c.skipped ? ViewerBlue : Green);
+  EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, Height / 2, Width, Height}), Yellow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, Predication,
+    ::testing::Values(PredicationCase{"CountedSkipsWhenTrue", true, TRUE, true},
+                      PredicationCase{"CountedDrawsWhenFalse", true, FALSE, false},
+                      PredicationCase{"NothingCountedSkipsWhenFalse", false, FALSE, true},
+                      PredicationCase{"NothingCountedDrawsWhenTrue", false, TRUE, false}),
+    [](const ::testing::TestParamInfo<PredicationCase>& info) { return info.param.name; });
+
+// Clears and copies are predicated as draws are.
+TEST_F(QueryTest, PredicatedClearsAndCopiesAreSkippedToo) {
+  ComRef<ID3D11Predicate> predicate;
+  D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION_PREDICATE, 0};
+  ASSERT_TRUE(Succeeded(device->CreatePredicate(&desc, predicate.Put())));
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  Clear(ViewerBlue);
+  context->Begin(predicate.Get());
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 0, 1}, Red)));
+  context->End(predicate.Get());
+  // A texture the size of the target, cleared to green.
+  D3D11_TEXTURE2D_DESC textureDesc;
+  renderTarget->GetDesc(&textureDesc);
+  ComRef<ID3D11Texture2D> green;
+  ComRef<ID3D11RenderTargetView> greenView;
+  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&textureDesc, nullptr, green.Put())));
+  ASSERT_TRUE(Succeeded(device->CreateRenderTargetView(green.Get(), nullptr, greenView.Put())));
+  const float greenColor[4] = {0, 1, 0, 1}, whiteColor[4] = {1, 1, 1, 1};
+  context->ClearRenderTargetView(greenView.Get(), greenColor);
+
+  context->SetPredication(predicate.Get(), TRUE);
+  context->ClearRenderTargetView(renderTargetView.Get(), whiteColor);
+  context->CopyResource(renderTarget.Get(), green.Get());
+  context->SetPredication(nullptr, FALSE);
+  Image image = ReadBack();
+  EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2, Height}), Red);
+  EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height}), ViewerBlue);
+}
+
+TEST_F(QueryTest, TheContextHandsBackThePredicateAndItsValue) {
+  ComRef<ID3D11Predicate> predicate;
+  D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION_PREDICATE, 0};
+  ASSERT_TRUE(Succeeded(device->CreatePredicate(&desc, predicate.Put())));
+  ComRef<ID3D11Predicate> got;
+  BOOL value = TRUE;
+  context->GetPredication(got.Put(), &value);
+  EXPECT_EQ(nullptr, got.Get());
+  EXPECT_EQ(FALSE, value);
+  context->SetPredication(predicate.Get(), TRUE);
+  context->GetPredication(got.Put(), &value);
+  EXPECT_EQ(predicate.Get(), got.Get());
+  EXPECT_EQ(TRUE, value);
+  got.Reset();
+  context->SetPredication(predicate.Get(), FALSE);
+  context->GetPredication(got.Put(), &value);
+  EXPECT_EQ(predicate.Get(), got.Get());
+  EXPECT_EQ(FALSE, value);
+  got.Reset();
+  context->ClearState();
+  value = TRUE;
+  context->GetPredication(got.Put(), &value);
+  EXPECT_EQ(nullptr, got.Get());
+  EXPECT_EQ(FALSE, value);
+}
+
 }  // namespace
