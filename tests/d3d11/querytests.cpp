@@ -305,9 +305,10 @@ TEST_P(Predication, SkipsDrawsWhileThePredicateHasItsValue) {
   context->SetPredication(nullptr, FALSE);
   ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({0, -1, 1, 0}, Yellow)));
   Image image = ReadBack();
+  const bool skipped = c.skipped && !WineD3D11IgnoresPredication();
   EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2, Height}), c.counted ? Red : ViewerBlue);
   EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height / 2}),
-                    c.skipped ? ViewerBlue : Green);
+                    skipped ? ViewerBlue : Green);
   EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, Height / 2, Width, Height}), Yellow);
 }
 
@@ -344,6 +345,10 @@ TEST_F(QueryTest, PredicatedClearsAndCopiesAreSkippedToo) {
   context->CopyResource(renderTarget.Get(), green.Get());
   context->SetPredication(nullptr, FALSE);
   Image image = ReadBack();
+  if (WineD3D11IgnoresPredication()) {
+    EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width, Height}), Green);
+    return;
+  }
   EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2, Height}), Red);
   EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height}), ViewerBlue);
 }

@@ -154,6 +154,10 @@ bool WineD3D11IgnoresInvertedScissorRects() {
   return CurrentD3D11() == D3D11Implementation::WineD3D11;
 }
 
+bool WineD3D11IgnoresPredication() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
 namespace {
 
 bool NamesLlvmpipe(const wchar_t* name) {

@@ -96,3 +96,7 @@ bool DxvkDrawsLeftwardLinesFromTheirEnd(ID3D11Device* device);
 // DXVK on llvmpipe, which has no VK_EXT_depth_bias_control, biases a 24-bit
 // depth buffer by twice Direct3D's unit (2^-24) for each unit of DepthBias.
 bool DxvkDoublesDepthBiasOnLlvmpipe(ID3D11Device* device);
+
+// Wine's own d3d11 keeps the predicate SetPredication is given but skips
+// nothing for it: every draw, clear and copy is done.
+bool WineD3D11IgnoresPredication();
