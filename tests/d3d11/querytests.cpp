@@ -305,7 +305,7 @@ TEST_P(Predication, SkipsDrawsWhileThePredicateHasItsValue) {
   context->SetPredication(nullptr, FALSE);
   ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({0, -1, 1, 0}, Yellow)));
   Image image = ReadBack();
-  const bool skipped = c.skipped && !WineD3D11IgnoresPredication();
+  const bool skipped = c.skipped && !WineD3D11IgnoresPredication() && !DxvkIgnoresPredication();
   EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2, Height}), c.counted ? Red : ViewerBlue);
   EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height / 2}),
                     skipped ? ViewerBlue : Green);
@@ -345,7 +345,7 @@ TEST_F(QueryTest, PredicatedClearsAndCopiesAreSkippedToo) {
   context->CopyResource(renderTarget.Get(), green.Get());
   context->SetPredication(nullptr, FALSE);
   Image image = ReadBack();
-  if (WineD3D11IgnoresPredication()) {
+  if (WineD3D11IgnoresPredication() || DxvkIgnoresPredication()) {
     EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width, Height}), Green);
     return;
   }
@@ -377,6 +377,119 @@ TEST_F(QueryTest, TheContextHandsBackThePredicateAndItsValue) {
   context->GetPredication(got.Put(), &value);
   EXPECT_EQ(nullptr, got.Get());
   EXPECT_EQ(FALSE, value);
+}
+
+struct FlushCase {
+  const char* name;
+  D3D11_QUERY kind;
+  bool flushFirst;  // the program's own Flush before it asks
+};
+
+void PrintTo(const FlushCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class GetDataFlush : public QueryTest, public ::testing::WithParamInterface<FlushCase> {};
+
+// Asked with D3D11_ASYNC_GETDATA_DONOTFLUSH, a query that has not yet got
+// its result answers S_FALSE and nothing else, and once the program's
+// Flush has sent its work the result comes; asked without the flag, the
+// asking sends the work itself. Either way the result is the same.
+TEST_P(GetDataFlush, EachKindGetsItsResultWithAndWithoutDoNotFlush) {
+  const FlushCase& c = GetParam();
+  ComRef<ID3D11Query> query;
+  Make(c.kind, query);
+  ASSERT_TRUE(query);
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  Clear(ViewerBlue);
+  const bool begun = c.kind != D3D11_QUERY_EVENT && c.kind != D3D11_QUERY_TIMESTAMP;
+  if (begun) context->Begin(query.Get());
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 0, 0}, Red)));
+  context->End(query.Get());
+  unsigned char data[sizeof(D3D11_QUERY_DATA_TIMESTAMP_DISJOINT)] = {};
+  const UINT size = query->GetDataSize();
+  ASSERT_LE(size, sizeof(data));
+  const HRESULT first = context->GetData(query.Get(), data, size, D3D11_ASYNC_GETDATA_DONOTFLUSH);
+  EXPECT_TRUE(first == S_OK || first == S_FALSE) << HrText(first);
+  if (c.flushFirst) {
+    context->Flush();
+    EXPECT_EQ(S_OK, Wait(query.Get(), data, size, D3D11_ASYNC_GETDATA_DONOTFLUSH));
+  } else {
+    EXPECT_EQ(S_OK, Wait(query.Get(), data, size, 0));
+  }
+  switch (c.kind) {
+    case D3D11_QUERY_EVENT: {
+      BOOL done = FALSE;
+      std::memcpy(&done, data, sizeof(done));
+      EXPECT_EQ(TRUE, done);
+      break;
+    }
+    case D3D11_QUERY_OCCLUSION: {
+      UINT64 samples = 0;
+      std::memcpy(&samples, data, sizeof(samples));
+      EXPECT_EQ(32u * 24u, samples);
+      break;
+    }
+    case D3D11_QUERY_TIMESTAMP: {
+      UINT64 stamp = 0;
+      std::memcpy(&stamp, data, sizeof(stamp));
+      EXPECT_NE(0u, stamp);
+      break;
+    }
+    default: {
+      D3D11_QUERY_DATA_TIMESTAMP_DISJOINT rate = {};
+      std::memcpy(&rate, data, sizeof(rate));
+      EXPECT_GE(rate.Frequency, 1000000u);
+      break;
+    }
+  }
+  // Once there, it stays there, with or without the flag.
+  EXPECT_EQ(S_OK, context->GetData(query.Get(), data, size, D3D11_ASYNC_GETDATA_DONOTFLUSH));
+  EXPECT_EQ(S_OK, context->GetData(query.Get(), nullptr, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, GetDataFlush,
+    ::testing::Values(FlushCase{"EventFlushedByTheProgram", D3D11_QUERY_EVENT, true},
+                      FlushCase{"EventFlushedByAsking", D3D11_QUERY_EVENT, false},
+                      FlushCase{"OcclusionFlushedByTheProgram", D3D11_QUERY_OCCLUSION, true},
+                      FlushCase{"OcclusionFlushedByAsking", D3D11_QUERY_OCCLUSION, false},
+                      FlushCase{"TimestampFlushedByTheProgram", D3D11_QUERY_TIMESTAMP, true},
+                      FlushCase{"TimestampFlushedByAsking", D3D11_QUERY_TIMESTAMP, false},
+                      FlushCase{"DisjointFlushedByTheProgram", D3D11_QUERY_TIMESTAMP_DISJOINT,
+                                true},
+                      FlushCase{"DisjointFlushedByAsking", D3D11_QUERY_TIMESTAMP_DISJOINT, false}),
+    [](const ::testing::TestParamInfo<FlushCase>& info) { return info.param.name; });
+
+// A disjoint query's frequency is the timestamps' tick rate: two frames
+// timed one after the other count in the same ticks, each frame's end
+// after its start and the second frame after the first.
+TEST_F(QueryTest, ConsecutiveDisjointQueriesTimeFramesInOneTickRate) {
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  UINT64 frequency[2] = {}, start[2] = {}, end[2] = {};
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    ComRef<ID3D11Query> disjoint, before, after;
+    Make(D3D11_QUERY_TIMESTAMP_DISJOINT, disjoint);
+    Make(D3D11_QUERY_TIMESTAMP, before);
+    Make(D3D11_QUERY_TIMESTAMP, after);
+    ASSERT_TRUE(disjoint && before && after);
+    context->Begin(disjoint.Get());
+    context->End(before.Get());
+    Clear(ViewerBlue);
+    ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 1, 1}, Red)));
+    context->End(after.Get());
+    context->End(disjoint.Get());
+    D3D11_QUERY_DATA_TIMESTAMP_DISJOINT rate = {0, TRUE};
+    ASSERT_EQ(S_OK, Wait(disjoint.Get(), &rate, sizeof(rate)));
+    EXPECT_EQ(FALSE, rate.Disjoint);
+    frequency[frame] = rate.Frequency;
+    ASSERT_EQ(S_OK, Wait(before.Get(), &start[frame], sizeof(UINT64)));
+    ASSERT_EQ(S_OK, Wait(after.Get(), &end[frame], sizeof(UINT64)));
+    EXPECT_LE(start[frame], end[frame]);
+  }
+  EXPECT_EQ(frequency[0], frequency[1]);
+  EXPECT_LE(end[0], start[1]);
 }
 
 }  // namespace

@@ -429,3 +429,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PointCase>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+struct AdjacencyCase {
+  const char* name;
+  D3D11_PRIMITIVE_TOPOLOGY topology;
+  std::vector<int> primitive;  // which vertices make the primitive drawn
+};
+
+void PrintTo(const AdjacencyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Adjacency : public D3D11Test, public ::testing::WithParamInterface<AdjacencyCase> {};
+
+// Without a geometry program a draw of an adjacency topology draws its
+// primitives and passes over their adjacent vertices.
+TEST_P(Adjacency, DrawsThePrimitivesWithoutTheirAdjacentVertices) {
+  const AdjacencyCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  SetRasterizer(D3D11_CULL_NONE);
+  // Adjacent vertices in the upper right corner, those of the primitive in
+  // the left half: a triangle over its upper left, or a line along row 30.
+  const ColorVertex side{0.9f, 0.9f, 0.5f, Red};
+  const float row30 = 1 - 30.5f / Height * 2;
+  const ColorVertex corners[3] = {{-1, -1, 0.5f, Red}, {-1, 1, 0.5f, Red}, {0, 1, 0.5f, Red}};
+  const ColorVertex ends[2] = {{-1, row30, 0.5f, Red}, {0, row30, 0.5f, Red}};
+  const bool triangle = c.topology == D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ;
+  std::vector<ColorVertex> vertices(triangle ? 6 : 4, side);
+  for (size_t i = 0; i < c.primitive.size(); ++i) {
+    vertices[static_cast<size_t>(c.primitive[i])] = triangle ? corners[i] : ends[i];
+  }
+  Clear(ViewerBlue);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(vertices, c.topology));
+  D3D11_PRIMITIVE_TOPOLOGY got = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+  context->IAGetPrimitiveTopology(&got);
+  EXPECT_EQ(c.topology, got);
+  Image image = ReadBack();
+  if (triangle) {
+    EXPECT_RECT_COLOR(image, (PixelRect{2, 2, 12, 12}), Red);
+  } else {
+    EXPECT_RECT_COLOR(image, (PixelRect{2, 30, 30, 31}), Red);
+    EXPECT_PIXEL_COLOR(image, 2, 2, ViewerBlue);
+  }
+  // Nothing reaches the right half, where only adjacent vertices lie.
+  EXPECT_RECT_COLOR(image, (PixelRect{Width / 2 + 1, 0, Width, Height}), ViewerBlue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, Adjacency,
+    ::testing::Values(
+        AdjacencyCase{"TriangleList", D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ, {0, 2, 4}},
+        AdjacencyCase{"LineList", D3D11_PRIMITIVE_TOPOLOGY_LINELIST_ADJ, {1, 2}}),
+    [](const ::testing::TestParamInfo<AdjacencyCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -785,13 +785,6 @@ const RefusalCase RefusalCases[] = {
        s.context->DrawIndexed(3, 0, 0);
      },
      "D3D11 ERROR: ID3D11DeviceContext::DrawIndexed: no primitive topology"},
-    {"DrawWithAdjacency",
-     [](Scene& s) {
-       s.context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ);
-       s.context->DrawIndexed(3, 0, 0);
-     },
-     "D3D11 ERROR: ID3D11DeviceContext::DrawIndexed: adjacency topologies need a geometry "
-     "shader"},
     {"MapOfNothing",
      [](Scene& s) {
        D3D11_MAPPED_SUBRESOURCE mapped;

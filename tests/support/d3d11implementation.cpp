@@ -158,6 +158,10 @@ bool WineD3D11IgnoresPredication() {
   return CurrentD3D11() == D3D11Implementation::WineD3D11;
 }
 
+bool DxvkIgnoresPredication() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
 namespace {
 
 bool NamesLlvmpipe(const wchar_t* name) {

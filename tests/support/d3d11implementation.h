@@ -100,3 +100,7 @@ bool DxvkDoublesDepthBiasOnLlvmpipe(ID3D11Device* device);
 // Wine's own d3d11 keeps the predicate SetPredication is given but skips
 // nothing for it: every draw, clear and copy is done.
 bool WineD3D11IgnoresPredication();
+
+// DXVK (without a configuration that asks for it) keeps the predicate
+// SetPredication is given but skips nothing for it either.
+bool DxvkIgnoresPredication();

@@ -388,7 +388,8 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
         state.inputLayout != nullptr ? &state.inputLayout->Elements() : nullptr, strides, &key);
   }
   if (changed & BoundState::Topology) {
-    topologyBroken = PipelineKey::SetTopology(state.topology, &key);
+    topologyBroken =
+        PipelineKey::SetTopology(state.topology, device->Gpu().AdjacencySupported(), &key);
   }
   if (changed & BoundState::Viewport) {
     const VkViewport flipped = Flipped(state.viewports[0]);

@@ -96,7 +96,7 @@ const char* SetVertexInput(const std::vector<SpirvModule::Variable>& programInpu
   return nullptr;
 }
 
-const char* SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology, GpuPipelineKey* key) {
+const char* SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology, bool adjacency, GpuPipelineKey* key) {
   key->primitiveRestart = VK_FALSE;
   switch (topology) {
     case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST:
@@ -117,19 +117,34 @@ const char* SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology, GpuPipelineKey* key) 
       key->topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
       key->primitiveRestart = VK_TRUE;
       return nullptr;
-    // Adjacency is read only by geometry programs, which are not made here.
+    // Without a geometry program the adjacent vertices are only shaded,
+    // as in Direct3D; Vulkan has the topologies with its geometry shaders.
     case D3D11_PRIMITIVE_TOPOLOGY_LINELIST_ADJ:
+      key->topology = VK_PRIMITIVE_TOPOLOGY_LINE_LIST_WITH_ADJACENCY;
+      break;
     case D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ:
+      key->topology = VK_PRIMITIVE_TOPOLOGY_LINE_STRIP_WITH_ADJACENCY;
+      key->primitiveRestart = VK_TRUE;
+      break;
     case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ:
+      key->topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST_WITH_ADJACENCY;
+      break;
     case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ:
-      key->topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
-      return "adjacency topologies need a geometry shader, which is not done here";
+      key->topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP_WITH_ADJACENCY;
+      key->primitiveRestart = VK_TRUE;
+      break;
     default:
       key->topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
       return topology == D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED
                  ? "no primitive topology is set"
                  : "the primitive topology is not one of the lists and strips drawn here";
   }
+  if (!adjacency) {
+    key->topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
+    key->primitiveRestart = VK_FALSE;
+    return "adjacency topologies need a device with geometry shaders, which this one lacks";
+  }
+  return nullptr;
 }
 
 void SetRaster(const GpuRasterState& raster, GpuPipelineKey* key) {
@@ -172,7 +187,7 @@ const char* Build(const Source& source, GpuPipelineKey* key) {
   const char* broken =
       SetVertexInput(source.programInputs != nullptr ? *source.programInputs : none,
                      source.elements, source.strides, key);
-  const char* topology = SetTopology(source.topology, key);
+  const char* topology = SetTopology(source.topology, source.adjacency, key);
   SetRaster(source.raster, key);
   SetBlend(source.blend, source.blend.sampleMask, key);
   SetTargets(source.colorCount, source.colorFormats, source.depthFormat, source.stencil,

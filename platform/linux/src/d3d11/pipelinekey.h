@@ -22,6 +22,7 @@ struct Source {
   const std::vector<D3D11InputLayout::Element>* elements = nullptr;  // null: no layout
   const UINT* strides = nullptr;                                     // one per input slot
   D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+  bool adjacency = true;  // the device draws adjacency topologies
   GpuRasterState raster{};
   GpuDepthStencilState depthStencil{};
   GpuBlendState blend{};
@@ -40,7 +41,8 @@ void SetPrograms(std::uint64_t vertexShader, std::uint64_t fragmentShader, GpuPi
 const char* SetVertexInput(const std::vector<SpirvModule::Variable>& programInputs,
                            const std::vector<D3D11InputLayout::Element>* elements,
                            const UINT* strides, GpuPipelineKey* key);
-const char* SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology, GpuPipelineKey* key);
+// Adjacency topologies need a device that has them (adjacency).
+const char* SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology, bool adjacency, GpuPipelineKey* key);
 void SetRaster(const GpuRasterState& raster, GpuPipelineKey* key);
 // The blend state's targets, with sampleMask in place of its own.
 void SetBlend(const GpuBlendState& blend, UINT sampleMask, GpuPipelineKey* key);

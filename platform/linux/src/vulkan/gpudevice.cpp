@@ -312,6 +312,8 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   enabled.occlusionQueryPrecise = supported.occlusionQueryPrecise;
   occlusionPrecise = supported.occlusionQueryPrecise == VK_TRUE;
   enabled.textureCompressionBC = supported.textureCompressionBC;
+  enabled.geometryShader = supported.geometryShader;
+  adjacency = supported.geometryShader == VK_TRUE;
   depthClamp = supported.depthClamp == VK_TRUE;
   fillModeNonSolid = supported.fillModeNonSolid == VK_TRUE;
   depthBiasClamp = supported.depthBiasClamp == VK_TRUE;

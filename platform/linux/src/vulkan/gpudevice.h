@@ -93,6 +93,8 @@ public:
   bool InstanceDivisorSupported() const { return instanceDivisor; }
   // VK_EXT_line_rasterization's Bresenham lines: the diamond-exit rule.
   bool BresenhamLinesSupported() const { return bresenhamLines; }
+  // Adjacency topologies, which Vulkan has with geometry shaders.
+  bool AdjacencySupported() const { return adjacency; }
 
   PFN_vkCmdPushDescriptorSetKHR CmdPushDescriptorSet = nullptr;
   PFN_vkCmdPushDescriptorSetWithTemplateKHR CmdPushDescriptorSetWithTemplate = nullptr;
@@ -130,4 +132,5 @@ private:
   bool instanceDivisor = false;
   bool bresenhamLines = false;
   float depthBiasUnit = 1.0f;
+  bool adjacency = false;
 };
