@@ -1,6 +1,6 @@
 #include "spirvpointsize.h"
 
-#include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -41,6 +41,7 @@ bool Add(std::vector<std::uint32_t>* module) {
   }
   std::size_t entryAt = 0, firstGlobal = 0, firstFunction = 0;
   std::uint32_t entryFunction = 0, floatType = 0, pointerType = 0, one = 0;
+  std::size_t returns = 0;
   for (std::size_t at = 5; at < words.size();) {
     const std::uint32_t opcode = words[at] & 0xffff;
     const std::uint32_t count = words[at] >> 16;
@@ -68,6 +69,8 @@ bool Add(std::vector<std::uint32_t>* module) {
       one = words[at + 2];
     } else if (opcode == OpFunction && firstFunction == 0) {
       firstFunction = at;
+    } else if (opcode == OpReturn) {
+      ++returns;  // of any function: enough room for those of the entry point
     }
     if (firstGlobal == 0 && firstFunction == 0 && IsTypeOrGlobal(opcode)) {
       firstGlobal = at;
@@ -79,29 +82,36 @@ bool Add(std::vector<std::uint32_t>* module) {
   }
 
   std::uint32_t bound = words[3];
-  std::vector<std::uint32_t> declared;
+  // What is added: at most a type, a pointer type, a constant and the
+  // variable, 15 words.
+  std::uint32_t declared[15];
+  std::size_t declaredCount = 0;
+  auto declare = [&](std::initializer_list<std::uint32_t> instruction) {
+    for (std::uint32_t word : instruction) declared[declaredCount++] = word;
+  };
   if (floatType == 0) {
     floatType = bound++;
-    declared.insert(declared.end(), {Word(OpTypeFloat, 3), floatType, 32});
+    declare({Word(OpTypeFloat, 3), floatType, 32});
   }
   if (pointerType == 0) {
     pointerType = bound++;
-    declared.insert(declared.end(),
-                    {Word(OpTypePointer, 4), pointerType, StorageOutput, floatType});
+    declare({Word(OpTypePointer, 4), pointerType, StorageOutput, floatType});
   }
   if (one == 0) {
     one = bound++;
-    declared.insert(declared.end(), {Word(OpConstant, 4), floatType, one, One});
+    declare({Word(OpConstant, 4), floatType, one, One});
   }
   const std::uint32_t size = bound++;
-  declared.insert(declared.end(), {Word(OpVariable, 4), pointerType, size, StorageOutput});
+  declare({Word(OpVariable, 4), pointerType, size, StorageOutput});
   const std::uint32_t decoration[] = {Word(OpDecorate, 4), size, DecorationBuiltIn,
                                       BuiltInPointSize};
   const std::uint32_t store[] = {Word(OpStore, 3), size, one};
 
-  std::vector<std::uint32_t> patched(words.begin(), words.begin() + 5);
+  // One allocation, of the patched module's size.
+  std::vector<std::uint32_t> patched;
+  patched.reserve(words.size() + declaredCount + 4 + 1 + 3 * returns);
+  patched.insert(patched.end(), words.begin(), words.begin() + 5);
   patched[3] = bound;
-  patched.reserve(words.size() + declared.size() + 16);
   bool inEntry = false;
   for (std::size_t at = 5; at < words.size();) {
     const std::uint32_t opcode = words[at] & 0xffff;
@@ -110,7 +120,7 @@ bool Add(std::vector<std::uint32_t>* module) {
       patched.insert(patched.end(), std::begin(decoration), std::end(decoration));
     }
     if (at == firstFunction) {
-      patched.insert(patched.end(), declared.begin(), declared.end());
+      patched.insert(patched.end(), declared, declared + declaredCount);
     }
     if (opcode == OpFunction && count >= 3 && words[at + 2] == entryFunction) {
       inEntry = true;
