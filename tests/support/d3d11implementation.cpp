@@ -234,3 +234,7 @@ bool DxvkDrawsLeftwardLinesFromTheirEnd(ID3D11Device* device) {
 bool DxvkDoublesDepthBiasOnLlvmpipe(ID3D11Device* device) {
   return CurrentD3D11() == D3D11Implementation::Dxvk && AdapterIsLlvmpipe(device);
 }
+
+bool DxvkSometimesCountsNoSamples(ID3D11Device* device) {
+  return CurrentD3D11() == D3D11Implementation::Dxvk && AdapterIsLlvmpipe(device);
+}

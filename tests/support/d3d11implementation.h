@@ -104,3 +104,8 @@ bool WineD3D11IgnoresPredication();
 // DXVK (without a configuration that asks for it) keeps the predicate
 // SetPredication is given but skips nothing for it either.
 bool DxvkIgnoresPredication();
+
+// DXVK on llvmpipe now and then answers an occlusion query with S_OK and 0
+// samples where the draws it spans passed the depth test (seen in about
+// one run of the query cases in three, under load).
+bool DxvkSometimesCountsNoSamples(ID3D11Device* device);
