@@ -28,7 +28,6 @@ D3D11RasterizerState::Features D3D11RasterizerState::FeaturesOf(const DeviceServ
   features.nonSolidFill = device.Gpu().FillModeNonSolidSupported();
   features.depthClamp = device.Gpu().DepthClampSupported();
   features.depthBiasClamp = device.Gpu().DepthBiasClampSupported();
-  features.bresenhamLines = device.Gpu().BresenhamLinesSupported();
   features.depthBiasUnit = device.Gpu().DepthBiasUnit();
   return features;
 }
@@ -62,11 +61,6 @@ GpuRasterState D3D11RasterizerState::Translate(const D3D11_RASTERIZER_DESC& desc
     state.depthBiasClamp = desc.DepthBiasClamp;
   }
   state.scissorTest = desc.ScissorEnable ? VK_TRUE : VK_FALSE;
-  // Aliased lines follow the diamond-exit rule in Direct3D, as Bresenham
-  // lines do in Vulkan; multisampled ones are rectangles.
-  state.lineMode = !desc.MultisampleEnable && features.bresenhamLines
-                       ? VK_LINE_RASTERIZATION_MODE_BRESENHAM_EXT
-                       : VK_LINE_RASTERIZATION_MODE_DEFAULT_EXT;
   return state;
 }
 

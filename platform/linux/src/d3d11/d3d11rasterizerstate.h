@@ -13,7 +13,6 @@ public:
     bool nonSolidFill = false;
     bool depthClamp = false;
     bool depthBiasClamp = false;
-    bool bresenhamLines = false;
     float depthBiasUnit = 1.0f;  // see GpuDevice::DepthBiasUnit
   };
 

@@ -374,8 +374,8 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
       dynamicRendering.pNext = &divisor;
     }
   }
-  // Direct3D's lines follow the diamond-exit rule, which Vulkan's default
-  // lines need not.
+  // Direct3D's three ways to draw lines: quadrilaterals, aliased lines by
+  // the diamond-exit rule (Bresenham lines) and alpha-antialiased lines.
   VkPhysicalDeviceLineRasterizationFeaturesEXT lines{};
   lines.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_LINE_RASTERIZATION_FEATURES_EXT;
   if (Has(available, VK_EXT_LINE_RASTERIZATION_EXTENSION_NAME)) {
@@ -383,15 +383,16 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
     query.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
     query.pNext = &lines;
     vkGetPhysicalDeviceFeatures2(physicalDevice, &query);
-    bresenhamLines = lines.bresenhamLines == VK_TRUE;
-    if (bresenhamLines) {
-      // Only what is used is enabled.
+    lineModes = lines.rectangularLines && lines.bresenhamLines && lines.smoothLines;
+    if (lineModes) {
       lines = VkPhysicalDeviceLineRasterizationFeaturesEXT{};
       lines.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_LINE_RASTERIZATION_FEATURES_EXT;
+      lines.rectangularLines = VK_TRUE;
       lines.bresenhamLines = VK_TRUE;
-      deviceExtensions.push_back(VK_EXT_LINE_RASTERIZATION_EXTENSION_NAME);
+      lines.smoothLines = VK_TRUE;
       lines.pNext = dynamicRendering.pNext;
       dynamicRendering.pNext = &lines;
+      deviceExtensions.push_back(VK_EXT_LINE_RASTERIZATION_EXTENSION_NAME);
     }
   }
 
@@ -486,4 +487,15 @@ bool GpuDevice::SupportsOptimal(VkFormat format, VkFormatFeatureFlags features) 
   VkFormatProperties formatProperties{};
   vkGetPhysicalDeviceFormatProperties(physicalDevice, format, &formatProperties);
   return (formatProperties.optimalTilingFeatures & features) == features;
+}
+
+VkSampleCountFlags GpuDevice::SampleCounts(VkFormat format, VkImageUsageFlags usage,
+                                           VkImageCreateFlags flags) const {
+  VkImageFormatProperties properties{};
+  if (vkGetPhysicalDeviceImageFormatProperties(physicalDevice, format, VK_IMAGE_TYPE_2D,
+                                               VK_IMAGE_TILING_OPTIMAL, usage, flags,
+                                               &properties) != VK_SUCCESS) {
+    return 0;
+  }
+  return properties.sampleCounts;
 }

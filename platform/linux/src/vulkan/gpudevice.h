@@ -65,6 +65,10 @@ public:
                     VkMemoryPropertyFlags preferred, VkDeviceMemory* memory,
                     VkMemoryPropertyFlags* properties) const;
   bool SupportsOptimal(VkFormat format, VkFormatFeatureFlags features) const;
+  // The sample counts a 2-D optimal image of format, usage and flags may
+  // have (0 where no such image can be made).
+  VkSampleCountFlags SampleCounts(VkFormat format, VkImageUsageFlags usage,
+                                  VkImageCreateFlags flags) const;
   // D24_UNORM_S8_UINT where the device renders to it, else D32_SFLOAT_S8_UINT.
   VkFormat DepthStencilFormat() const { return depthStencilFormat; }
   // Makes devices created from now on take the fallback even where 24-bit
@@ -84,6 +88,8 @@ public:
   bool MirrorClampSupported() const { return mirrorClamp; }
   bool CubeArraySupported() const { return imageCubeArray; }
   bool OcclusionPreciseSupported() const { return occlusionPrecise; }
+  // VK_EXT_line_rasterization with rectangular, Bresenham and smooth lines.
+  bool LineModesSupported() const { return lineModes; }
   // What the physical device can do, whether enabled or not.
   const VkPhysicalDeviceFeatures& SupportedFeatures() const { return supportedFeatures; }
   // BC1-BC7 images (textureCompressionBC).
@@ -91,8 +97,6 @@ public:
   // VK_EXT_vertex_attribute_divisor, divisor 0 included: per-instance data
   // that steps every n instances, or never.
   bool InstanceDivisorSupported() const { return instanceDivisor; }
-  // VK_EXT_line_rasterization's Bresenham lines: the diamond-exit rule.
-  bool BresenhamLinesSupported() const { return bresenhamLines; }
   // Adjacency topologies, which Vulkan has with geometry shaders.
   bool AdjacencySupported() const { return adjacency; }
 
@@ -127,10 +131,10 @@ private:
   bool mirrorClamp = false;
   bool imageCubeArray = false;
   bool occlusionPrecise = false;
+  bool lineModes = false;
   VkPhysicalDeviceFeatures supportedFeatures{};
   bool compressedTextures = false;
   bool instanceDivisor = false;
-  bool bresenhamLines = false;
   float depthBiasUnit = 1.0f;
   bool adjacency = false;
 };

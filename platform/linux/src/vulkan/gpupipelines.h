@@ -51,8 +51,6 @@ struct GpuRasterState {
   // A pipeline that tests the scissor takes it as dynamic state; one that
   // does not has a scissor that passes everything.
   VkBool32 scissorTest;
-  // VK_LINE_RASTERIZATION_MODE_DEFAULT_EXT where the device has no choice.
-  VkLineRasterizationModeEXT lineMode;
 };
 
 // The depth and stencil tests' part, as a depth-stencil state object
@@ -100,18 +98,19 @@ struct GpuPipelineKey {
   VkFormat colorFormats[GpuMaxColorTargets];
   VkFormat depthFormat;
   VkFormat stencilFormat;
+  std::uint32_t samples;   // of every attachment
+  std::uint32_t lineMode;  // VkLineRasterizationModeEXT
   VkViewport viewport;
-  std::uint32_t zero;  // padding made explicit, so that no byte is left undefined
 };
-static_assert(sizeof(GpuRasterState) == 10 * 4 && sizeof(GpuDepthStencilState) == 4 * 4 + 2 * 28 &&
+static_assert(sizeof(GpuRasterState) == 9 * 4 && sizeof(GpuDepthStencilState) == 4 * 4 + 2 * 28 &&
                   sizeof(GpuBlendState) == 32 * GpuMaxColorTargets + 8,
               "the key's parts have no padding");
 static_assert(sizeof(GpuPipelineKey) % 8 == 0 &&
                   sizeof(GpuPipelineKey) ==
                       16 + 4 + 16 * GpuMaxVertexAttributes + 4 + 16 * GpuMaxVertexAttributes + 8 +
                           sizeof(GpuRasterState) + sizeof(GpuDepthStencilState) +
-                          sizeof(GpuBlendState) + 4 + 4 * GpuMaxColorTargets + 8 +
-                          sizeof(VkViewport) + 4,
+                          sizeof(GpuBlendState) + 4 + 4 * GpuMaxColorTargets + 8 + 8 +
+                          sizeof(VkViewport),
               "the key has no padding, so its bytes compare");
 
 // Whether a pipeline of this depth-stencil state reads the stencil
