@@ -262,3 +262,11 @@ bool DxvkDoublesDepthBiasOnLlvmpipe(ID3D11Device* device) {
 bool DxvkSometimesCountsNoSamples(ID3D11Device* device) {
   return CurrentD3D11() == D3D11Implementation::Dxvk && AdapterIsLlvmpipe(device);
 }
+
+bool WineD3D11ReportsNoMultisampleSupport() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
+bool WineD3D11ResolvesOneSliceOfAnArray() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}

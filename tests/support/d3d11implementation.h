@@ -133,3 +133,12 @@ bool DxvkIgnoresPredication();
 // samples where the draws it spans passed the depth test (seen in about
 // one run of the query cases in three, under load).
 bool DxvkSometimesCountsNoSamples(ID3D11Device* device);
+
+// Wine's own d3d11 answers CheckFormatSupport without
+// D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET and _RESOLVE for formats
+// whose 4x targets it makes and resolves.
+bool WineD3D11ReportsNoMultisampleSupport();
+
+// Wine's own d3d11 resolves the same slice of a multisampled array (the
+// slice drawn last) whichever source subresource ResolveSubresource names.
+bool WineD3D11ResolvesOneSliceOfAnArray();
