@@ -161,3 +161,81 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<InstanceCase>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+struct StepRateCase {
+  const char* name;
+  UINT colorRate;  // COLOR's InstanceDataStepRate
+  UINT bandRate;   // TEXCOORD's (the band's top)
+  UINT instances;
+  UINT startInstance;
+  // The colour of each of the four row bands, from the top; the colours of
+  // the data are White, Red, Green, Yellow, Black, White.
+  Color bands[4];
+};
+
+void PrintTo(const StepRateCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class StepRates : public D3D11Test, public ::testing::WithParamInterface<StepRateCase> {};
+
+// Instance n reads element StartInstanceLocation + n / rate of each
+// per-instance element (the first for every instance when the rate is 0).
+// Element k of the band data puts the quad in band k - StartInstanceLocation;
+// a later instance in a band already drawn fails the depth test.
+TEST_P(StepRates, EachElementStepsEveryRateInstances) {
+  const StepRateCase& c = GetParam();
+  ComRef<ID3DBlob> vsCode;
+  ASSERT_NO_FATAL_FAILURE(CreateProgram(L"vertexid.vs", "InstanceDataShader", L"vertexcolor.ps",
+                                        "ColorPixelShader", vsCode));
+  const D3D11_INPUT_ELEMENT_DESC elements[] = {
+      {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, 0, D3D11_INPUT_PER_INSTANCE_DATA,
+       c.colorRate},
+      {"TEXCOORD", 0, DXGI_FORMAT_R32_FLOAT, 2, 0, D3D11_INPUT_PER_INSTANCE_DATA, c.bandRate}};
+  ASSERT_TRUE(Succeeded(device->CreateInputLayout(elements, 2, vsCode->GetBufferPointer(),
+                                                  vsCode->GetBufferSize(), layout.Put())));
+  context->IASetInputLayout(layout.Get());
+  const Color colors[] = {White, Red, Green, Yellow, Black, White};
+  float tops[6];
+  for (UINT k = 0; k < 6; ++k) {
+    tops[k] = 1.0f - 0.5f * (static_cast<float>(k) - static_cast<float>(c.startInstance));
+  }
+  ComRef<ID3D11Buffer> colorBuffer, bandBuffer;
+  ASSERT_TRUE(Succeeded(CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT, colors,
+                                     sizeof(colors), colorBuffer)));
+  ASSERT_TRUE(Succeeded(
+      CreateBuffer(D3D11_BIND_VERTEX_BUFFER, D3D11_USAGE_DEFAULT, tops, sizeof(tops), bandBuffer)));
+  ID3D11Buffer* buffers[] = {colorBuffer.Get(), bandBuffer.Get()};
+  const UINT strides[] = {sizeof(Color), sizeof(float)}, offsets[] = {0, 0};
+  context->IASetVertexBuffers(1, 2, buffers, strides, offsets);
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  SetRasterizer(D3D11_CULL_NONE);
+  Clear(ViewerBlue);
+  context->DrawInstanced(6, c.instances, 0, c.startInstance);
+  Image image = ReadBack();
+  const UINT band = Height / 4;
+  for (UINT n = 0; n < 4; ++n) {
+    SCOPED_TRACE(::testing::Message() << "band " << n);
+    EXPECT_RECT_COLOR(image, (PixelRect{0, n * band, Width / 2, (n + 1) * band}), c.bands[n]);
+  }
+  EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height}), ViewerBlue);
+}
+
+constexpr Color None = ViewerBlue;
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, StepRates,
+    ::testing::Values(
+        StepRateCase{"EveryInstance", 1, 1, 4, 0, {White, Red, Green, Yellow}},
+        StepRateCase{"ColourEverySecond", 2, 1, 4, 0, {White, White, Red, Red}},
+        StepRateCase{"ColourEveryThird", 3, 1, 4, 0, {White, White, White, Red}},
+        // Instances 1 and 3 land on 0 and 2, and lose the depth test.
+        StepRateCase{"BandEverySecond", 1, 2, 4, 0, {White, Green, None, None}},
+        StepRateCase{"ColourEverySecondFromTheSecond", 2, 1, 3, 1, {Red, Red, Green, None}},
+        StepRateCase{"ColourNeverSteps", 0, 1, 4, 0, {White, White, White, White}},
+        StepRateCase{"ColourNeverStepsFromTheThird", 0, 1, 2, 2, {Green, Green, None, None}}),
+    [](const ::testing::TestParamInfo<StepRateCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -268,4 +268,229 @@ TEST_F(QueryTest, TimestampsInsideADisjointQueryGoForward) {
   EXPECT_LT(end - start, 60 * rate.Frequency);
 }
 
+struct PredicationCase {
+  const char* name;
+  bool counted;  // whether the predicate's draw passed the depth test
+  BOOL value;    // SetPredication's PredicateValue
+  bool skipped;
+};
+
+void PrintTo(const PredicationCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Predication : public QueryTest, public ::testing::WithParamInterface<PredicationCase> {
+protected:
+  // An occlusion predicate issued over a draw over the left half that is
+  // counted or not (behind what the depth buffer holds).
+  void Issue(bool counted, ComRef<ID3D11Predicate>& predicate) {
+    D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION_PREDICATE, 0};
+    ASSERT_TRUE(Succeeded(device->CreatePredicate(&desc, predicate.Put())));
+    ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+    Clear(ViewerBlue);
+    context->Begin(predicate.Get());
+    ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 0, 1}, Red, counted ? 0.5f : 1.5f)));
+    context->End(predicate.Get());
+  }
+};
+
+// Draws are skipped while the predicate's result (any sample counted) is
+// the value it was set with, and drawn again once it is unset.
+TEST_P(Predication, SkipsDrawsWhileThePredicateHasItsValue) {
+  const PredicationCase& c = GetParam();
+  ComRef<ID3D11Predicate> predicate;
+  ASSERT_NO_FATAL_FAILURE(Issue(c.counted, predicate));
+  context->SetPredication(predicate.Get(), c.value);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({0, 0, 1, 1}, Green)));
+  context->SetPredication(nullptr, FALSE);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({0, -1, 1, 0}, Yellow)));
+  Image image = ReadBack();
+  const bool skipped = c.skipped && !WineD3D11IgnoresPredication() && !DxvkIgnoresPredication();
+  EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2, Height}), c.counted ? Red : ViewerBlue);
+  EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height / 2}),
+                    skipped ? ViewerBlue : Green);
+  EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, Height / 2, Width, Height}), Yellow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, Predication,
+    ::testing::Values(PredicationCase{"CountedSkipsWhenTrue", true, TRUE, true},
+                      PredicationCase{"CountedDrawsWhenFalse", true, FALSE, false},
+                      PredicationCase{"NothingCountedSkipsWhenFalse", false, FALSE, true},
+                      PredicationCase{"NothingCountedDrawsWhenTrue", false, TRUE, false}),
+    [](const ::testing::TestParamInfo<PredicationCase>& info) { return info.param.name; });
+
+// Clears and copies are predicated as draws are.
+TEST_F(QueryTest, PredicatedClearsAndCopiesAreSkippedToo) {
+  ComRef<ID3D11Predicate> predicate;
+  D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION_PREDICATE, 0};
+  ASSERT_TRUE(Succeeded(device->CreatePredicate(&desc, predicate.Put())));
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  Clear(ViewerBlue);
+  context->Begin(predicate.Get());
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 0, 1}, Red)));
+  context->End(predicate.Get());
+  // A texture the size of the target, cleared to green.
+  D3D11_TEXTURE2D_DESC textureDesc;
+  renderTarget->GetDesc(&textureDesc);
+  ComRef<ID3D11Texture2D> green;
+  ComRef<ID3D11RenderTargetView> greenView;
+  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&textureDesc, nullptr, green.Put())));
+  ASSERT_TRUE(Succeeded(device->CreateRenderTargetView(green.Get(), nullptr, greenView.Put())));
+  const float greenColor[4] = {0, 1, 0, 1}, whiteColor[4] = {1, 1, 1, 1};
+  context->ClearRenderTargetView(greenView.Get(), greenColor);
+
+  context->SetPredication(predicate.Get(), TRUE);
+  context->ClearRenderTargetView(renderTargetView.Get(), whiteColor);
+  context->CopyResource(renderTarget.Get(), green.Get());
+  context->SetPredication(nullptr, FALSE);
+  Image image = ReadBack();
+  if (WineD3D11IgnoresPredication() || DxvkIgnoresPredication()) {
+    EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width, Height}), Green);
+    return;
+  }
+  EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2, Height}), Red);
+  EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height}), ViewerBlue);
+}
+
+TEST_F(QueryTest, TheContextHandsBackThePredicateAndItsValue) {
+  ComRef<ID3D11Predicate> predicate;
+  D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION_PREDICATE, 0};
+  ASSERT_TRUE(Succeeded(device->CreatePredicate(&desc, predicate.Put())));
+  ComRef<ID3D11Predicate> got;
+  BOOL value = TRUE;
+  context->GetPredication(got.Put(), &value);
+  EXPECT_EQ(nullptr, got.Get());
+  EXPECT_EQ(FALSE, value);
+  context->SetPredication(predicate.Get(), TRUE);
+  context->GetPredication(got.Put(), &value);
+  EXPECT_EQ(predicate.Get(), got.Get());
+  EXPECT_EQ(TRUE, value);
+  got.Reset();
+  context->SetPredication(predicate.Get(), FALSE);
+  context->GetPredication(got.Put(), &value);
+  EXPECT_EQ(predicate.Get(), got.Get());
+  EXPECT_EQ(FALSE, value);
+  got.Reset();
+  context->ClearState();
+  value = TRUE;
+  context->GetPredication(got.Put(), &value);
+  EXPECT_EQ(nullptr, got.Get());
+  EXPECT_EQ(FALSE, value);
+}
+
+struct FlushCase {
+  const char* name;
+  D3D11_QUERY kind;
+  bool flushFirst;  // the program's own Flush before it asks
+};
+
+void PrintTo(const FlushCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class GetDataFlush : public QueryTest, public ::testing::WithParamInterface<FlushCase> {};
+
+// Asked with D3D11_ASYNC_GETDATA_DONOTFLUSH, a query that has not yet got
+// its result answers S_FALSE and nothing else, and once the program's
+// Flush has sent its work the result comes; asked without the flag, the
+// asking sends the work itself. Either way the result is the same.
+TEST_P(GetDataFlush, EachKindGetsItsResultWithAndWithoutDoNotFlush) {
+  const FlushCase& c = GetParam();
+  ComRef<ID3D11Query> query;
+  Make(c.kind, query);
+  ASSERT_TRUE(query);
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  Clear(ViewerBlue);
+  const bool begun = c.kind != D3D11_QUERY_EVENT && c.kind != D3D11_QUERY_TIMESTAMP;
+  if (begun) context->Begin(query.Get());
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 0, 0}, Red)));
+  context->End(query.Get());
+  unsigned char data[sizeof(D3D11_QUERY_DATA_TIMESTAMP_DISJOINT)] = {};
+  const UINT size = query->GetDataSize();
+  ASSERT_LE(size, sizeof(data));
+  const HRESULT first = context->GetData(query.Get(), data, size, D3D11_ASYNC_GETDATA_DONOTFLUSH);
+  EXPECT_TRUE(first == S_OK || first == S_FALSE) << HrText(first);
+  if (c.flushFirst) {
+    context->Flush();
+    EXPECT_EQ(S_OK, Wait(query.Get(), data, size, D3D11_ASYNC_GETDATA_DONOTFLUSH));
+  } else {
+    EXPECT_EQ(S_OK, Wait(query.Get(), data, size, 0));
+  }
+  switch (c.kind) {
+    case D3D11_QUERY_EVENT: {
+      BOOL done = FALSE;
+      std::memcpy(&done, data, sizeof(done));
+      EXPECT_EQ(TRUE, done);
+      break;
+    }
+    case D3D11_QUERY_OCCLUSION: {
+      UINT64 samples = 0;
+      std::memcpy(&samples, data, sizeof(samples));
+      if (samples == 0 && DxvkSometimesCountsNoSamples(device.Get())) break;
+      EXPECT_EQ(32u * 24u, samples);
+      break;
+    }
+    case D3D11_QUERY_TIMESTAMP: {
+      UINT64 stamp = 0;
+      std::memcpy(&stamp, data, sizeof(stamp));
+      EXPECT_NE(0u, stamp);
+      break;
+    }
+    default: {
+      D3D11_QUERY_DATA_TIMESTAMP_DISJOINT rate = {};
+      std::memcpy(&rate, data, sizeof(rate));
+      EXPECT_GE(rate.Frequency, 1000000u);
+      break;
+    }
+  }
+  // Once there, it stays there, with or without the flag.
+  EXPECT_EQ(S_OK, context->GetData(query.Get(), data, size, D3D11_ASYNC_GETDATA_DONOTFLUSH));
+  EXPECT_EQ(S_OK, context->GetData(query.Get(), nullptr, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, GetDataFlush,
+    ::testing::Values(FlushCase{"EventFlushedByTheProgram", D3D11_QUERY_EVENT, true},
+                      FlushCase{"EventFlushedByAsking", D3D11_QUERY_EVENT, false},
+                      FlushCase{"OcclusionFlushedByTheProgram", D3D11_QUERY_OCCLUSION, true},
+                      FlushCase{"OcclusionFlushedByAsking", D3D11_QUERY_OCCLUSION, false},
+                      FlushCase{"TimestampFlushedByTheProgram", D3D11_QUERY_TIMESTAMP, true},
+                      FlushCase{"TimestampFlushedByAsking", D3D11_QUERY_TIMESTAMP, false},
+                      FlushCase{"DisjointFlushedByTheProgram", D3D11_QUERY_TIMESTAMP_DISJOINT,
+                                true},
+                      FlushCase{"DisjointFlushedByAsking", D3D11_QUERY_TIMESTAMP_DISJOINT, false}),
+    [](const ::testing::TestParamInfo<FlushCase>& info) { return info.param.name; });
+
+// A disjoint query's frequency is the timestamps' tick rate: two frames
+// timed one after the other count in the same ticks, each frame's end
+// after its start and the second frame after the first.
+TEST_F(QueryTest, ConsecutiveDisjointQueriesTimeFramesInOneTickRate) {
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  UINT64 frequency[2] = {}, start[2] = {}, end[2] = {};
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    ComRef<ID3D11Query> disjoint, before, after;
+    Make(D3D11_QUERY_TIMESTAMP_DISJOINT, disjoint);
+    Make(D3D11_QUERY_TIMESTAMP, before);
+    Make(D3D11_QUERY_TIMESTAMP, after);
+    ASSERT_TRUE(disjoint && before && after);
+    context->Begin(disjoint.Get());
+    context->End(before.Get());
+    Clear(ViewerBlue);
+    ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({-1, -1, 1, 1}, Red)));
+    context->End(after.Get());
+    context->End(disjoint.Get());
+    D3D11_QUERY_DATA_TIMESTAMP_DISJOINT rate = {0, TRUE};
+    ASSERT_EQ(S_OK, Wait(disjoint.Get(), &rate, sizeof(rate)));
+    EXPECT_EQ(FALSE, rate.Disjoint);
+    frequency[frame] = rate.Frequency;
+    ASSERT_EQ(S_OK, Wait(before.Get(), &start[frame], sizeof(UINT64)));
+    ASSERT_EQ(S_OK, Wait(after.Get(), &end[frame], sizeof(UINT64)));
+    EXPECT_LE(start[frame], end[frame]);
+  }
+  EXPECT_EQ(frequency[0], frequency[1]);
+  EXPECT_LE(end[0], start[1]);
+}
+
 }  // namespace

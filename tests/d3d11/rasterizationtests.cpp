@@ -1,10 +1,13 @@
 // Clears, where triangles and lines land in the render target, and which
 // faces the rasterizer culls.
 
+#include <cstdlib>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "d3d11fixture.h"
+#include "d3d11implementation.h"
 #include "shadercompile.h"
 
 namespace {
@@ -290,5 +293,195 @@ TEST_F(D3D11Test, LineListDrawsEachPairOfVertices) {
   // Right of the vertical line lies the path from vertex 1 to vertex 2.
   EXPECT_RECT_COLOR(image, (PixelRect{49, 18, Width, Height}), ViewerBlue);
 }
+
+}  // namespace
+
+namespace {
+
+// A pixel of the target, as a line's vertex at its centre.
+struct Pixel {
+  int x, y;
+};
+
+struct LineCase {
+  const char* name;
+  D3D11_PRIMITIVE_TOPOLOGY topology;
+  // Centres of pixels, joined by rows, columns or diagonals.
+  std::vector<Pixel> vertices;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Lines : public D3D11Test, public ::testing::WithParamInterface<LineCase> {};
+
+// Direct3D draws aliased lines by the diamond-exit rule: a segment lights
+// each pixel whose inner diamond it leaves. One that starts at a pixel's
+// centre lights that pixel; one that ends at a centre does not light the
+// last, so a strip lights each joint once (as the next segment's start)
+// and leaves its last vertex dark.
+TEST_P(Lines, LightThePixelsTheyLeave) {
+  const LineCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  SetRasterizer(D3D11_CULL_NONE);
+  std::vector<ColorVertex> vertices;
+  for (const Pixel& p : c.vertices) {
+    vertices.push_back({(static_cast<float>(p.x) + 0.5f) / Width * 2 - 1,
+                        1 - (static_cast<float>(p.y) + 0.5f) / Height * 2, 0.5f, Yellow});
+  }
+  std::vector<bool> lit(Width * Height, false);
+  const bool upwardFromTheEnd = LlvmpipeDrawsUpwardLinesFromTheirEnd(device.Get());
+  const bool leftwardFromTheEnd = DxvkDrawsLeftwardLinesFromTheirEnd(device.Get());
+  const bool strip = c.topology == D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP;
+  for (size_t i = 0; i + 1 < c.vertices.size(); i += strip ? 1 : 2) {
+    const Pixel from = c.vertices[i], to = c.vertices[i + 1];
+    int dx = (to.x > from.x) - (to.x < from.x), dy = (to.y > from.y) - (to.y < from.y);
+    Pixel first = from, last = to;
+    const bool yMajor = std::abs(to.y - from.y) > std::abs(to.x - from.x);
+    const bool fromTheEnd = (yMajor && to.y < from.y && upwardFromTheEnd) ||
+                            (!yMajor && to.x < from.x && leftwardFromTheEnd);
+    if (fromTheEnd) {
+      std::swap(first, last);
+      dx = -dx;
+      dy = -dy;
+    }
+    for (Pixel p = first; p.x != last.x || p.y != last.y; p.x += dx, p.y += dy) {
+      lit[p.y * Width + p.x] = true;
+    }
+  }
+  Clear(ViewerBlue);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(vertices, c.topology));
+  Image image = ReadBack();
+  ASSERT_EQ(Width * Height, image.pixels.size());
+  int wrong = 0;
+  for (UINT y = 0; y < Height; ++y) {
+    for (UINT x = 0; x < Width; ++x) {
+      const Rgba8 got = image.At(x, y);
+      const bool yellow = got.r == 255 && got.g == 255 && got.b == 0;
+      if (yellow != lit[y * Width + x] && ++wrong <= 8) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << (yellow ? "lit" : "not lit")
+                      << ", expected " << (yellow ? "not lit" : "lit");
+      }
+    }
+  }
+  EXPECT_EQ(0, wrong) << "pixels that differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, Lines,
+    ::testing::Values(LineCase{"StripAlongARowThenAColumn",
+                               D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP,
+                               {{10, 10}, {40, 10}, {40, 30}}},
+                      LineCase{"StripLeftwardsThenUpwards",
+                               D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP,
+                               {{50, 40}, {20, 40}, {20, 5}}},
+                      LineCase{"StripOfDiagonals",
+                               D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP,
+                               {{5, 5}, {15, 15}, {25, 5}, {35, 15}}},
+                      LineCase{"ListOfPairs",
+                               D3D11_PRIMITIVE_TOPOLOGY_LINELIST,
+                               {{10, 20}, {30, 20}, {30, 25}, {30, 45}, {60, 2}, {50, 12}}}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+struct PointCase {
+  const char* name;
+  std::vector<Pixel> points;
+};
+
+void PrintTo(const PointCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Points : public D3D11Test, public ::testing::WithParamInterface<PointCase> {};
+
+// A point list lights one pixel a point, the one whose centre it is at
+// (and the device's validation, where there is one, finds nothing wrong).
+TEST_P(Points, LightOnePixelEach) {
+  const PointCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  std::vector<ColorVertex> vertices;
+  for (const Pixel& p : c.points) {
+    vertices.push_back({(static_cast<float>(p.x) + 0.5f) / Width * 2 - 1,
+                        1 - (static_cast<float>(p.y) + 0.5f) / Height * 2, 0.5f, Green});
+  }
+  Clear(ViewerBlue);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(vertices, D3D11_PRIMITIVE_TOPOLOGY_POINTLIST));
+  Image image = ReadBack();
+  ASSERT_EQ(Width * Height, image.pixels.size());
+  int lit = 0;
+  for (UINT y = 0; y < Height; ++y) {
+    for (UINT x = 0; x < Width; ++x) {
+      lit += image.At(x, y).g == 255 && image.At(x, y).b == 0;
+    }
+  }
+  for (const Pixel& p : c.points) {
+    EXPECT_PIXEL_COLOR(image, static_cast<UINT>(p.x), static_cast<UINT>(p.y), Green);
+  }
+  EXPECT_EQ(static_cast<int>(c.points.size()), lit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, Points,
+    ::testing::Values(PointCase{"One", {{20, 30}}},
+                      PointCase{"Corners", {{0, 0}, {63, 0}, {0, 47}, {63, 47}}},
+                      PointCase{"Neighbours", {{10, 10}, {11, 10}, {10, 11}, {40, 20}}}),
+    [](const ::testing::TestParamInfo<PointCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+struct AdjacencyCase {
+  const char* name;
+  D3D11_PRIMITIVE_TOPOLOGY topology;
+  std::vector<int> primitive;  // which vertices make the primitive drawn
+};
+
+void PrintTo(const AdjacencyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Adjacency : public D3D11Test, public ::testing::WithParamInterface<AdjacencyCase> {};
+
+// Without a geometry program a draw of an adjacency topology draws its
+// primitives and passes over their adjacent vertices.
+TEST_P(Adjacency, DrawsThePrimitivesWithoutTheirAdjacentVertices) {
+  const AdjacencyCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  SetRasterizer(D3D11_CULL_NONE);
+  // Adjacent vertices in the upper right corner, those of the primitive in
+  // the left half: a triangle over its upper left, or a line along row 30.
+  const ColorVertex side{0.9f, 0.9f, 0.5f, Red};
+  const float row30 = 1 - 30.5f / Height * 2;
+  const ColorVertex corners[3] = {{-1, -1, 0.5f, Red}, {-1, 1, 0.5f, Red}, {0, 1, 0.5f, Red}};
+  const ColorVertex ends[2] = {{-1, row30, 0.5f, Red}, {0, row30, 0.5f, Red}};
+  const bool triangle = c.topology == D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ;
+  std::vector<ColorVertex> vertices(triangle ? 6 : 4, side);
+  for (size_t i = 0; i < c.primitive.size(); ++i) {
+    vertices[static_cast<size_t>(c.primitive[i])] = triangle ? corners[i] : ends[i];
+  }
+  Clear(ViewerBlue);
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(vertices, c.topology));
+  D3D11_PRIMITIVE_TOPOLOGY got = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+  context->IAGetPrimitiveTopology(&got);
+  EXPECT_EQ(c.topology, got);
+  Image image = ReadBack();
+  if (triangle) {
+    EXPECT_RECT_COLOR(image, (PixelRect{2, 2, 12, 12}), Red);
+  } else {
+    EXPECT_RECT_COLOR(image, (PixelRect{2, 30, 30, 31}), Red);
+    EXPECT_PIXEL_COLOR(image, 2, 2, ViewerBlue);
+  }
+  // Nothing reaches the right half, where only adjacent vertices lie.
+  EXPECT_RECT_COLOR(image, (PixelRect{Width / 2 + 1, 0, Width, Height}), ViewerBlue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, Adjacency,
+    ::testing::Values(
+        AdjacencyCase{"TriangleList", D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ, {0, 2, 4}},
+        AdjacencyCase{"LineList", D3D11_PRIMITIVE_TOPOLOGY_LINELIST_ADJ, {1, 2}}),
+    [](const ::testing::TestParamInfo<AdjacencyCase>& info) { return info.param.name; });
 
 }  // namespace

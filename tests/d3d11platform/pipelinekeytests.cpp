@@ -60,6 +60,7 @@ struct Scene {
   VkFormat color = VK_FORMAT_R8G8B8A8_UNORM;  // each target's
   VkFormat depth = VK_FORMAT_D24_UNORM_S8_UINT;
   bool stencil = true;
+  bool adjacency = true;
   GpuDepthStencilState depthStencil = ViewerDepthStencil();
   VkViewport viewport{};
 
@@ -72,6 +73,7 @@ struct Scene {
     source.elements = layout ? &elements : nullptr;
     std::copy(std::begin(strides), std::end(strides), source.strides);
     source.topology = topology;
+    source.adjacency = adjacency;
     source.raster = raster;
     source.blend = blend;
     source.sampleMask = sampleMask;
@@ -215,6 +217,31 @@ const KeyCase KeyCases[] = {
     {"AnIndexTheLayoutLacks", [](Scene& s) { s.inputs[1] = Input("COLOR1", 1); }, "no element",
      nullptr},
     {"NoLayout", [](Scene& s) { s.layout = false; }, "no input layout", nullptr},
+    {"AdjacencyListsAndStrips",
+     [](Scene& s) { s.topology = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ; }, nullptr,
+     [](const GpuPipelineKey& key) {
+       EXPECT_EQ(VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP_WITH_ADJACENCY, key.topology);
+       EXPECT_TRUE(key.primitiveRestart);
+     }},
+    {"AdjacencyOnADeviceWithoutIt",
+     [](Scene& s) {
+       s.topology = D3D11_PRIMITIVE_TOPOLOGY_LINELIST_ADJ;
+       s.adjacency = false;
+     },
+     "geometry shaders", nullptr},
+    {"InstanceStepRates",
+     [](Scene& s) {
+       s.elements[1] = Element("COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, 0, true);
+       s.elements[1].stepRate = 3;
+       s.strides[1] = 16;
+     },
+     nullptr,
+     [](const GpuPipelineKey& key) {
+       ASSERT_EQ(2u, key.bindingCount);
+       EXPECT_EQ(1u, key.divisors[0]);
+       EXPECT_EQ(VK_VERTEX_INPUT_RATE_INSTANCE, key.bindings[1].inputRate);
+       EXPECT_EQ(3u, key.divisors[1]);
+     }},
     {"NoTopology", [](Scene& s) { s.topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED; },
      "no primitive topology", nullptr},
     // Within the platform header's enumeration's range, but no topology.

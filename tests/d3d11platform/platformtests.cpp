@@ -873,13 +873,6 @@ const RefusalCase RefusalCases[] = {
        s.context->DrawIndexed(3, 0, 0);
      },
      "D3D11 ERROR: ID3D11DeviceContext::DrawIndexed: no primitive topology"},
-    {"DrawWithAdjacency",
-     [](Scene& s) {
-       s.context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ);
-       s.context->DrawIndexed(3, 0, 0);
-     },
-     "D3D11 ERROR: ID3D11DeviceContext::DrawIndexed: adjacency topologies need a geometry "
-     "shader"},
     {"MapOfNothing",
      [](Scene& s) {
        D3D11_MAPPED_SUBRESOURCE mapped;
@@ -1249,15 +1242,18 @@ const RefusalCase RefusalCases[] = {
      },
      "D3D11 ERROR: ID3D11DeviceContext::Begin: event and timestamp queries have no Begin; only "
      "End issues them (object \"frame timer\")\n"},
-    {"Predication",
+    {"BeginOfAPredicateInUse",
      [](Scene& s) {
        const D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION_PREDICATE, 0};
        ID3D11Predicate* predicate = nullptr;
        ASSERT_EQ(S_OK, s.device->CreatePredicate(&desc, &predicate));
        s.context->SetPredication(predicate, FALSE);
+       s.context->Begin(predicate);
+       s.context->SetPredication(nullptr, FALSE);
        Drop(predicate);
      },
-     "D3D11 ERROR: ID3D11DeviceContext::SetPredication: predicated rendering is not done here"},
+     "D3D11 ERROR: ID3D11DeviceContext::Begin: the predicate is set for predication "
+     "(SetPredication)\n"},
     {"NonSquareCubeTexture",
      [](Scene& s) {
        D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UNORM);

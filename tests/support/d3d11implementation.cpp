@@ -1,7 +1,11 @@
 #include "d3d11implementation.h"
 
+#include <cstring>
+#include <cwchar>
+
 #ifdef _WIN32
 #include <windows.h>
+#include <GL/gl.h>
 
 #include <cwchar>
 #include <string>
@@ -188,6 +192,91 @@ bool WineD3D11AndDxvkDrawNoAliasedLines() {
 
 bool WineD3D11IgnoresInvertedScissorRects() {
   return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
+bool WineD3D11IgnoresPredication() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
+bool DxvkIgnoresPredication() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
+namespace {
+
+bool NamesLlvmpipe(const wchar_t* name) {
+  return std::wcsstr(name, L"llvmpipe") != nullptr || std::wcsstr(name, L"LLVMPIPE") != nullptr;
+}
+
+#ifdef _WIN32
+// The renderer of the OpenGL that Wine's own d3d11 draws with: a context
+// of the system's opengl32 on a hidden window.
+bool OpenGlIsLlvmpipe() {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr) return false;
+  bool llvmpipe = false;
+  HDC dc = GetDC(window);
+  PIXELFORMATDESCRIPTOR format = {};
+  format.nSize = sizeof(format);
+  format.nVersion = 1;
+  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+  format.iPixelType = PFD_TYPE_RGBA;
+  format.cColorBits = 24;
+  const int chosen = dc != nullptr ? ChoosePixelFormat(dc, &format) : 0;
+  if (chosen != 0 && SetPixelFormat(dc, chosen, &format)) {
+    HGLRC context = wglCreateContext(dc);
+    if (context != nullptr && wglMakeCurrent(dc, context)) {
+      const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+      llvmpipe = renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr;
+      wglMakeCurrent(nullptr, nullptr);
+    }
+    if (context != nullptr) wglDeleteContext(context);
+  }
+  if (dc != nullptr) ReleaseDC(window, dc);
+  DestroyWindow(window);
+  return llvmpipe;
+}
+#endif
+
+bool AdapterIsLlvmpipe(ID3D11Device* device) {
+  IDXGIDevice* dxgiDevice = nullptr;
+  if (device == nullptr || FAILED(device->QueryInterface(__uuidof(IDXGIDevice),
+                                                         reinterpret_cast<void**>(&dxgiDevice)))) {
+    return false;
+  }
+  IDXGIAdapter* adapter = nullptr;
+  DXGI_ADAPTER_DESC desc = {};
+  const bool described =
+      SUCCEEDED(dxgiDevice->GetAdapter(&adapter)) && SUCCEEDED(adapter->GetDesc(&desc));
+  if (adapter != nullptr) adapter->Release();
+  dxgiDevice->Release();
+  return described && NamesLlvmpipe(desc.Description);
+}
+
+}  // namespace
+
+bool LlvmpipeDrawsUpwardLinesFromTheirEnd(ID3D11Device* device) {
+#ifdef _WIN32
+  // Wine's own d3d11 names a made-up card, not the renderer it runs on.
+  if (CurrentD3D11() == D3D11Implementation::WineD3D11) {
+    static const bool llvmpipe = OpenGlIsLlvmpipe();
+    return llvmpipe;
+  }
+#endif
+  return AdapterIsLlvmpipe(device);
+}
+
+bool DxvkDrawsLeftwardLinesFromTheirEnd(ID3D11Device* device) {
+  return CurrentD3D11() == D3D11Implementation::Dxvk && AdapterIsLlvmpipe(device);
+}
+
+bool DxvkDoublesDepthBiasOnLlvmpipe(ID3D11Device* device) {
+  return CurrentD3D11() == D3D11Implementation::Dxvk && AdapterIsLlvmpipe(device);
+}
+
+bool DxvkSometimesCountsNoSamples(ID3D11Device* device) {
+  return CurrentD3D11() == D3D11Implementation::Dxvk && AdapterIsLlvmpipe(device);
 }
 
 bool WineD3D11ReportsNoMultisampleSupport() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <d3d11.h>
+
 // Which Direct3D 11 the suite runs against, for the few places where one
 // implementation departs from the documented behaviour: each such place
 // asks for that implementation's quirk by name below, never "under Wine".
@@ -115,6 +117,38 @@ bool WineD3D11AndDxvkDrawNoAliasedLines();
 // right or top past bottom): the draw keeps all of itself, where Direct3D
 // keeps none of it.
 bool WineD3D11IgnoresInvertedScissorRects();
+
+// Mesa's llvmpipe (lavapipe in Vulkan, llvmpipe in OpenGL), whichever
+// Direct3D 11 runs on it, draws an aliased line that goes up more than
+// across (y-major, upwards on the screen) from its end: it lights the pixel
+// of its last vertex and not the one of its first, where Direct3D's
+// diamond-exit rule lights the first and not the last. True when device's
+// adapter is llvmpipe.
+bool LlvmpipeDrawsUpwardLinesFromTheirEnd(ID3D11Device* device);
+
+// DXVK draws aliased lines in Vulkan's default line mode rather than as
+// Bresenham lines (the diamond-exit rule), and on llvmpipe that mode lights
+// a line that goes left more than up or down (x-major, leftwards) from its
+// end: the pixel of its last vertex and not the one of its first. True
+// under DXVK when device's adapter is llvmpipe.
+bool DxvkDrawsLeftwardLinesFromTheirEnd(ID3D11Device* device);
+
+// DXVK on llvmpipe, which has no VK_EXT_depth_bias_control, biases a 24-bit
+// depth buffer by twice Direct3D's unit (2^-24) for each unit of DepthBias.
+bool DxvkDoublesDepthBiasOnLlvmpipe(ID3D11Device* device);
+
+// Wine's own d3d11 keeps the predicate SetPredication is given but skips
+// nothing for it: every draw, clear and copy is done.
+bool WineD3D11IgnoresPredication();
+
+// DXVK (without a configuration that asks for it) keeps the predicate
+// SetPredication is given but skips nothing for it either.
+bool DxvkIgnoresPredication();
+
+// DXVK on llvmpipe now and then answers an occlusion query with S_OK and 0
+// samples where the draws it spans passed the depth test (seen in about
+// one run of the query cases in three, under load).
+bool DxvkSometimesCountsNoSamples(ID3D11Device* device);
 
 // Wine's own d3d11 answers CheckFormatSupport without
 // D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET and _RESOLVE for formats

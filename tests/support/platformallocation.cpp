@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 #include <new>
 
 #include <platformtest/faultseam.h>
@@ -30,7 +32,15 @@ bool FromThisExecutable(const void* caller) {
     return self.dli_fbase;
   }();
   Dl_info info = {};
-  return dladdr(caller, &info) != 0 && info.dli_fbase == executable;
+  if (dladdr(caller, &info) == 0 || info.dli_fbase != executable) {
+    return false;
+  }
+  // The nothrow operator new (failingallocation.cpp) takes its memory from
+  // here for whoever called it, libraries too: the validation layer's
+  // allocations, which come or not as its caches have the program already,
+  // are no allocations of the platform's.
+  return info.dli_sname == nullptr || (std::strcmp(info.dli_sname, "_ZnwmRKSt9nothrow_t") != 0 &&
+                                       std::strcmp(info.dli_sname, "_ZnamRKSt9nothrow_t") != 0);
 }
 
 // The index of the recorded call the thread is in, or -1 before the first.

@@ -10,6 +10,7 @@
 #include "d3d11depthstencilview.h"
 #include "d3d11inputlayout.h"
 #include "d3d11pixelshader.h"
+#include "d3d11query.h"
 #include "d3d11rasterizerstate.h"
 #include "d3d11rendertargetview.h"
 #include "d3d11samplerstate.h"
@@ -243,6 +244,11 @@ const char* BoundState::SetScissorRects(UINT numRects, const D3D11_RECT* rects) 
   return nullptr;
 }
 
+void BoundState::SetPredication(ID3D11Predicate* value, BOOL skipWhen) {
+  predicate.Set(static_cast<D3D11Query*>(value));
+  predicateValue = value != nullptr ? skipWhen : FALSE;
+}
+
 void BoundState::GetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer** buffers,
                                   UINT* strides, UINT* offsets) const {
   for (UINT i = 0; i < numBuffers; ++i) {
@@ -390,6 +396,15 @@ void BoundState::GetScissorRects(UINT* numRects, D3D11_RECT* rects) const {
   GetSlots(scissorRects, scissorCount, numRects, rects);
 }
 
+void BoundState::GetPredication(ID3D11Predicate** value, BOOL* skipWhen) const {
+  if (value != nullptr) {
+    *value = Held(predicate);
+  }
+  if (skipWhen != nullptr) {
+    *skipWhen = predicateValue;
+  }
+}
+
 void BoundState::Clear() {
   inputLayout.Reset();
   for (VertexBinding& binding : vertexBuffers) {
@@ -423,5 +438,7 @@ void BoundState::Clear() {
   viewportCount = 0;
   std::fill(std::begin(scissorRects), std::end(scissorRects), D3D11_RECT{});
   scissorCount = 0;
+  predicate.Reset();
+  predicateValue = FALSE;
   changed = Everything;
 }

@@ -12,6 +12,7 @@ class D3D11DepthStencilState;
 class D3D11DepthStencilView;
 class D3D11InputLayout;
 class D3D11PixelShader;
+class D3D11Query;
 class D3D11RasterizerState;
 class D3D11RenderTargetView;
 class D3D11SamplerState;
@@ -87,6 +88,7 @@ public:
   // More than the 16 slots is refused and changes nothing, as in Direct3D.
   const char* SetViewports(UINT numViewports, const D3D11_VIEWPORT* viewports);
   const char* SetScissorRects(UINT numRects, const D3D11_RECT* rects);
+  void SetPredication(ID3D11Predicate* predicate, BOOL value);
 
   // The getters hand out a reference of the program's own with each object;
   // slots past the last read as null or zero, as Direct3D answers.
@@ -109,6 +111,7 @@ public:
   void GetRasterizerState(ID3D11RasterizerState** state) const;
   void GetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) const;
   void GetScissorRects(UINT* numRects, D3D11_RECT* rects) const;
+  void GetPredication(ID3D11Predicate** predicate, BOOL* value) const;
 
   // Direct3D's state after ClearState: nothing bound.
   void Clear();
@@ -146,6 +149,9 @@ public:
   UINT viewportCount = 0;
   D3D11_RECT scissorRects[ViewportSlots] = {};
   UINT scissorCount = 0;
+  // Predicated work is skipped while the predicate's result is value.
+  BoundRef<D3D11Query> predicate;
+  BOOL predicateValue = FALSE;
 
 private:
   // Whether view sees a subresource that a bound target or depth-stencil

@@ -481,6 +481,7 @@ PipelineKey::Source D3D11DeviceContext::KeySource(std::uint32_t changed) {
   source.multisampleEnable = raster != nullptr && raster->Desc().MultisampleEnable;
   source.antialiasedLineEnable = raster != nullptr && raster->Desc().AntialiasedLineEnable;
   source.lineModes = device->Gpu().LineModesSupported();
+  source.adjacency = device->Gpu().AdjacencySupported();
   // Asked only when the viewport changed: the rule counts the viewports
   // drawn with.
   if (changed & BoundState::Viewport) {
@@ -711,6 +712,9 @@ void D3D11DeviceContext::UpdateBindings() {
   const char* const call = "ID3D11DeviceContext::DrawIndexed";
   Enter(call, [&] {
     DeviceRecord::DrewIndexed(indexCount);
+    if (state.predicate != nullptr && PredicatedAway()) {
+      return;
+    }
     VkCommandBuffer commands = VK_NULL_HANDLE;
     if (indexCount == 0 || !Prepare(call, true, &commands)) {
       return;
@@ -731,6 +735,9 @@ void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexedInstanced(UINT indexCountP
   const char* const call = "ID3D11DeviceContext::DrawIndexedInstanced";
   Enter(call, [&] {
     DeviceRecord::DrewIndexed(indexCountPerInstance * instanceCount);
+    if (state.predicate != nullptr && PredicatedAway()) {
+      return;
+    }
     VkCommandBuffer commands = VK_NULL_HANDLE;
     if (indexCountPerInstance == 0 || instanceCount == 0 || !Prepare(call, true, &commands)) {
       return;
@@ -747,6 +754,9 @@ void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexedInstanced(UINT indexCountP
 void STDMETHODCALLTYPE D3D11DeviceContext::Draw(UINT vertexCount, UINT startVertexLocation) {
   const char* const call = "ID3D11DeviceContext::Draw";
   Enter(call, [&] {
+    if (state.predicate != nullptr && PredicatedAway()) {
+      return;
+    }
     VkCommandBuffer commands = VK_NULL_HANDLE;
     if (vertexCount == 0 || !Prepare(call, false, &commands)) {
       return;
@@ -765,6 +775,9 @@ void STDMETHODCALLTYPE D3D11DeviceContext::DrawInstanced(UINT vertexCountPerInst
                                                          UINT startInstanceLocation) {
   const char* const call = "ID3D11DeviceContext::DrawInstanced";
   Enter(call, [&] {
+    if (state.predicate != nullptr && PredicatedAway()) {
+      return;
+    }
     VkCommandBuffer commands = VK_NULL_HANDLE;
     if (vertexCountPerInstance == 0 || instanceCount == 0 || !Prepare(call, false, &commands)) {
       return;
@@ -838,6 +851,9 @@ void D3D11DeviceContext::Recorded() {
             target == nullptr ? "pRenderTargetView is null" : "ColorRGBA is null");
     return;
   }
+  if (state.predicate != nullptr && PredicatedAway()) {
+    return;
+  }
   D3D11RenderTargetView* view = static_cast<D3D11RenderTargetView*>(target);
   VkClearValue value{};
   const FormatInfo& format = view->Texture().Format();
@@ -870,6 +886,9 @@ void D3D11DeviceContext::Recorded() {
     }
     return;
   }
+  if (state.predicate != nullptr && PredicatedAway()) {
+    return;
+  }
   VkClearValue value{};
   value.depthStencil = {std::min(1.0f, std::max(0.0f, depth)), stencil};
   scope.DeferClear(*view->View(), aspects, value);
@@ -887,7 +906,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopySubresourceRegion(
     Refused(call, rule);
     return;
   }
-  if (from.width == 0) {
+  if (from.width == 0 || (state.predicate != nullptr && PredicatedAway())) {
     return;
   }
   VkCommandBuffer commands = Recorder();
@@ -938,7 +957,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::UpdateSubresource(ID3D11Resource* des
     Refused(call, rule);
     return;
   }
-  if (region.width == 0) {
+  if (region.width == 0 || (state.predicate != nullptr && PredicatedAway())) {
     return;
   }
   VkCommandBuffer commands = Recorder();
@@ -975,7 +994,11 @@ void STDMETHODCALLTYPE D3D11DeviceContext::GenerateMips(ID3D11ShaderResourceView
 void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destination,
                                                         ID3D11Resource* source) {
   const char* const call = "ID3D11DeviceContext::CopyResource";
-  Enter(call, [&] { Copy(call, destination, source); });
+  Enter(call, [&] {
+    if (state.predicate == nullptr || !PredicatedAway()) {
+      Copy(call, destination, source);
+    }
+  });
 }
 
 void D3D11DeviceContext::Copy(const char* call, ID3D11Resource* destination,
@@ -1175,6 +1198,10 @@ void STDMETHODCALLTYPE D3D11DeviceContext::Begin(ID3D11Asynchronous* async) {
     Refused(call, "event and timestamp queries have no Begin; only End issues them", query);
     return;
   }
+  if (state.predicate == query) {
+    Refused(call, "the predicate is set for predication (SetPredication)", query);
+    return;
+  }
   Enter(call, [&] {
     if (query->Counts()) {
       VkCommandBuffer commands = QueryRecorder();
@@ -1195,6 +1222,10 @@ void STDMETHODCALLTYPE D3D11DeviceContext::End(ID3D11Asynchronous* async) {
     return;
   }
   D3D11Query* query = static_cast<D3D11Query*>(async);
+  if (state.predicate == query) {
+    Refused(call, "the predicate is set for predication (SetPredication)", query);
+    return;
+  }
   if (query->HasBegin() && !query->Running()) {
     Refused(call, "the query was not begun", query);
     return;
@@ -1262,15 +1293,41 @@ HRESULT D3D11DeviceContext::ReadQuery(D3D11Query& query, void* data, UINT getDat
   return query.Read(data, samples) ? S_OK : S_FALSE;
 }
 
-void STDMETHODCALLTYPE D3D11DeviceContext::SetPredication(ID3D11Predicate* predicate, BOOL) {
-  if (predicate != nullptr) {
-    Refused("ID3D11DeviceContext::SetPredication",
-            "predicated rendering is not done here; draws are not skipped");
-  }
+void STDMETHODCALLTYPE D3D11DeviceContext::SetPredication(ID3D11Predicate* predicate,
+                                                          BOOL predicateValue) {
+  state.SetPredication(predicate, predicateValue);
+  predicateDecided = false;
+}
+
+bool D3D11DeviceContext::PredicatedAway() {
+  // Out of memory while finding out, the work is done.
+  return Guarded(false, [&] {
+    D3D11Query* predicate = state.predicate.Get();
+    // A predicate never ended since it was made or begun decides nothing.
+    if (predicate == nullptr || !predicate->Issued()) {
+      return false;
+    }
+    if (!predicateDecided || predicate->ReadySerial() != predicateSerial) {
+      // A hint may be ignored: it decides only once its result is there.
+      const bool hint = (predicate->MiscFlags() & D3D11_QUERY_MISC_PREDICATEHINT) != 0;
+      BOOL result = FALSE;
+      HRESULT hr = ReadQuery(*predicate, &result, 0);
+      if (hr == S_FALSE && !hint) {
+        Finish();
+        hr = ReadQuery(*predicate, &result, 0);
+      }
+      if (hr != S_OK) {
+        return false;
+      }
+      predicateDecided = true;
+      predicateSerial = predicate->ReadySerial();
+      predicateResult = result != FALSE;
+    }
+    return predicateResult == (state.predicateValue != FALSE);
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::GetPredication(ID3D11Predicate** predicate,
                                                           BOOL* predicateValue) {
-  if (predicate != nullptr) *predicate = nullptr;
-  if (predicateValue != nullptr) *predicateValue = FALSE;
+  state.GetPredication(predicate, predicateValue);
 }

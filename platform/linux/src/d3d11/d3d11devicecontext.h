@@ -220,6 +220,10 @@ private:
   VkCommandBuffer QueryRecorder();
   // GetData's answer for a query ended since it was made or begun.
   HRESULT ReadQuery(D3D11Query& query, void* data, UINT getDataFlags);
+  // Whether predicated work is skipped: the bound predicate's result is
+  // the value it was set with. Waits for the result unless the predicate
+  // is only a hint; one whose result is unknown skips nothing.
+  bool PredicatedAway();
   // Ends any rendering and records the pending clears: what a submission
   // runs is then all recorded.
   void CloseRecording();
@@ -268,6 +272,12 @@ private:
   Fetch fetches[GpuMaxBindings] = {};
   std::uint8_t imageFetches[GpuMaxBindings] = {};  // the fetches of images
   std::uint32_t imageFetchCount = 0;
+
+  // The bound predicate's result, once known, for the issue that ends in
+  // the recording predicateSerial; SetPredication forgets it.
+  bool predicateDecided = false;
+  bool predicateResult = false;
+  std::uint64_t predicateSerial = 0;
 
   // Draws recorded since the last submission: a program that never reads
   // back or presents still has its work submitted now and then.

@@ -52,8 +52,9 @@ HRESULT D3D11InputLayout::Make(DeviceServices* device, const D3D11_INPUT_ELEMENT
       }
     } else if (desc.InputSlotClass == D3D11_INPUT_PER_INSTANCE_DATA) {
       // Step rates other than one need a Vulkan extension.
-      if (desc.InstanceDataStepRate != 1) {
-        return refuse(E_NOTIMPL, "an InstanceDataStepRate other than 1 is not done here");
+      if (desc.InstanceDataStepRate != 1 && !device->Gpu().InstanceDivisorSupported()) {
+        return refuse(E_NOTIMPL,
+                      "an InstanceDataStepRate other than 1 is not done on this Vulkan device");
       }
     } else {
       return refuse(E_INVALIDARG,
@@ -64,7 +65,8 @@ HRESULT D3D11InputLayout::Make(DeviceServices* device, const D3D11_INPUT_ELEMENT
                     desc.Format,
                     desc.InputSlot,
                     0,
-                    desc.InputSlotClass == D3D11_INPUT_PER_INSTANCE_DATA};
+                    desc.InputSlotClass == D3D11_INPUT_PER_INSTANCE_DATA,
+                    desc.InstanceDataStepRate};
     for (const Element& earlier : elements) {
       if (SameSemanticName(earlier.semanticName, element.semanticName) &&
           earlier.semanticIndex == element.semanticIndex) {
@@ -72,6 +74,12 @@ HRESULT D3D11InputLayout::Make(DeviceServices* device, const D3D11_INPUT_ELEMENT
       }
       if (earlier.slot == element.slot && earlier.perInstance != element.perInstance) {
         return refuse(E_INVALIDARG, "one input slot has per-vertex and per-instance elements");
+      }
+      // Vulkan steps a whole buffer binding at one rate.
+      if (earlier.slot == element.slot && earlier.stepRate != element.stepRate) {
+        return refuse(E_NOTIMPL,
+                      "elements of one input slot step at different InstanceDataStepRates, "
+                      "which is not done here");
       }
     }
     element.offset = desc.AlignedByteOffset == D3D11_APPEND_ALIGNED_ELEMENT

@@ -17,6 +17,9 @@ public:
     UINT slot;
     UINT offset;
     bool perInstance;
+    // Instances that read one element before the next (0: all read the
+    // first); 0 for per-vertex data.
+    UINT stepRate = 0;
   };
 
   static HRESULT Create(DeviceServices* device, const D3D11_INPUT_ELEMENT_DESC* elements,

@@ -33,6 +33,7 @@ public:
   bool HasBegin() const;
   bool Counts() const { return counting; }
   bool Stamps() const { return desc.Query == D3D11_QUERY_TIMESTAMP; }
+  UINT MiscFlags() const { return desc.MiscFlags; }
 
   void Started() { state = State::Running; }
   // End of an issue in the recording with serial; a timestamp is written on

@@ -28,6 +28,7 @@ D3D11RasterizerState::Features D3D11RasterizerState::FeaturesOf(const DeviceServ
   features.nonSolidFill = device.Gpu().FillModeNonSolidSupported();
   features.depthClamp = device.Gpu().DepthClampSupported();
   features.depthBiasClamp = device.Gpu().DepthBiasClampSupported();
+  features.depthBiasUnit = device.Gpu().DepthBiasUnit();
   return features;
 }
 
@@ -54,7 +55,7 @@ GpuRasterState D3D11RasterizerState::Translate(const D3D11_RASTERIZER_DESC& desc
       desc.FrontCounterClockwise ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE;
   state.depthClamp = !desc.DepthClipEnable && features.depthClamp;
   state.depthBias = desc.DepthBias != 0 || desc.SlopeScaledDepthBias != 0.0f;
-  state.depthBiasConstant = static_cast<float>(desc.DepthBias);
+  state.depthBiasConstant = static_cast<float>(desc.DepthBias) * features.depthBiasUnit;
   state.depthBiasSlope = desc.SlopeScaledDepthBias;
   if (features.depthBiasClamp) {
     state.depthBiasClamp = desc.DepthBiasClamp;

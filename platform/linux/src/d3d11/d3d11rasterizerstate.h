@@ -13,6 +13,7 @@ public:
     bool nonSolidFill = false;
     bool depthClamp = false;
     bool depthBiasClamp = false;
+    float depthBiasUnit = 1.0f;  // see GpuDevice::DepthBiasUnit
   };
 
   // Direct3D's state where none is bound.

@@ -40,6 +40,7 @@ bool PipelineKey::SemanticMatches(const std::string& semantic, const std::string
 const char* PipelineKey::SetVertexInput(const Source& source) {
   std::memset(key.attributes, 0, sizeof(key.attributes));
   std::memset(key.bindings, 0, sizeof(key.bindings));
+  std::memset(key.divisors, 0, sizeof(key.divisors));
   key.attributeCount = 0;
   key.bindingCount = 0;
   if (source.programInputs == nullptr) {
@@ -48,6 +49,7 @@ const char* PipelineKey::SetVertexInput(const Source& source) {
   const std::vector<D3D11InputLayout::Element>* elements = source.elements;
   bool slotUsed[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
   bool slotPerInstance[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
+  UINT slotStepRate[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
   for (const SpirvModule::Variable& input : *source.programInputs) {
     if (input.location == ~0u) {
       continue;  // system values such as SV_VertexID
@@ -76,9 +78,11 @@ const char* PipelineKey::SetVertexInput(const Source& source) {
     attribute.offset = element->offset;
     slotUsed[element->slot] = true;
     slotPerInstance[element->slot] = element->perInstance;
+    slotStepRate[element->slot] = element->stepRate;
   }
   for (UINT slot = 0; slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++slot) {
     if (slotUsed[slot]) {
+      key.divisors[key.bindingCount] = slotPerInstance[slot] ? slotStepRate[slot] : 1;
       VkVertexInputBindingDescription& binding = key.bindings[key.bindingCount++];
       binding.binding = slot;
       binding.stride = source.strides[slot];
@@ -89,7 +93,7 @@ const char* PipelineKey::SetVertexInput(const Source& source) {
   return nullptr;
 }
 
-const char* PipelineKey::SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology) {
+const char* PipelineKey::SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology, bool adjacency) {
   key.primitiveRestart = VK_FALSE;
   switch (topology) {
     case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST:
@@ -110,19 +114,34 @@ const char* PipelineKey::SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology) {
       key.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
       key.primitiveRestart = VK_TRUE;
       return nullptr;
-    // Adjacency is read only by geometry programs, which are not made here.
+    // Without a geometry program the adjacent vertices are only shaded,
+    // as in Direct3D; Vulkan has the topologies with its geometry shaders.
     case D3D11_PRIMITIVE_TOPOLOGY_LINELIST_ADJ:
+      key.topology = VK_PRIMITIVE_TOPOLOGY_LINE_LIST_WITH_ADJACENCY;
+      break;
     case D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ:
+      key.topology = VK_PRIMITIVE_TOPOLOGY_LINE_STRIP_WITH_ADJACENCY;
+      key.primitiveRestart = VK_TRUE;
+      break;
     case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ:
+      key.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST_WITH_ADJACENCY;
+      break;
     case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ:
-      key.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
-      return "adjacency topologies need a geometry shader, which is not done here";
+      key.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP_WITH_ADJACENCY;
+      key.primitiveRestart = VK_TRUE;
+      break;
     default:
       key.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
       return topology == D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED
                  ? "no primitive topology is set"
                  : "the primitive topology is not one of the lists and strips drawn here";
   }
+  if (!adjacency) {
+    key.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
+    key.primitiveRestart = VK_FALSE;
+    return "adjacency topologies need a device with geometry shaders, which this one lacks";
+  }
+  return nullptr;
 }
 
 void PipelineKey::SetTargets(const Source& source) {
@@ -168,7 +187,7 @@ const char* PipelineKey::SetSamples(const Source& source) {
 
 void PipelineKey::SetLineMode(const Source& source) {
   VkLineRasterizationModeEXT mode = VK_LINE_RASTERIZATION_MODE_DEFAULT_EXT;
-  if (key.samples > 1 && source.lineModes) {
+  if (source.lineModes) {
     mode = source.multisampleEnable       ? VK_LINE_RASTERIZATION_MODE_RECTANGULAR_EXT
            : source.antialiasedLineEnable ? VK_LINE_RASTERIZATION_MODE_RECTANGULAR_SMOOTH_EXT
                                           : VK_LINE_RASTERIZATION_MODE_BRESENHAM_EXT;
@@ -189,7 +208,7 @@ bool PipelineKey::Update(const Source& source, std::uint32_t changed) {
     vertexInputBroken = SetVertexInput(source);
   }
   if (changed & BoundState::Topology) {
-    topologyBroken = SetTopology(source.topology);
+    topologyBroken = SetTopology(source.topology, source.adjacency);
   }
   if ((changed & BoundState::Viewport) &&
       std::memcmp(&source.viewport, &key.viewport, sizeof(key.viewport)) != 0) {

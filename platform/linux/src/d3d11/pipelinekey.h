@@ -47,6 +47,9 @@ public:
     bool multisampleEnable = false;
     bool antialiasedLineEnable = false;
     bool lineModes = false;
+    // Whether the device draws adjacency topologies (Vulkan has them with
+    // geometry shaders).
+    bool adjacency = false;
     GpuDepthStencilState depthStencil{};
     VkViewport viewport{};  // all zero: recorded by each draw
   };
@@ -79,16 +82,16 @@ private:
   // Each program input from the layout's element of the same semantic, its
   // slot's stride and step rate.
   const char* SetVertexInput(const Source& source);
-  const char* SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology);
+  const char* SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology, bool adjacency);
   // The targets' formats, and the depth and stencil tests where there is a
   // depth-stencil view to test against.
   void SetTargets(const Source& source);
   // The targets' sample count (the rule they break when theirs differ).
   const char* SetSamples(const Source& source);
-  // The line algorithm on multisampled targets, as MultisampleEnable and
-  // AntialiasedLineEnable choose it: quadrilaterals, aliased or
-  // alpha-antialiased lines. Single-sampled targets, and a device without
-  // the three, keep Vulkan's default.
+  // The line algorithm, as MultisampleEnable and AntialiasedLineEnable
+  // choose it: quadrilaterals, aliased (Direct3D's diamond-exit rule, which
+  // Vulkan's Bresenham lines follow) or alpha-antialiased lines. A device
+  // without the three keeps Vulkan's default.
   void SetLineMode(const Source& source);
 
   // Filled from zero: no byte of it is left unset.

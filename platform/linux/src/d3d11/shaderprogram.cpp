@@ -7,6 +7,7 @@
 #include "common/shaderbindings.h"
 #include "compiler/dxbcprocess.h"
 #include "vulkan/gpupipelines.h"
+#include "vulkan/spirvpointsize.h"
 #include "deviceservices.h"
 
 namespace {
@@ -137,9 +138,11 @@ HRESULT ShaderProgram::Create(DeviceServices* device, const void* bytecode, SIZE
   }
   module.ShiftBindings(ShaderBindings::StageBase(
       stage == SpirvModule::Stage::Vertex ? ShaderBindings::Vertex : ShaderBindings::Pixel));
+  std::vector<std::uint32_t> words = module.DeviceWords();
+  // Point lists draw only where the program writes a point size.
+  SpirvPointSize::Add(&words);
   std::shared_ptr<GpuShader> shader;
-  VkResult made =
-      GpuShader::Create(device->Gpu(), module.DeviceWords(), module.EntryPoint(), &shader);
+  VkResult made = GpuShader::Create(device->Gpu(), words, module.EntryPoint(), &shader);
   if (made != VK_SUCCESS) {
     return FromVulkan(made);
   }

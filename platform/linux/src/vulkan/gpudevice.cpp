@@ -320,6 +320,19 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   if (physicalDevice == VK_NULL_HANDLE) {
     return VK_ERROR_INCOMPATIBLE_DRIVER;
   }
+  if (properties.apiVersion >= VK_API_VERSION_1_2) {
+    VkPhysicalDeviceDriverProperties driver{};
+    driver.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES;
+    VkPhysicalDeviceProperties2 query{};
+    query.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2;
+    query.pNext = &driver;
+    vkGetPhysicalDeviceProperties2(physicalDevice, &query);
+    // lavapipe biases fixed-point depth by twice the format's step a unit
+    // of depthBiasConstantFactor, where Direct3D's unit is one step.
+    if (driver.driverID == VK_DRIVER_ID_MESA_LLVMPIPE) {
+      depthBiasUnit = 0.5f;
+    }
+  }
   vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memoryProperties);
 
   VkPhysicalDeviceFeatures supported{};
@@ -335,6 +348,8 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   enabled.occlusionQueryPrecise = supported.occlusionQueryPrecise;
   occlusionPrecise = supported.occlusionQueryPrecise == VK_TRUE;
   enabled.textureCompressionBC = supported.textureCompressionBC;
+  enabled.geometryShader = supported.geometryShader;
+  adjacency = supported.geometryShader == VK_TRUE;
   depthClamp = supported.depthClamp == VK_TRUE;
   fillModeNonSolid = supported.fillModeNonSolid == VK_TRUE;
   depthBiasClamp = supported.depthBiasClamp == VK_TRUE;
@@ -376,10 +391,27 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
         borderColors.customBorderColors && borderColors.customBorderColorWithoutFormat;
     if (customBorderColor) {
       deviceExtensions.push_back(VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME);
+      borderColors.pNext = dynamicRendering.pNext;
       dynamicRendering.pNext = &borderColors;
     }
   }
-  // Direct3D's three ways to draw lines on multisampled targets.
+  VkPhysicalDeviceVertexAttributeDivisorFeaturesEXT divisor{};
+  divisor.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VERTEX_ATTRIBUTE_DIVISOR_FEATURES_EXT;
+  if (Has(available, VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME)) {
+    VkPhysicalDeviceFeatures2 query{};
+    query.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
+    query.pNext = &divisor;
+    vkGetPhysicalDeviceFeatures2(physicalDevice, &query);
+    instanceDivisor = divisor.vertexAttributeInstanceRateDivisor &&
+                      divisor.vertexAttributeInstanceRateZeroDivisor;
+    if (instanceDivisor) {
+      deviceExtensions.push_back(VK_EXT_VERTEX_ATTRIBUTE_DIVISOR_EXTENSION_NAME);
+      divisor.pNext = dynamicRendering.pNext;
+      dynamicRendering.pNext = &divisor;
+    }
+  }
+  // Direct3D's three ways to draw lines: quadrilaterals, aliased lines by
+  // the diamond-exit rule (Bresenham lines) and alpha-antialiased lines.
   VkPhysicalDeviceLineRasterizationFeaturesEXT lines{};
   lines.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_LINE_RASTERIZATION_FEATURES_EXT;
   if (Has(available, VK_EXT_LINE_RASTERIZATION_EXTENSION_NAME)) {

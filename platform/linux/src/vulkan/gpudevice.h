@@ -88,6 +88,9 @@ public:
   bool DepthClampSupported() const { return depthClamp; }
   bool FillModeNonSolidSupported() const { return fillModeNonSolid; }
   bool DepthBiasClampSupported() const { return depthBiasClamp; }
+  // What depthBiasConstantFactor makes one step of a fixed-point depth
+  // format's bias: 1, or less on a driver whose unit is larger.
+  float DepthBiasUnit() const { return depthBiasUnit; }
   bool IndependentBlendSupported() const { return independentBlend; }
   bool AnisotropySupported() const { return samplerAnisotropy; }
   // VK_EXT_custom_border_color, with colours given without a format.
@@ -102,6 +105,11 @@ public:
   const VkPhysicalDeviceFeatures& SupportedFeatures() const { return supportedFeatures; }
   // BC1-BC7 images (textureCompressionBC).
   bool CompressedTexturesSupported() const { return compressedTextures; }
+  // VK_EXT_vertex_attribute_divisor, divisor 0 included: per-instance data
+  // that steps every n instances, or never.
+  bool InstanceDivisorSupported() const { return instanceDivisor; }
+  // Adjacency topologies, which Vulkan has with geometry shaders.
+  bool AdjacencySupported() const { return adjacency; }
 
   PFN_vkCmdPushDescriptorSetKHR CmdPushDescriptorSet = nullptr;
   PFN_vkCmdPushDescriptorSetWithTemplateKHR CmdPushDescriptorSetWithTemplate = nullptr;
@@ -139,6 +147,9 @@ private:
   bool lineModes = false;
   VkPhysicalDeviceFeatures supportedFeatures{};
   bool compressedTextures = false;
+  bool instanceDivisor = false;
+  float depthBiasUnit = 1.0f;
+  bool adjacency = false;
   VkPipelineCache pipelineCache = VK_NULL_HANDLE;
   char pipelineCachePath[512] = {};
   // What the file held, so that a device that learnt nothing new leaves it.

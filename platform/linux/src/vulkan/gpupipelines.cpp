@@ -242,6 +242,19 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   vertexInput.pVertexBindingDescriptions = key.bindings;
   vertexInput.vertexAttributeDescriptionCount = key.attributeCount;
   vertexInput.pVertexAttributeDescriptions = key.attributes;
+  VkVertexInputBindingDivisorDescriptionEXT divisors[GpuMaxVertexAttributes];
+  VkPipelineVertexInputDivisorStateCreateInfoEXT divisorState{};
+  divisorState.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_DIVISOR_STATE_CREATE_INFO_EXT;
+  divisorState.pVertexBindingDivisors = divisors;
+  for (std::uint32_t i = 0; i < key.bindingCount; ++i) {
+    if (key.bindings[i].inputRate == VK_VERTEX_INPUT_RATE_INSTANCE && key.divisors[i] != 1) {
+      divisors[divisorState.vertexBindingDivisorCount++] = {key.bindings[i].binding,
+                                                            key.divisors[i]};
+    }
+  }
+  if (divisorState.vertexBindingDivisorCount > 0) {
+    vertexInput.pNext = &divisorState;
+  }
 
   VkPipelineInputAssemblyStateCreateInfo assembly{};
   assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
@@ -276,6 +289,8 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   lineState.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_LINE_STATE_CREATE_INFO_EXT;
   const bool lines = key.topology == VK_PRIMITIVE_TOPOLOGY_LINE_LIST ||
                      key.topology == VK_PRIMITIVE_TOPOLOGY_LINE_STRIP ||
+                     key.topology == VK_PRIMITIVE_TOPOLOGY_LINE_LIST_WITH_ADJACENCY ||
+                     key.topology == VK_PRIMITIVE_TOPOLOGY_LINE_STRIP_WITH_ADJACENCY ||
                      key.raster.polygonMode == VK_POLYGON_MODE_LINE;
   if (key.lineMode != 0 && lines) {
     lineState.lineRasterizationMode = key.blend.alphaToCoverage

@@ -96,6 +96,8 @@ struct GpuPipelineKey {
   VkVertexInputAttributeDescription attributes[GpuMaxVertexAttributes];
   std::uint32_t bindingCount;
   VkVertexInputBindingDescription bindings[GpuMaxVertexAttributes];
+  // Each binding's instance divisor: 1 steps every instance, as without one.
+  std::uint32_t divisors[GpuMaxVertexAttributes];
   VkPrimitiveTopology topology;
   VkBool32 primitiveRestart;
   GpuRasterState raster;
@@ -114,7 +116,7 @@ static_assert(sizeof(GpuRasterState) == 9 * 4 && sizeof(GpuDepthStencilState) ==
               "the key's parts have no padding");
 static_assert(sizeof(GpuPipelineKey) % 8 == 0 &&
                   sizeof(GpuPipelineKey) ==
-                      16 + 4 + 16 * GpuMaxVertexAttributes + 4 + 12 * GpuMaxVertexAttributes + 8 +
+                      16 + 4 + 16 * GpuMaxVertexAttributes + 4 + 16 * GpuMaxVertexAttributes + 8 +
                           sizeof(GpuRasterState) + sizeof(GpuDepthStencilState) +
                           sizeof(GpuBlendState) + 4 + 4 * GpuMaxColorTargets + 8 + 8 +
                           sizeof(VkViewport),
