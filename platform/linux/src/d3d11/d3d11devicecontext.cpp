@@ -26,6 +26,7 @@
 #include "d3d11samplerstate.h"
 #include "d3d11shaderresourceview.h"
 #include "d3d11texture2d.h"
+#include "textureresolve.h"
 #include "d3d11vertexshader.h"
 #include "devicerecord.h"
 #include "formattable.h"
@@ -527,6 +528,16 @@ PipelineKey::Source D3D11DeviceContext::KeySource(std::uint32_t changed) {
   source.stencil = depth != nullptr && depth->HasStencil();
   source.depthStencil =
       state.depthStencilState != nullptr ? state.depthStencilState->Vulkan() : defaultDepthStencil;
+  for (UINT i = 0; i < state.renderTargetCount; ++i) {
+    source.colorSamples[i] = state.renderTargets[i] != nullptr
+                                 ? state.renderTargets[i]->View()->Image().Desc().samples
+                                 : 0;
+  }
+  source.depthSamples = depth != nullptr ? depth->View()->Image().Desc().samples : 0;
+  const D3D11RasterizerState* raster = state.rasterizerState.Get();
+  source.multisampleEnable = raster != nullptr && raster->Desc().MultisampleEnable;
+  source.antialiasedLineEnable = raster != nullptr && raster->Desc().AntialiasedLineEnable;
+  source.lineModes = device->Gpu().LineModesSupported();
   // Asked only when the viewport changed: the rule counts the viewports
   // drawn with.
   if (changed & BoundState::Viewport) {
@@ -951,6 +962,26 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopySubresourceRegion(
   });
 }
 
+void STDMETHODCALLTYPE D3D11DeviceContext::ResolveSubresource(ID3D11Resource* destination,
+                                                              UINT destinationSubresource,
+                                                              ID3D11Resource* source,
+                                                              UINT sourceSubresource,
+                                                              DXGI_FORMAT format) {
+  const char* const call = "ID3D11DeviceContext::ResolveSubresource";
+  TextureResolve resolve;
+  if (const char* rule = TextureResolve::Check(destination, destinationSubresource, source,
+                                               sourceSubresource, format, &resolve)) {
+    Refused(call, rule);
+    return;
+  }
+  VkCommandBuffer commands = Recorder();
+  if (commands == VK_NULL_HANDLE) {
+    Refused(call, "recording failed (out of memory); nothing is resolved");
+    return;
+  }
+  resolve.Record(device->Commands(), commands);
+}
+
 void STDMETHODCALLTYPE D3D11DeviceContext::UpdateSubresource(ID3D11Resource* destination,
                                                              UINT destinationSubresource,
                                                              const D3D11_BOX* destinationBox,
@@ -1007,9 +1038,9 @@ void D3D11DeviceContext::Copy(const char* call, ID3D11Resource* destination,
     const D3D11_TEXTURE2D_DESC& to = destinationTexture->Desc();
     usage = to.Usage;
     if (from.Width != to.Width || from.Height != to.Height || from.MipLevels != to.MipLevels ||
-        from.ArraySize != to.ArraySize ||
+        from.ArraySize != to.ArraySize || from.SampleDesc.Count != to.SampleDesc.Count ||
         !SameFamily(sourceTexture->NamedFormat(), destinationTexture->NamedFormat())) {
-      rule = "the textures differ in size, mip levels, array size or format";
+      rule = "the textures differ in size, mip levels, array size, sample count or format";
     }
   } else {
     rule = "the resources are not of one type";

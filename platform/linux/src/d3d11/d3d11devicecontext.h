@@ -113,6 +113,9 @@ public:
                                                UINT sourceSubresource,
                                                const D3D11_BOX* sourceBox) override;
   void STDMETHODCALLTYPE CopyResource(ID3D11Resource* destination, ID3D11Resource* source) override;
+  void STDMETHODCALLTYPE ResolveSubresource(ID3D11Resource* destination,
+                                            UINT destinationSubresource, ID3D11Resource* source,
+                                            UINT sourceSubresource, DXGI_FORMAT format) override;
   void STDMETHODCALLTYPE UpdateSubresource(ID3D11Resource* destination, UINT destinationSubresource,
                                            const D3D11_BOX* destinationBox, const void* sourceData,
                                            UINT sourceRowPitch, UINT sourceDepthPitch) override;

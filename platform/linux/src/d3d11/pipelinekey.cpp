@@ -148,6 +148,34 @@ void PipelineKey::SetTargets(const Source& source) {
   }
 }
 
+const char* PipelineKey::SetSamples(const Source& source) {
+  std::uint32_t samples = 0;
+  bool differ = false;
+  auto take = [&](std::uint32_t count) {
+    if (count == 0) return;
+    differ = differ || (samples != 0 && samples != count);
+    samples = count;
+  };
+  for (UINT i = 0; i < source.colorCount; ++i) {
+    take(source.colorSamples[i]);
+  }
+  take(source.depthSamples);
+  key.samples = samples > 1 ? samples : 0;
+  return differ ? "the bound render targets and depth-stencil view differ in sample count; the "
+                  "draw is dropped"
+                : nullptr;
+}
+
+void PipelineKey::SetLineMode(const Source& source) {
+  VkLineRasterizationModeEXT mode = VK_LINE_RASTERIZATION_MODE_DEFAULT_EXT;
+  if (key.samples > 1 && source.lineModes) {
+    mode = source.multisampleEnable       ? VK_LINE_RASTERIZATION_MODE_RECTANGULAR_EXT
+           : source.antialiasedLineEnable ? VK_LINE_RASTERIZATION_MODE_RECTANGULAR_SMOOTH_EXT
+                                          : VK_LINE_RASTERIZATION_MODE_BRESENHAM_EXT;
+  }
+  key.lineMode = mode;
+}
+
 bool PipelineKey::Update(const Source& source, std::uint32_t changed) {
   bool differs = (changed & Parts) != 0;
   if (changed & BoundState::Programs) {
@@ -177,7 +205,11 @@ bool PipelineKey::Update(const Source& source, std::uint32_t changed) {
   }
   if (changed & (BoundState::Targets | BoundState::DepthStencil)) {
     SetTargets(source);
+    targetsBroken = SetSamples(source);
     stencilReference = GpuUsesStencilReference(key.depthStencil);
+  }
+  if (changed & (BoundState::Targets | BoundState::Rasterizer)) {
+    SetLineMode(source);
   }
   if (changed & (BoundState::Targets | BoundState::Blend)) {
     blendConstants = GpuUsesBlendConstants(key.blend, key.colorCount);

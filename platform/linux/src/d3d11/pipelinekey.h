@@ -38,6 +38,15 @@ public:
     VkFormat colorFormats[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};  // UNDEFINED: empty
     VkFormat depthFormat = VK_FORMAT_UNDEFINED;                          // no depth-stencil view
     bool stencil = false;  // the depth-stencil view has stencil
+    // Each target's sample count (0 for an empty slot), and the
+    // depth-stencil view's (0 for none).
+    std::uint32_t colorSamples[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
+    std::uint32_t depthSamples = 0;
+    // The rasterizer's line flags, and whether the device draws Direct3D's
+    // three kinds of lines on multisampled targets.
+    bool multisampleEnable = false;
+    bool antialiasedLineEnable = false;
+    bool lineModes = false;
     GpuDepthStencilState depthStencil{};
     VkViewport viewport{};  // all zero: recorded by each draw
   };
@@ -51,7 +60,9 @@ public:
   const GpuPipelineKey& Key() const { return key; }
   // The rule the state breaks, or null when it draws.
   const char* Broken() const {
-    return vertexInputBroken != nullptr ? vertexInputBroken : topologyBroken;
+    return vertexInputBroken != nullptr ? vertexInputBroken
+           : topologyBroken != nullptr  ? topologyBroken
+                                        : targetsBroken;
   }
   // What the key's pipeline reads from the recording.
   bool ReadsViewport() const { return key.viewport.width == 0.0f; }
@@ -72,11 +83,19 @@ private:
   // The targets' formats, and the depth and stencil tests where there is a
   // depth-stencil view to test against.
   void SetTargets(const Source& source);
+  // The targets' sample count (the rule they break when theirs differ).
+  const char* SetSamples(const Source& source);
+  // The line algorithm on multisampled targets, as MultisampleEnable and
+  // AntialiasedLineEnable choose it: quadrilaterals, aliased or
+  // alpha-antialiased lines. Single-sampled targets, and a device without
+  // the three, keep Vulkan's default.
+  void SetLineMode(const Source& source);
 
   // Filled from zero: no byte of it is left unset.
   GpuPipelineKey key;
   const char* vertexInputBroken = nullptr;
   const char* topologyBroken = nullptr;
+  const char* targetsBroken = nullptr;
   bool stencilReference = false;
   bool blendConstants = false;
 };
