@@ -968,18 +968,20 @@ void STDMETHODCALLTYPE D3D11DeviceContext::ResolveSubresource(ID3D11Resource* de
                                                               UINT sourceSubresource,
                                                               DXGI_FORMAT format) {
   const char* const call = "ID3D11DeviceContext::ResolveSubresource";
-  TextureResolve resolve;
-  if (const char* rule = TextureResolve::Check(destination, destinationSubresource, source,
-                                               sourceSubresource, format, &resolve)) {
-    Refused(call, rule);
-    return;
-  }
-  VkCommandBuffer commands = Recorder();
-  if (commands == VK_NULL_HANDLE) {
-    Refused(call, "recording failed (out of memory); nothing is resolved");
-    return;
-  }
-  resolve.Record(device->Commands(), commands);
+  Enter(call, [&] {
+    TextureResolve resolve;
+    if (const char* rule = TextureResolve::Check(destination, destinationSubresource, source,
+                                                 sourceSubresource, format, &resolve)) {
+      Refused(call, rule);
+      return;
+    }
+    VkCommandBuffer commands = Recorder();
+    if (commands == VK_NULL_HANDLE) {
+      Refused(call, "recording failed (out of memory); nothing is resolved");
+      return;
+    }
+    resolve.Record(device->Commands(), commands);
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::UpdateSubresource(ID3D11Resource* destination,
