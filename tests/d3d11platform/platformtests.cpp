@@ -1561,9 +1561,10 @@ TEST_F(PlatformTest, ADebugDeviceIsSilentAboutWhatItDoes) {
 // ---- Failed allocations ---------------------------------------------------
 
 // On a fresh device a frame's calls allocate (a pipeline, the lists of what
-// each recording keeps alive, upload memory). Each of those allocations
-// fails in turn: nothing is thrown out of the calls, and once memory is
-// there again the same calls draw.
+// each recording keeps alive, upload memory), and so do a first update,
+// copy and query. Each of those allocations fails in turn: nothing is
+// thrown out of the calls, and once memory is there again the same calls
+// draw.
 TEST_F(PlatformTest, AFailedAllocationThrowsNothingOutOfTheContext) {
   int failures = 0;
   for (int nth = 1; nth <= 500; ++nth) {
@@ -1573,8 +1574,19 @@ TEST_F(PlatformTest, AFailedAllocationThrowsNothingOutOfTheContext) {
     bool thrown = false;
     platformallocation::FailAny(nth);
     try {
+      ID3D11Query* query = nullptr;
+      D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION, 0};
+      scene.device->CreateQuery(&desc, &query);
+      scene.context->Begin(query);
       scene.SetFill(Red);
       scene.Draw();
+      scene.context->End(query);
+      UINT64 samples = 0;
+      scene.context->GetData(query, &samples, sizeof(samples), 0);
+      Drop(query);
+      const UINT order[3] = {0, 1, 2};
+      scene.context->UpdateSubresource(scene.indices, 0, nullptr, order, 0, 0);
+      scene.context->CopySubresourceRegion(scene.staging, 0, 0, 0, 0, scene.target, 0, nullptr);
       scene.CentrePixel();
       scene.context->Flush();
     } catch (...) {
@@ -1597,19 +1609,35 @@ TEST_F(PlatformTest, AFailedAllocationThrowsNothingOutOfTheContext) {
 
 // The context's calls that allocate do so inside the platform call they
 // enter, where a failed allocation is the call's own failure and the sweep
-// above reaches it: a fresh device's first draws (their pipelines) and its
-// first copy. (A map allocates nothing of its own.)
+// above reaches it: a fresh device's first draws (their pipelines), its
+// first copies and its first query. (A map, and an update of a buffer,
+// allocate nothing of their own.)
 TEST_F(PlatformTest, TheContextsCallsAllocateInsideTheirPlatformCall) {
   struct Case {
     const char* call;
     std::function<void(Scene&)> before;
     std::function<void(Scene&)> run;
   };
+  ID3D11Query* query = nullptr;
   const Case cases[] = {
       {"DrawIndexed", [](Scene&) {}, [](Scene& scene) { scene.Draw(); }},
       {"Draw", [](Scene&) {}, [](Scene& scene) { scene.context->Draw(3, 0); }},
       {"CopyResource", [](Scene& scene) { scene.Draw(); },
        [](Scene& scene) { scene.context->CopyResource(scene.staging, scene.target); }},
+      {"CopySubresourceRegion", [](Scene& scene) { scene.Draw(); },
+       [](Scene& scene) {
+         scene.context->CopySubresourceRegion(scene.staging, 0, 0, 0, 0, scene.target, 0, nullptr);
+       }},
+      {"BeginAndEnd",
+       [&query](Scene& scene) {
+         D3D11_QUERY_DESC desc = {D3D11_QUERY_OCCLUSION, 0};
+         ASSERT_EQ(S_OK, scene.device->CreateQuery(&desc, &query));
+       },
+       [&query](Scene& scene) {
+         scene.context->Begin(query);
+         scene.context->End(query);
+         Drop(query);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);

@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -9,6 +10,8 @@
 #include <platformtest/windowseam.h>
 #ifndef _WIN32
 #include <platformtest/headlessseam.h>
+
+#include "platformallocation.h"
 #endif
 #include <gtest/gtest.h>
 
@@ -918,5 +921,66 @@ TEST_F(WindowLayer, HandlesForTheClassRecordAndTheScreen) {
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
 #endif
 }
+
+#ifndef _WIN32
+// The layer's calls that allocate do so as platform calls: each of their
+// allocations failed in turn fails the call, and nothing is thrown into the
+// program. Then the same call works. (Linux only: the system's own layer
+// is not the platform's. The ANSI calls' conversions enter too, but their
+// strings allocate inside the C++ library, where the seam fails nothing.)
+TEST_F(WindowLayer, AFailedAllocationFailsTheCallAndThrowsNothing) {
+  const HWND window = Create();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    const char* call;
+    std::function<bool()> run;  // true when the call did its work
+  };
+  const Case cases[] = {
+      {"PostMessageW",
+       [&] {
+         // Enough messages that the queue takes more memory.
+         bool posted = true;
+         for (int i = 0; i < 64 && posted; i++) {
+           posted = PostMessageW(window, WM_USER, i, 0) != FALSE;
+         }
+         return posted;
+       }},
+      {"TranslateMessage",
+       [&] {
+         MSG key = {window, WM_KEYDOWN, 'A', 0, 0, {0, 0}};
+         bool translated = true;
+         for (int i = 0; i < 64 && translated; i++) {
+           translated = TranslateMessage(&key) != FALSE;
+         }
+         return translated;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    int failures = 0;
+    for (int nth = 1; nth <= 100; nth++) {
+      DropPending();
+      bool thrown = false;
+      bool worked = false;
+      platformallocation::FailAny(nth);
+      try {
+        worked = c.run();
+      } catch (...) {
+        thrown = true;
+      }
+      const bool failed = platformallocation::Failed();
+      platformallocation::Stop();
+      EXPECT_FALSE(thrown) << "allocation " << nth;
+      if (!failed) {
+        EXPECT_TRUE(worked);
+        break;
+      }
+      ++failures;
+    }
+    EXPECT_GT(failures, 0) << "the call allocated nothing inside a platform call";
+  }
+  DropPending();
+}
+#endif
 
 }  // namespace

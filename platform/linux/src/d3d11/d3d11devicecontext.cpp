@@ -34,8 +34,6 @@
 
 namespace {
 
-const char* const OutOfMemory = "out of memory";
-
 // Direct3D's clip-space y points up the target; a viewport of negative
 // height puts row 0 at the top as Direct3D does.
 [[gnu::hot]] VkViewport Flipped(const D3D11_VIEWPORT& viewport) {
@@ -117,255 +115,317 @@ ULONG STDMETHODCALLTYPE D3D11DeviceContext::Release() {
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::GetDevice(ID3D11Device** result) {
-  if (result != nullptr) {
-    device->Device()->AddRef();
-    *result = device->Device();
-  }
+  Enter("ID3D11DeviceContext::GetDevice", [&] {
+    if (result != nullptr) {
+      device->Device()->AddRef();
+      *result = device->Device();
+    }
+  });
 }
 
 // ---- Bound state ------------------------------------------------------------
 
 [[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::VSSetConstantBuffers(
     UINT startSlot, UINT numBuffers, ID3D11Buffer* const* buffers) {
-  if (const char* rule = state.SetConstantBuffers(true, startSlot, numBuffers, buffers)) {
-    Refused("ID3D11DeviceContext::VSSetConstantBuffers", rule);
-  }
+  const char* const call = "ID3D11DeviceContext::VSSetConstantBuffers";
+  Enter(call, [&] {
+    if (const char* rule = state.SetConstantBuffers(true, startSlot, numBuffers, buffers)) {
+      Refused(call, rule);
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::PSSetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                                 ID3D11Buffer* const* buffers) {
-  if (const char* rule = state.SetConstantBuffers(false, startSlot, numBuffers, buffers)) {
-    Refused("ID3D11DeviceContext::PSSetConstantBuffers", rule);
-  }
+  const char* const call = "ID3D11DeviceContext::PSSetConstantBuffers";
+  Enter(call, [&] {
+    if (const char* rule = state.SetConstantBuffers(false, startSlot, numBuffers, buffers)) {
+      Refused(call, rule);
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::PSSetShaderResources(
     UINT startSlot, UINT numViews, ID3D11ShaderResourceView* const* views) {
-  const char* hazard = nullptr;
-  if (const char* rule =
-          state.SetShaderResources(ShaderBindings::Pixel, startSlot, numViews, views, &hazard)) {
-    Refused("ID3D11DeviceContext::PSSetShaderResources", rule);
-  }
-  if (hazard != nullptr) {
-    DebugReport::Warned(debug, "ID3D11DeviceContext::PSSetShaderResources", hazard);
-  }
+  const char* const call = "ID3D11DeviceContext::PSSetShaderResources";
+  Enter(call, [&] {
+    const char* hazard = nullptr;
+    if (const char* rule =
+            state.SetShaderResources(ShaderBindings::Pixel, startSlot, numViews, views, &hazard)) {
+      Refused(call, rule);
+    }
+    if (hazard != nullptr) {
+      DebugReport::Warned(debug, call, hazard);
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::VSSetShaderResources(
     UINT startSlot, UINT numViews, ID3D11ShaderResourceView* const* views) {
-  const char* hazard = nullptr;
-  if (const char* rule =
-          state.SetShaderResources(ShaderBindings::Vertex, startSlot, numViews, views, &hazard)) {
-    Refused("ID3D11DeviceContext::VSSetShaderResources", rule);
-  }
-  if (hazard != nullptr) {
-    DebugReport::Warned(debug, "ID3D11DeviceContext::VSSetShaderResources", hazard);
-  }
+  const char* const call = "ID3D11DeviceContext::VSSetShaderResources";
+  Enter(call, [&] {
+    const char* hazard = nullptr;
+    if (const char* rule =
+            state.SetShaderResources(ShaderBindings::Vertex, startSlot, numViews, views, &hazard)) {
+      Refused(call, rule);
+    }
+    if (hazard != nullptr) {
+      DebugReport::Warned(debug, call, hazard);
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::PSSetSamplers(UINT startSlot, UINT numSamplers,
                                                          ID3D11SamplerState* const* samplers) {
-  if (const char* rule =
-          state.SetSamplers(ShaderBindings::Pixel, startSlot, numSamplers, samplers)) {
-    Refused("ID3D11DeviceContext::PSSetSamplers", rule);
-  }
+  const char* const call = "ID3D11DeviceContext::PSSetSamplers";
+  Enter(call, [&] {
+    if (const char* rule =
+            state.SetSamplers(ShaderBindings::Pixel, startSlot, numSamplers, samplers)) {
+      Refused(call, rule);
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::VSSetSamplers(UINT startSlot, UINT numSamplers,
                                                          ID3D11SamplerState* const* samplers) {
-  if (const char* rule =
-          state.SetSamplers(ShaderBindings::Vertex, startSlot, numSamplers, samplers)) {
-    Refused("ID3D11DeviceContext::VSSetSamplers", rule);
-  }
+  const char* const call = "ID3D11DeviceContext::VSSetSamplers";
+  Enter(call, [&] {
+    if (const char* rule =
+            state.SetSamplers(ShaderBindings::Vertex, startSlot, numSamplers, samplers)) {
+      Refused(call, rule);
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::PSGetShaderResources(UINT startSlot, UINT numViews,
                                                                 ID3D11ShaderResourceView** views) {
-  state.GetShaderResources(ShaderBindings::Pixel, startSlot, numViews, views);
+  Enter("ID3D11DeviceContext::PSGetShaderResources",
+        [&] { state.GetShaderResources(ShaderBindings::Pixel, startSlot, numViews, views); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::VSGetShaderResources(UINT startSlot, UINT numViews,
                                                                 ID3D11ShaderResourceView** views) {
-  state.GetShaderResources(ShaderBindings::Vertex, startSlot, numViews, views);
+  Enter("ID3D11DeviceContext::VSGetShaderResources",
+        [&] { state.GetShaderResources(ShaderBindings::Vertex, startSlot, numViews, views); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::PSGetSamplers(UINT startSlot, UINT numSamplers,
                                                          ID3D11SamplerState** samplers) {
-  state.GetSamplers(ShaderBindings::Pixel, startSlot, numSamplers, samplers);
+  Enter("ID3D11DeviceContext::PSGetSamplers",
+        [&] { state.GetSamplers(ShaderBindings::Pixel, startSlot, numSamplers, samplers); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::VSGetSamplers(UINT startSlot, UINT numSamplers,
                                                          ID3D11SamplerState** samplers) {
-  state.GetSamplers(ShaderBindings::Vertex, startSlot, numSamplers, samplers);
+  Enter("ID3D11DeviceContext::VSGetSamplers",
+        [&] { state.GetSamplers(ShaderBindings::Vertex, startSlot, numSamplers, samplers); });
 }
 
 // Class linkage is outside the subset: no program has class instances.
 [[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::PSSetShader(ID3D11PixelShader* shader,
                                                                     ID3D11ClassInstance* const*,
                                                                     UINT) {
-  state.SetPixelShader(shader);
+  Enter("ID3D11DeviceContext::PSSetShader", [&] { state.SetPixelShader(shader); });
 }
 
 [[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::VSSetShader(ID3D11VertexShader* shader,
                                                                     ID3D11ClassInstance* const*,
                                                                     UINT) {
-  state.SetVertexShader(shader);
+  Enter("ID3D11DeviceContext::VSSetShader", [&] { state.SetVertexShader(shader); });
 }
 
 [[gnu::hot]] void STDMETHODCALLTYPE
 D3D11DeviceContext::IASetInputLayout(ID3D11InputLayout* layout) {
-  state.SetInputLayout(layout);
+  Enter("ID3D11DeviceContext::IASetInputLayout", [&] { state.SetInputLayout(layout); });
 }
 
 [[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::IASetVertexBuffers(
     UINT startSlot, UINT numBuffers, ID3D11Buffer* const* buffers, const UINT* strides,
     const UINT* offsets) {
-  if (const char* rule = state.SetVertexBuffers(startSlot, numBuffers, buffers, strides, offsets)) {
-    Refused("ID3D11DeviceContext::IASetVertexBuffers", rule);
-  }
+  const char* const call = "ID3D11DeviceContext::IASetVertexBuffers";
+  Enter(call, [&] {
+    if (const char* rule =
+            state.SetVertexBuffers(startSlot, numBuffers, buffers, strides, offsets)) {
+      Refused(call, rule);
+    }
+  });
 }
 
 [[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::IASetIndexBuffer(ID3D11Buffer* buffer,
                                                                          DXGI_FORMAT format,
                                                                          UINT offset) {
-  if (const char* rule = state.SetIndexBuffer(buffer, format, offset)) {
-    Refused("ID3D11DeviceContext::IASetIndexBuffer", rule);
-  }
+  const char* const call = "ID3D11DeviceContext::IASetIndexBuffer";
+  Enter(call, [&] {
+    if (const char* rule = state.SetIndexBuffer(buffer, format, offset)) {
+      Refused(call, rule);
+    }
+  });
 }
 
 [[gnu::hot]] void STDMETHODCALLTYPE
 D3D11DeviceContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY value) {
-  state.SetTopology(value);
+  Enter("ID3D11DeviceContext::IASetPrimitiveTopology", [&] { state.SetTopology(value); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::OMSetRenderTargets(UINT numViews,
                                                               ID3D11RenderTargetView* const* views,
                                                               ID3D11DepthStencilView* depthView) {
-  const char* hazard = nullptr;
-  if (const char* rule = state.SetRenderTargets(numViews, views, depthView, &hazard)) {
-    Refused("ID3D11DeviceContext::OMSetRenderTargets", rule);
-  }
-  if (hazard != nullptr) {
-    DebugReport::Warned(debug, "ID3D11DeviceContext::OMSetRenderTargets", hazard);
-  }
+  const char* const call = "ID3D11DeviceContext::OMSetRenderTargets";
+  Enter(call, [&] {
+    const char* hazard = nullptr;
+    if (const char* rule = state.SetRenderTargets(numViews, views, depthView, &hazard)) {
+      Refused(call, rule);
+    }
+    if (hazard != nullptr) {
+      DebugReport::Warned(debug, call, hazard);
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::OMSetBlendState(ID3D11BlendState* value,
                                                            const FLOAT blendFactor[4],
                                                            UINT sampleMask) {
-  state.SetBlendState(value, blendFactor, sampleMask);
+  Enter("ID3D11DeviceContext::OMSetBlendState",
+        [&] { state.SetBlendState(value, blendFactor, sampleMask); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::OMSetDepthStencilState(ID3D11DepthStencilState* value,
                                                                   UINT reference) {
-  state.SetDepthStencilState(value, reference);
+  Enter("ID3D11DeviceContext::OMSetDepthStencilState",
+        [&] { state.SetDepthStencilState(value, reference); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::RSSetState(ID3D11RasterizerState* value) {
-  state.SetRasterizerState(value);
+  Enter("ID3D11DeviceContext::RSSetState", [&] { state.SetRasterizerState(value); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::RSSetViewports(UINT numViewports,
                                                           const D3D11_VIEWPORT* viewports) {
-  if (const char* rule = state.SetViewports(numViewports, viewports)) {
-    Refused("ID3D11DeviceContext::RSSetViewports", rule);
-  }
+  const char* const call = "ID3D11DeviceContext::RSSetViewports";
+  Enter(call, [&] {
+    if (const char* rule = state.SetViewports(numViewports, viewports)) {
+      Refused(call, rule);
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::OMGetRenderTargets(UINT numViews,
                                                               ID3D11RenderTargetView** views,
                                                               ID3D11DepthStencilView** depthView) {
-  state.GetRenderTargets(numViews, views, depthView);
+  Enter("ID3D11DeviceContext::OMGetRenderTargets",
+        [&] { state.GetRenderTargets(numViews, views, depthView); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::OMGetBlendState(ID3D11BlendState** value,
                                                            FLOAT blendFactor[4], UINT* sampleMask) {
-  state.GetBlendState(value, blendFactor, sampleMask);
+  Enter("ID3D11DeviceContext::OMGetBlendState",
+        [&] { state.GetBlendState(value, blendFactor, sampleMask); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::OMGetDepthStencilState(ID3D11DepthStencilState** value,
                                                                   UINT* reference) {
-  state.GetDepthStencilState(value, reference);
+  Enter("ID3D11DeviceContext::OMGetDepthStencilState",
+        [&] { state.GetDepthStencilState(value, reference); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::RSSetScissorRects(UINT numRects,
                                                              const D3D11_RECT* rects) {
-  if (const char* rule = state.SetScissorRects(numRects, rects)) {
-    Refused("ID3D11DeviceContext::RSSetScissorRects", rule);
-  }
+  const char* const call = "ID3D11DeviceContext::RSSetScissorRects";
+  Enter(call, [&] {
+    if (const char* rule = state.SetScissorRects(numRects, rects)) {
+      Refused(call, rule);
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::RSGetState(ID3D11RasterizerState** value) {
-  state.GetRasterizerState(value);
+  Enter("ID3D11DeviceContext::RSGetState", [&] { state.GetRasterizerState(value); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::VSGetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                                 ID3D11Buffer** buffers) {
-  state.GetConstantBuffers(true, startSlot, numBuffers, buffers);
+  Enter("ID3D11DeviceContext::VSGetConstantBuffers",
+        [&] { state.GetConstantBuffers(true, startSlot, numBuffers, buffers); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::PSGetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                                 ID3D11Buffer** buffers) {
-  state.GetConstantBuffers(false, startSlot, numBuffers, buffers);
+  Enter("ID3D11DeviceContext::PSGetConstantBuffers",
+        [&] { state.GetConstantBuffers(false, startSlot, numBuffers, buffers); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::PSGetShader(ID3D11PixelShader** shader,
                                                        ID3D11ClassInstance**, UINT* numInstances) {
-  state.GetPixelShader(shader);
-  if (numInstances != nullptr) {
-    *numInstances = 0;
-  }
+  const char* const call = "ID3D11DeviceContext::PSGetShader";
+  Enter(call, [&] {
+    state.GetPixelShader(shader);
+    if (numInstances != nullptr) {
+      *numInstances = 0;
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::VSGetShader(ID3D11VertexShader** shader,
                                                        ID3D11ClassInstance**, UINT* numInstances) {
-  state.GetVertexShader(shader);
-  if (numInstances != nullptr) {
-    *numInstances = 0;
-  }
+  const char* const call = "ID3D11DeviceContext::VSGetShader";
+  Enter(call, [&] {
+    state.GetVertexShader(shader);
+    if (numInstances != nullptr) {
+      *numInstances = 0;
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IAGetInputLayout(ID3D11InputLayout** layout) {
-  state.GetInputLayout(layout);
+  Enter("ID3D11DeviceContext::IAGetInputLayout", [&] { state.GetInputLayout(layout); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IAGetVertexBuffers(UINT startSlot, UINT numBuffers,
                                                               ID3D11Buffer** buffers, UINT* strides,
                                                               UINT* offsets) {
-  state.GetVertexBuffers(startSlot, numBuffers, buffers, strides, offsets);
+  Enter("ID3D11DeviceContext::IAGetVertexBuffers",
+        [&] { state.GetVertexBuffers(startSlot, numBuffers, buffers, strides, offsets); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::IAGetIndexBuffer(ID3D11Buffer** buffer,
                                                             DXGI_FORMAT* format, UINT* offset) {
-  state.GetIndexBuffer(buffer, format, offset);
+  Enter("ID3D11DeviceContext::IAGetIndexBuffer",
+        [&] { state.GetIndexBuffer(buffer, format, offset); });
 }
 
 void STDMETHODCALLTYPE
 D3D11DeviceContext::IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology) {
-  if (topology != nullptr) {
-    *topology = state.topology;
-  }
+  const char* const call = "ID3D11DeviceContext::IAGetPrimitiveTopology";
+  Enter(call, [&] {
+    if (topology != nullptr) {
+      *topology = state.topology;
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::RSGetViewports(UINT* numViewports,
                                                           D3D11_VIEWPORT* viewports) {
-  state.GetViewports(numViewports, viewports);
+  Enter("ID3D11DeviceContext::RSGetViewports",
+        [&] { state.GetViewports(numViewports, viewports); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::RSGetScissorRects(UINT* numRects, D3D11_RECT* rects) {
-  state.GetScissorRects(numRects, rects);
+  Enter("ID3D11DeviceContext::RSGetScissorRects", [&] { state.GetScissorRects(numRects, rects); });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::ClearState() {
-  state.Clear();
+  Enter("ID3D11DeviceContext::ClearState", [&] { state.Clear(); });
 }
 
 HRESULT STDMETHODCALLTYPE D3D11DeviceContext::FinishCommandList(BOOL, ID3D11CommandList** list) {
-  if (list != nullptr) {
-    *list = nullptr;
-  }
-  Refused("ID3D11DeviceContext::FinishCommandList", "an immediate context records no command list");
-  return DXGI_ERROR_INVALID_CALL;
+  const char* const call = "ID3D11DeviceContext::FinishCommandList";
+  return Enter(call, E_OUTOFMEMORY, [&] {
+    if (list != nullptr) {
+      *list = nullptr;
+    }
+    Refused(call, "an immediate context records no command list");
+    return DXGI_ERROR_INVALID_CALL;
+  });
 }
 
 // ---- Draws --------------------------------------------------------------------
@@ -846,52 +906,56 @@ void D3D11DeviceContext::Recorded() {
 
 [[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::ClearRenderTargetView(
     ID3D11RenderTargetView* target, const FLOAT colorRGBA[4]) {
-  if (target == nullptr || colorRGBA == nullptr) {
-    Refused("ID3D11DeviceContext::ClearRenderTargetView",
-            target == nullptr ? "pRenderTargetView is null" : "ColorRGBA is null");
-    return;
-  }
-  if (state.predicate != nullptr && PredicatedAway()) {
-    return;
-  }
-  D3D11RenderTargetView* view = static_cast<D3D11RenderTargetView*>(target);
-  VkClearValue value{};
-  const FormatInfo& format = view->Texture().Format();
-  for (int i = 0; i < 4; ++i) {
-    if (format.integer) {
-      value.color.uint32[i] = static_cast<uint32_t>(colorRGBA[i]);
-    } else {
-      value.color.float32[i] = colorRGBA[i];
+  const char* const call = "ID3D11DeviceContext::ClearRenderTargetView";
+  Enter(call, [&] {
+    if (target == nullptr || colorRGBA == nullptr) {
+      Refused(call, target == nullptr ? "pRenderTargetView is null" : "ColorRGBA is null");
+      return;
     }
-  }
-  scope.DeferClear(*view->View(), VK_IMAGE_ASPECT_COLOR_BIT, value);
+    if (state.predicate != nullptr && PredicatedAway()) {
+      return;
+    }
+    D3D11RenderTargetView* view = static_cast<D3D11RenderTargetView*>(target);
+    VkClearValue value{};
+    const FormatInfo& format = view->Texture().Format();
+    for (int i = 0; i < 4; ++i) {
+      if (format.integer) {
+        value.color.uint32[i] = static_cast<uint32_t>(colorRGBA[i]);
+      } else {
+        value.color.float32[i] = colorRGBA[i];
+      }
+    }
+    scope.DeferClear(*view->View(), VK_IMAGE_ASPECT_COLOR_BIT, value);
+  });
 }
 
 [[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::ClearDepthStencilView(
     ID3D11DepthStencilView* target, UINT clearFlags, FLOAT depth, UINT8 stencil) {
   const char* const call = "ID3D11DeviceContext::ClearDepthStencilView";
-  if (target == nullptr) {
-    Refused(call, "pDepthStencilView is null");
-    return;
-  }
-  D3D11DepthStencilView* view = static_cast<D3D11DepthStencilView*>(target);
-  VkImageAspectFlags aspects = 0;
-  if (clearFlags & D3D11_CLEAR_DEPTH) aspects |= VK_IMAGE_ASPECT_DEPTH_BIT;
-  if ((clearFlags & D3D11_CLEAR_STENCIL) && view->HasStencil()) {
-    aspects |= VK_IMAGE_ASPECT_STENCIL_BIT;
-  }
-  if (aspects == 0) {
-    if ((clearFlags & (D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL)) == 0) {
-      Refused(call, "ClearFlags has neither D3D11_CLEAR_DEPTH nor D3D11_CLEAR_STENCIL");
+  Enter(call, [&] {
+    if (target == nullptr) {
+      Refused(call, "pDepthStencilView is null");
+      return;
     }
-    return;
-  }
-  if (state.predicate != nullptr && PredicatedAway()) {
-    return;
-  }
-  VkClearValue value{};
-  value.depthStencil = {std::min(1.0f, std::max(0.0f, depth)), stencil};
-  scope.DeferClear(*view->View(), aspects, value);
+    D3D11DepthStencilView* view = static_cast<D3D11DepthStencilView*>(target);
+    VkImageAspectFlags aspects = 0;
+    if (clearFlags & D3D11_CLEAR_DEPTH) aspects |= VK_IMAGE_ASPECT_DEPTH_BIT;
+    if ((clearFlags & D3D11_CLEAR_STENCIL) && view->HasStencil()) {
+      aspects |= VK_IMAGE_ASPECT_STENCIL_BIT;
+    }
+    if (aspects == 0) {
+      if ((clearFlags & (D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL)) == 0) {
+        Refused(call, "ClearFlags has neither D3D11_CLEAR_DEPTH nor D3D11_CLEAR_STENCIL");
+      }
+      return;
+    }
+    if (state.predicate != nullptr && PredicatedAway()) {
+      return;
+    }
+    VkClearValue value{};
+    value.depthStencil = {std::min(1.0f, std::max(0.0f, depth)), stencil};
+    scope.DeferClear(*view->View(), aspects, value);
+  });
 }
 
 // ---- Copies, maps and submissions ---------------------------------------------------
@@ -900,29 +964,25 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopySubresourceRegion(
     ID3D11Resource* destination, UINT destinationSubresource, UINT dstX, UINT dstY, UINT dstZ,
     ID3D11Resource* source, UINT sourceSubresource, const D3D11_BOX* sourceBox) {
   const char* const call = "ID3D11DeviceContext::CopySubresourceRegion";
-  ResourceContents::Region to, from;
-  if (const char* rule = contents.CheckCopy(destination, destinationSubresource, dstX, dstY, dstZ,
-                                            source, sourceSubresource, sourceBox, &to, &from)) {
-    Refused(call, rule);
-    return;
-  }
-  if (from.width == 0 || (state.predicate != nullptr && PredicatedAway())) {
-    return;
-  }
-  VkCommandBuffer commands = Recorder();
-  if (commands == VK_NULL_HANDLE) {
-    Refused(call, "recording failed (out of memory); nothing is copied");
-    return;
-  }
-  bool recorded = false;
-  try {
-    recorded = contents.RecordCopy(commands, to, from);
-  } catch (...) {
-    recorded = false;
-  }
-  if (!recorded) {
-    Refused(call, OutOfMemory);
-  }
+  Enter(call, [&] {
+    ResourceContents::Region to, from;
+    if (const char* rule = contents.CheckCopy(destination, destinationSubresource, dstX, dstY, dstZ,
+                                              source, sourceSubresource, sourceBox, &to, &from)) {
+      Refused(call, rule);
+      return;
+    }
+    if (from.width == 0 || (state.predicate != nullptr && PredicatedAway())) {
+      return;
+    }
+    VkCommandBuffer commands = Recorder();
+    if (commands == VK_NULL_HANDLE) {
+      Refused(call, "recording failed (out of memory); nothing is copied");
+      return;
+    }
+    if (!contents.RecordCopy(commands, to, from)) {
+      Refused(call, OutOfMemory);
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::ResolveSubresource(ID3D11Resource* destination,
@@ -931,18 +991,20 @@ void STDMETHODCALLTYPE D3D11DeviceContext::ResolveSubresource(ID3D11Resource* de
                                                               UINT sourceSubresource,
                                                               DXGI_FORMAT format) {
   const char* const call = "ID3D11DeviceContext::ResolveSubresource";
-  TextureResolve resolve;
-  if (const char* rule = TextureResolve::Check(destination, destinationSubresource, source,
-                                               sourceSubresource, format, &resolve)) {
-    Refused(call, rule);
-    return;
-  }
-  VkCommandBuffer commands = Recorder();
-  if (commands == VK_NULL_HANDLE) {
-    Refused(call, "recording failed (out of memory); nothing is resolved");
-    return;
-  }
-  resolve.Record(device->Commands(), commands);
+  Enter(call, [&] {
+    TextureResolve resolve;
+    if (const char* rule = TextureResolve::Check(destination, destinationSubresource, source,
+                                                 sourceSubresource, format, &resolve)) {
+      Refused(call, rule);
+      return;
+    }
+    VkCommandBuffer commands = Recorder();
+    if (commands == VK_NULL_HANDLE) {
+      Refused(call, "recording failed (out of memory); nothing is resolved");
+      return;
+    }
+    resolve.Record(device->Commands(), commands);
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::UpdateSubresource(ID3D11Resource* destination,
@@ -951,27 +1013,23 @@ void STDMETHODCALLTYPE D3D11DeviceContext::UpdateSubresource(ID3D11Resource* des
                                                              const void* sourceData,
                                                              UINT sourceRowPitch, UINT) {
   const char* const call = "ID3D11DeviceContext::UpdateSubresource";
-  ResourceContents::Region region;
-  if (const char* rule = contents.CheckUpdate(destination, destinationSubresource, destinationBox,
-                                              sourceData, &region)) {
-    Refused(call, rule);
-    return;
-  }
-  if (region.width == 0 || (state.predicate != nullptr && PredicatedAway())) {
-    return;
-  }
-  VkCommandBuffer commands = Recorder();
-  bool recorded = false;
-  if (commands != VK_NULL_HANDLE) {
-    try {
-      recorded = contents.RecordUpdate(commands, region, sourceData, sourceRowPitch);
-    } catch (...) {
-      recorded = false;
+  const char* const failed = "out of memory; nothing is written";
+  Enter(call, failed, [&] {
+    ResourceContents::Region region;
+    if (const char* rule = contents.CheckUpdate(destination, destinationSubresource, destinationBox,
+                                                sourceData, &region)) {
+      Refused(call, rule);
+      return;
     }
-  }
-  if (!recorded) {
-    Refused(call, "out of memory; nothing is written");
-  }
+    if (region.width == 0 || (state.predicate != nullptr && PredicatedAway())) {
+      return;
+    }
+    VkCommandBuffer commands = Recorder();
+    if (commands == VK_NULL_HANDLE ||
+        !contents.RecordUpdate(commands, region, sourceData, sourceRowPitch)) {
+      Refused(call, failed);
+    }
+  });
 }
 
 void STDMETHODCALLTYPE D3D11DeviceContext::GenerateMips(ID3D11ShaderResourceView* given) {
@@ -1061,15 +1119,9 @@ void D3D11DeviceContext::Copy(const char* call, ID3D11Resource* destination,
                                                                UINT mapFlags,
                                                                D3D11_MAPPED_SUBRESOURCE* mapped) {
   const char* const call = "ID3D11DeviceContext::Map";
-  bool ended = false;
-  const HRESULT hr = Guarded(E_OUTOFMEMORY, [&] {
-    const HRESULT mappedHr = MapResource(call, resource, subresource, mapType, mapFlags, mapped);
-    ended = true;
-    return mappedHr;
-  });
-  if (!ended) {
-    Refused(call, "the resource could not be mapped (out of memory or a failed wait)");
-  }
+  const HRESULT hr = Enter(
+      call, E_OUTOFMEMORY, "the resource could not be mapped (out of memory or a failed wait)",
+      [&] { return MapResource(call, resource, subresource, mapType, mapFlags, mapped); });
   if (FAILED(hr) && mapped != nullptr) {
     *mapped = D3D11_MAPPED_SUBRESOURCE{};
   }
@@ -1126,22 +1178,20 @@ void D3D11DeviceContext::Copy(const char* call, ID3D11Resource* destination,
 [[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::Unmap(ID3D11Resource* resource, UINT) {
   // Mapped memory is coherent and written in place: only a dynamic texture
   // has a copy to record, from the memory its map handed out.
-  D3D11Texture2D* texture = resource != nullptr ? AsTexture2D(resource) : nullptr;
-  if (texture != nullptr && texture->Dynamic()) {
-    UnmapTexture(*texture);
-  }
+  Enter("ID3D11DeviceContext::Unmap", [&] {
+    D3D11Texture2D* texture = resource != nullptr ? AsTexture2D(resource) : nullptr;
+    if (texture != nullptr && texture->Dynamic()) {
+      UnmapTexture(*texture);
+    }
+  });
 }
 
 void D3D11DeviceContext::UnmapTexture(D3D11Texture2D& texture) {
   VkCommandBuffer commands = Recorder();
-  try {
-    if (commands == VK_NULL_HANDLE || !texture.RecordUnmap(commands)) {
-      Refused("ID3D11DeviceContext::Unmap",
-              commands == VK_NULL_HANDLE ? "recording failed (out of memory); nothing is copied"
-                                         : "the texture is not mapped");
-    }
-  } catch (...) {
-    Refused("ID3D11DeviceContext::Unmap", OutOfMemory);
+  if (commands == VK_NULL_HANDLE || !texture.RecordUnmap(commands)) {
+    Refused("ID3D11DeviceContext::Unmap",
+            commands == VK_NULL_HANDLE ? "recording failed (out of memory); nothing is copied"
+                                       : "the texture is not mapped");
   }
 }
 
@@ -1189,20 +1239,20 @@ VkCommandBuffer D3D11DeviceContext::QueryRecorder() {
 
 void STDMETHODCALLTYPE D3D11DeviceContext::Begin(ID3D11Asynchronous* async) {
   const char* const call = "ID3D11DeviceContext::Begin";
-  if (async == nullptr) {
-    Refused(call, "pAsync is null");
-    return;
-  }
-  D3D11Query* query = static_cast<D3D11Query*>(async);
-  if (!query->HasBegin()) {
-    Refused(call, "event and timestamp queries have no Begin; only End issues them", query);
-    return;
-  }
-  if (state.predicate == query) {
-    Refused(call, "the predicate is set for predication (SetPredication)", query);
-    return;
-  }
   Enter(call, [&] {
+    if (async == nullptr) {
+      Refused(call, "pAsync is null");
+      return;
+    }
+    D3D11Query* query = static_cast<D3D11Query*>(async);
+    if (!query->HasBegin()) {
+      Refused(call, "event and timestamp queries have no Begin; only End issues them", query);
+      return;
+    }
+    if (state.predicate == query) {
+      Refused(call, "the predicate is set for predication (SetPredication)", query);
+      return;
+    }
     if (query->Counts()) {
       VkCommandBuffer commands = QueryRecorder();
       if (commands == VK_NULL_HANDLE ||
@@ -1217,20 +1267,20 @@ void STDMETHODCALLTYPE D3D11DeviceContext::Begin(ID3D11Asynchronous* async) {
 
 void STDMETHODCALLTYPE D3D11DeviceContext::End(ID3D11Asynchronous* async) {
   const char* const call = "ID3D11DeviceContext::End";
-  if (async == nullptr) {
-    Refused(call, "pAsync is null");
-    return;
-  }
-  D3D11Query* query = static_cast<D3D11Query*>(async);
-  if (state.predicate == query) {
-    Refused(call, "the predicate is set for predication (SetPredication)", query);
-    return;
-  }
-  if (query->HasBegin() && !query->Running()) {
-    Refused(call, "the query was not begun", query);
-    return;
-  }
   Enter(call, [&] {
+    if (async == nullptr) {
+      Refused(call, "pAsync is null");
+      return;
+    }
+    D3D11Query* query = static_cast<D3D11Query*>(async);
+    if (state.predicate == query) {
+      Refused(call, "the predicate is set for predication (SetPredication)", query);
+      return;
+    }
+    if (query->HasBegin() && !query->Running()) {
+      Refused(call, "the query was not begun", query);
+      return;
+    }
     // The result waits for the open recording, begun here if there is none.
     VkCommandBuffer commands =
         query->Counts() || query->Stamps() ? QueryRecorder() : RenderingScope::Recording(*device);
@@ -1249,22 +1299,24 @@ void STDMETHODCALLTYPE D3D11DeviceContext::End(ID3D11Asynchronous* async) {
 HRESULT STDMETHODCALLTYPE D3D11DeviceContext::GetData(ID3D11Asynchronous* async, void* data,
                                                       UINT dataSize, UINT getDataFlags) {
   const char* const call = "ID3D11DeviceContext::GetData";
-  const char* rule = nullptr;
-  HRESULT hr = E_INVALIDARG;
-  D3D11Query* query = static_cast<D3D11Query*>(async);
-  if (async == nullptr) {
-    rule = "pAsync is null";
-  } else if (data != nullptr && dataSize != query->GetDataSize()) {
-    rule = "DataSize is not the query's GetDataSize";
-  } else if (!query->Issued()) {
-    rule = "the query has not been ended since it was made or begun";
-    hr = DXGI_ERROR_INVALID_CALL;
-  }
-  if (rule != nullptr) {
-    Refused(call, rule, query);
-    return hr;
-  }
-  return Guarded(E_OUTOFMEMORY, [&] { return ReadQuery(*query, data, getDataFlags); });
+  return Enter(call, E_OUTOFMEMORY, [&] {
+    const char* rule = nullptr;
+    HRESULT hr = E_INVALIDARG;
+    D3D11Query* query = static_cast<D3D11Query*>(async);
+    if (async == nullptr) {
+      rule = "pAsync is null";
+    } else if (data != nullptr && dataSize != query->GetDataSize()) {
+      rule = "DataSize is not the query's GetDataSize";
+    } else if (!query->Issued()) {
+      rule = "the query has not been ended since it was made or begun";
+      hr = DXGI_ERROR_INVALID_CALL;
+    }
+    if (rule != nullptr) {
+      Refused(call, rule, query);
+      return hr;
+    }
+    return ReadQuery(*query, data, getDataFlags);
+  });
 }
 
 HRESULT D3D11DeviceContext::ReadQuery(D3D11Query& query, void* data, UINT getDataFlags) {
@@ -1295,8 +1347,10 @@ HRESULT D3D11DeviceContext::ReadQuery(D3D11Query& query, void* data, UINT getDat
 
 void STDMETHODCALLTYPE D3D11DeviceContext::SetPredication(ID3D11Predicate* predicate,
                                                           BOOL predicateValue) {
-  state.SetPredication(predicate, predicateValue);
-  predicateDecided = false;
+  Enter("ID3D11DeviceContext::SetPredication", [&] {
+    state.SetPredication(predicate, predicateValue);
+    predicateDecided = false;
+  });
 }
 
 bool D3D11DeviceContext::PredicatedAway() {
@@ -1329,5 +1383,6 @@ bool D3D11DeviceContext::PredicatedAway() {
 
 void STDMETHODCALLTYPE D3D11DeviceContext::GetPredication(ID3D11Predicate** predicate,
                                                           BOOL* predicateValue) {
-  state.GetPredication(predicate, predicateValue);
+  Enter("ID3D11DeviceContext::GetPredication",
+        [&] { state.GetPredication(predicate, predicateValue); });
 }

@@ -228,11 +228,27 @@ private:
   // runs is then all recorded.
   void CloseRecording();
   [[gnu::cold]] void Refused(const char* call, const char* rule) const;
-  // Runs the program's call as a platform call; what throws ends it as out
-  // of memory (the call does nothing, and a debug device says so).
+  // Every call of the program enters here, as a platform call: what throws
+  // ends it as failed, the call doing nothing (or answering failed) and a
+  // debug device writing rule.
+  static constexpr const char* OutOfMemory = "out of memory";
   template <typename Work>
   void Enter(const char* call, Work&& work) {
-    GuardedVoid(work, [&] { Refused(call, "out of memory"); });
+    Enter(call, OutOfMemory, work);
+  }
+  template <typename Work>
+  void Enter(const char* call, const char* rule, Work&& work) {
+    GuardedVoid(work, [&] { Refused(call, rule); });
+  }
+  template <typename Work>
+  HRESULT Enter(const char* call, HRESULT failed, Work&& work) {
+    return Enter(call, failed, OutOfMemory, work);
+  }
+  template <typename Work>
+  HRESULT Enter(const char* call, HRESULT failed, const char* rule, Work&& work) {
+    HRESULT hr = failed;
+    GuardedVoid([&] { hr = work(); }, [&] { Refused(call, rule); });
+    return hr;
   }
   void Copy(const char* call, ID3D11Resource* destination, ID3D11Resource* source);
   HRESULT MapResource(const char* call, ID3D11Resource* resource, UINT subresource,

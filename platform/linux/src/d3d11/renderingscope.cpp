@@ -8,11 +8,7 @@
 #include "deviceservices.h"
 
 [[gnu::hot]] VkCommandBuffer RenderingScope::Recording(DeviceServices& device) {
-  try {
-    return device.Commands().Current();
-  } catch (...) {
-    return VK_NULL_HANDLE;  // no memory to retire what has run
-  }
+  return device.Commands().Current();
 }
 
 void RenderingScope::Use(GpuImageView& view) {

@@ -42,7 +42,8 @@ public:
   bool Clears(const GpuImage& image) const;
 
   // The device's open recording, begun if there is none; null when Vulkan
-  // or memory fails. Throws nothing.
+  // fails. Beginning one retires what has run, which may throw for want of
+  // memory (to the platform call).
   static VkCommandBuffer Recording(DeviceServices& device);
 
   // Notes that the open recording uses view: whoever lets go of it last

@@ -37,14 +37,16 @@ HRESULT STDMETHODCALLTYPE DxgiAdapter::EnumOutputs(UINT output, IDXGIOutput** ou
     return DXGI_ERROR_INVALID_CALL;
   }
   *outputOut = nullptr;
-  HRESULT hr = FaultPoints::Check("IDXGIAdapter::EnumOutputs");
-  if (FAILED(hr)) return hr;
-  // The first adapter drives every display, as a single-GPU machine does.
-  if (index != 0 || output >= DisplayModes::OutputCount()) {
-    return DXGI_ERROR_NOT_FOUND;
-  }
-  *outputOut = new (OrNull) DxgiOutput(this, output);
-  return *outputOut != nullptr ? S_OK : E_OUTOFMEMORY;
+  return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+    HRESULT hr = FaultPoints::Check("IDXGIAdapter::EnumOutputs");
+    if (FAILED(hr)) return hr;
+    // The first adapter drives every display, as a single-GPU machine does.
+    if (index != 0 || output >= DisplayModes::OutputCount()) {
+      return DXGI_ERROR_NOT_FOUND;
+    }
+    *outputOut = new (OrNull) DxgiOutput(this, output);
+    return *outputOut != nullptr ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
 HRESULT STDMETHODCALLTYPE DxgiAdapter::GetDesc(DXGI_ADAPTER_DESC* desc) {

@@ -58,19 +58,21 @@ HRESULT STDMETHODCALLTYPE DxgiFactory::EnumAdapters(UINT index, IDXGIAdapter** a
 }
 
 HRESULT STDMETHODCALLTYPE DxgiFactory::MakeWindowAssociation(HWND window, UINT flags) {
-  // Recorded as asked, before anything can refuse it.
-  PresentRecord::AssociationAsked(window, flags);
-  if ((flags & ~UINT(DXGI_MWA_VALID)) != 0) {
-    return DXGI_ERROR_INVALID_CALL;
-  }
-  UINT width = 0, height = 0;
-  if (window != nullptr && !NativeWindow::ClientSize(window, width, height)) {
-    return DXGI_ERROR_INVALID_CALL;
-  }
-  // The window layer never changes windows behind the program's back
-  // (no Alt+Enter, no Print Screen), so there is nothing to turn off.
-  associated = window;
-  return S_OK;
+  return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+    // Recorded as asked, before anything can refuse it.
+    PresentRecord::AssociationAsked(window, flags);
+    if ((flags & ~UINT(DXGI_MWA_VALID)) != 0) {
+      return DXGI_ERROR_INVALID_CALL;
+    }
+    UINT width = 0, height = 0;
+    if (window != nullptr && !NativeWindow::ClientSize(window, width, height)) {
+      return DXGI_ERROR_INVALID_CALL;
+    }
+    // The window layer never changes windows behind the program's back
+    // (no Alt+Enter, no Print Screen), so there is nothing to turn off.
+    associated = window;
+    return S_OK;
+  });
 }
 
 HRESULT STDMETHODCALLTYPE DxgiFactory::GetWindowAssociation(HWND* window) {

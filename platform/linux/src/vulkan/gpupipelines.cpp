@@ -143,23 +143,18 @@ bool GpuPipelines::SignatureEqual::operator()(const GpuBindingSignature& a,
 
 VkResult GpuPipelines::BindingLayout(const GpuBindingSignature& signature,
                                      const GpuBindingLayout** layout) {
-  auto found = layouts.find(signature);
-  if (found != layouts.end()) {
-    *layout = found->second.get();
-    return VK_SUCCESS;
+  // As FindOrMake: the entry first, so that a table short of memory throws
+  // (to the platform call) before anything is made.
+  *layout = nullptr;
+  const auto [entry, added] = layouts.try_emplace(signature);
+  if (added) {
+    const VkResult result = GpuBindingLayout::Create(device, signature, &entry->second);
+    if (result != VK_SUCCESS) {
+      layouts.erase(entry);
+      return result;
+    }
   }
-  std::unique_ptr<GpuBindingLayout> made;
-  VkResult result = GpuBindingLayout::Create(device, signature, &made);
-  if (result != VK_SUCCESS) {
-    return result;
-  }
-  try {
-    *layout = made.get();
-    layouts.emplace(signature, std::move(made));
-  } catch (...) {
-    *layout = nullptr;
-    return VK_ERROR_OUT_OF_HOST_MEMORY;
-  }
+  *layout = entry->second.get();
   return VK_SUCCESS;
 }
 

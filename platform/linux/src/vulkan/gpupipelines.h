@@ -138,13 +138,12 @@ public:
   GpuPipelines(const GpuPipelines&) = delete;
   GpuPipelines& operator=(const GpuPipelines&) = delete;
 
-  // The layout of signature, made on first use. Throws nothing: a failed
-  // allocation is VK_ERROR_OUT_OF_HOST_MEMORY.
+  // The layout of signature, made on first use. A table short of memory
+  // throws (to the platform call) before anything is made.
   VkResult BindingLayout(const GpuBindingSignature& signature, const GpuBindingLayout** layout);
   // The pipeline for key; vertex and fragment must be the shaders it names,
   // and layout the one of their bindings (the programs fix it, so the key
-  // need not name it). Throws nothing: a failed allocation is
-  // VK_ERROR_OUT_OF_HOST_MEMORY.
+  // need not name it). As BindingLayout, a table short of memory throws.
   VkResult Get(const GpuPipelineKey& key, const GpuShader& vertex, const GpuShader* fragment,
                const GpuBindingLayout& layout, VkPipeline* pipeline);
   std::size_t Count() const { return pipelines.size(); }

@@ -1,11 +1,13 @@
 // The ANSI forms of the window layer's calls: their texts are the program's
 // narrow strings, taken as UTF-8 (the locale's code page on Linux), and each
-// call converts them and makes the wide call.
+// call converts them, as a platform call of its own, and makes the wide
+// call (which enters on its own: it may run the program's procedure).
 
 #include <string>
 
 #include <windows.h>
 
+#include "common/platformcall.h"
 #include "common/widestring.h"
 
 namespace {
@@ -15,21 +17,31 @@ bool IsNumber(const void* name) {
   return reinterpret_cast<ULONG_PTR>(name) < 0x10000;
 }
 
+// text converted into *wide; false when memory runs out.
+bool Widen(LPCSTR text, std::wstring* wide) {
+  return Guarded(false, [&] {
+    *wide = WideFromUtf8(text);
+    return true;
+  });
+}
+
 // A name as the wide call takes it: numbers pass as they are.
 class WideName {
 public:
-  explicit WideName(LPCSTR name) : number(IsNumber(name)), source(name) {
-    if (!number) {
-      text = WideFromUtf8(name);
-    }
+  explicit WideName(LPCSTR name)
+      : number(IsNumber(name)), source(name), made(number || Widen(name, &text)) {}
+  // Null when memory ran out.
+  LPCWSTR Get() const {
+    return number ? reinterpret_cast<LPCWSTR>(source) : made ? text.c_str() : nullptr;
   }
-  LPCWSTR Get() const { return number ? reinterpret_cast<LPCWSTR>(source) : text.c_str(); }
   bool Numbered() const { return number; }
+  bool Made() const { return made; }
 
 private:
   bool number;
   LPCSTR source;
   std::wstring text;
+  bool made;
 };
 
 WNDCLASSEXW WideClass(UINT style, WNDPROC procedure, int classExtra, int windowExtra,
@@ -54,7 +66,10 @@ ATOM RegisterNamed(WNDCLASSEXW wide, LPCSTR name) {
   if (name == nullptr || IsNumber(name)) {
     return 0;
   }
-  std::wstring wideName = WideFromUtf8(name);
+  std::wstring wideName;
+  if (!Widen(name, &wideName)) {
+    return 0;
+  }
   wide.lpszClassName = wideName.c_str();
   return RegisterClassExW(&wide);
 }
@@ -100,7 +115,8 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
   if (className == nullptr || IsNumber(className)) {
     return FALSE;
   }
-  return UnregisterClassW(WideFromUtf8(className).c_str(), instance);
+  std::wstring wide;
+  return Widen(className, &wide) && UnregisterClassW(wide.c_str(), instance) ? TRUE : FALSE;
 }
 
 BOOL WINAPI GetClassInfoExA(HINSTANCE instance, LPCSTR className, WNDCLASSEXA* windowClass) {
@@ -109,7 +125,8 @@ BOOL WINAPI GetClassInfoExA(HINSTANCE instance, LPCSTR className, WNDCLASSEXA* w
   }
   WNDCLASSEXW wide = {};
   wide.cbSize = sizeof(wide);
-  if (!GetClassInfoExW(instance, WideFromUtf8(className).c_str(), &wide)) {
+  std::wstring name;
+  if (!Widen(className, &name) || !GetClassInfoExW(instance, name.c_str(), &wide)) {
     return FALSE;
   }
   // The caller's size stays; the name asked for is handed back.
@@ -131,10 +148,11 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
   WideName wideClass(className);
-  if (className == nullptr || wideClass.Numbered()) {
+  std::wstring title;
+  if (className == nullptr || wideClass.Numbered() || !wideClass.Made() ||
+      !Widen(windowName, &title)) {
     return nullptr;
   }
-  std::wstring title = WideFromUtf8(windowName);
   return CreateWindowExW(exStyle, wideClass.Get(), title.c_str(), style, x, y, width, height,
                          parent, menu, instance, param);
 }
@@ -143,8 +161,10 @@ HWND WINAPI FindWindowA(LPCSTR className, LPCSTR windowName) {
   if (className != nullptr && IsNumber(className)) {
     return nullptr;
   }
-  std::wstring wideClass = WideFromUtf8(className);
-  std::wstring title = WideFromUtf8(windowName);
+  std::wstring wideClass, title;
+  if (!Widen(className, &wideClass) || !Widen(windowName, &title)) {
+    return nullptr;
+  }
   return FindWindowW(className != nullptr ? wideClass.c_str() : nullptr,
                      windowName != nullptr ? title.c_str() : nullptr);
 }
@@ -174,8 +194,10 @@ LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  std::wstring wideText = WideFromUtf8(text);
-  std::wstring wideCaption = WideFromUtf8(caption);
+  std::wstring wideText, wideCaption;
+  if (!Widen(text, &wideText) || !Widen(caption, &wideCaption)) {
+    return 0;
+  }
   return MessageBoxW(owner, text != nullptr ? wideText.c_str() : nullptr,
                      caption != nullptr ? wideCaption.c_str() : nullptr, type);
 }
@@ -184,20 +206,26 @@ void WINAPI OutputDebugStringA(LPCSTR text) {
   if (text == nullptr) {
     return;
   }
-  OutputDebugStringW(WideFromUtf8(text).c_str());
+  std::wstring wide;
+  if (Widen(text, &wide)) {
+    OutputDebugStringW(wide.c_str());
+  }
 }
 
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
-  return LoadIconW(instance, WideName(name).Get());
+  const WideName wide(name);
+  return wide.Made() ? LoadIconW(instance, wide.Get()) : nullptr;
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
-  return LoadCursorW(instance, WideName(name).Get());
+  const WideName wide(name);
+  return wide.Made() ? LoadCursorW(instance, wide.Get()) : nullptr;
 }
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
   if (moduleName == nullptr) {
     return GetModuleHandleW(nullptr);
   }
-  return GetModuleHandleW(WideFromUtf8(moduleName).c_str());
+  std::wstring wide;
+  return Widen(moduleName, &wide) ? GetModuleHandleW(wide.c_str()) : nullptr;
 }

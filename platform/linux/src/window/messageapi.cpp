@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <windows.h>
 
+#include "common/platformcall.h"
 #include "keyboardstate.h"
 #include "messagequeue.h"
 #include "textinput.h"
@@ -40,12 +41,14 @@ WPARAM CharacterOf(WPARAM code) {
   if (msg == nullptr) {
     return FALSE;
   }
-  VideoSystem::Pump();
-  KeyboardState::Pumped();
-  return MessageQueue::Instance().Take(*msg, window, filterMin, filterMax,
-                                       (remove & PM_REMOVE) != 0)
-             ? TRUE
-             : FALSE;
+  return Guarded(FALSE, [&] {
+    VideoSystem::Pump();
+    KeyboardState::Pumped();
+    return MessageQueue::Instance().Take(*msg, window, filterMin, filterMax,
+                                         (remove & PM_REMOVE) != 0)
+               ? TRUE
+               : FALSE;
+  });
 }
 
 BOOL WINAPI GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
@@ -67,14 +70,15 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
   }
   switch (msg->message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-      WPARAM character = CharacterOf(msg->wParam);
-      if (character != 0) {
-        UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-        MessageQueue::Instance().Post(msg->hwnd, charMessage, character, msg->lParam);
-      }
-      return TRUE;
-    }
+    case WM_SYSKEYDOWN:
+      return Guarded(FALSE, [&] {
+        WPARAM character = CharacterOf(msg->wParam);
+        if (character != 0) {
+          UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+          MessageQueue::Instance().Post(msg->hwnd, charMessage, character, msg->lParam);
+        }
+        return TRUE;
+      });
     case WM_KEYUP:
     case WM_SYSKEYUP:
       return TRUE;
@@ -83,6 +87,8 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
   }
 }
 
+// Dispatching and sending run the program's procedure, whose own calls
+// enter the platform on their own: these enter no platform call.
 LRESULT WINAPI DispatchMessageW(const MSG* msg) {
   if (msg == nullptr) {
     return 0;
@@ -98,8 +104,10 @@ BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   if (window != nullptr && WindowObject::FromHandle(window) == nullptr) {
     return FALSE;
   }
-  MessageQueue::Instance().Post(window, message, wParam, lParam);
-  return TRUE;
+  return Guarded(FALSE, [&] {
+    MessageQueue::Instance().Post(window, message, wParam, lParam);
+    return TRUE;
+  });
 }
 
 LRESULT WINAPI SendMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -111,22 +119,24 @@ LRESULT WINAPI SendMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void WINAPI PostQuitMessage(int exitCode) {
-  MessageQueue::Instance().PostQuit(exitCode);
+  GuardedVoid([&] { MessageQueue::Instance().PostQuit(exitCode); }, [] {});
 }
 
 BOOL WINAPI WaitMessage() {
   MessageQueue::RunWaitHook();
-  MessageQueue& queue = MessageQueue::Instance();
-  VideoSystem::Pump();
-  KeyboardState::Pumped();
-  if (!queue.Empty()) {
-    return TRUE;
-  }
-  // Headless, nothing can arrive while this thread waits: say so rather
-  // than block forever.
-  bool arrived = VideoSystem::WaitForMessage();
-  KeyboardState::Pumped();
-  return arrived ? TRUE : FALSE;
+  return Guarded(FALSE, [&] {
+    MessageQueue& queue = MessageQueue::Instance();
+    VideoSystem::Pump();
+    KeyboardState::Pumped();
+    if (!queue.Empty()) {
+      return TRUE;
+    }
+    // Headless, nothing can arrive while this thread waits: say so rather
+    // than block forever.
+    bool arrived = VideoSystem::WaitForMessage();
+    KeyboardState::Pumped();
+    return arrived ? TRUE : FALSE;
+  });
 }
 
 LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
