@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "d3d11fixture.h"
+#include "d3d11implementation.h"
 
 namespace {
 
@@ -151,6 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
 // platform's own.)
 TEST_F(D3D11Test, FormatSupportRefusesAFormatOfNothing) {
   UINT support = 0xdead;
+  if (DxvkSupportsAFormatOfNothing()) {
+    // Still nothing a texture or a view could be made of.
+    EXPECT_EQ(S_OK, device->CheckFormatSupport(DXGI_FORMAT_UNKNOWN, &support));
+    EXPECT_EQ(0u, support & (D3D11_FORMAT_SUPPORT_TEXTURE2D | D3D11_FORMAT_SUPPORT_RENDER_TARGET |
+                             D3D11_FORMAT_SUPPORT_DEPTH_STENCIL));
+    return;
+  }
   EXPECT_EQ(E_FAIL, device->CheckFormatSupport(DXGI_FORMAT_UNKNOWN, &support));
   EXPECT_EQ(0u, support);
 }

@@ -141,3 +141,7 @@ bool DxvkKeepsTheBlendFactorWhenGivenNone() {
 bool DxvkResizesBuffersThatAreHeld() {
   return CurrentD3D11() == D3D11Implementation::Dxvk;
 }
+
+bool DxvkSupportsAFormatOfNothing() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}

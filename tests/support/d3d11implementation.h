@@ -65,3 +65,8 @@ bool DxvkKeepsTheBlendFactorWhenGivenNone();
 // DXVK resizes a swap chain's buffers while the program still holds one,
 // where DXGI answers DXGI_ERROR_INVALID_CALL.
 bool DxvkResizesBuffersThatAreHeld();
+
+// DXVK answers CheckFormatSupport for DXGI_FORMAT_UNKNOWN with S_OK and the
+// buffer uses (structured buffers have no format), where Direct3D answers
+// E_FAIL and no support.
+bool DxvkSupportsAFormatOfNothing();
