@@ -145,3 +145,7 @@ bool DxvkResizesBuffersThatAreHeld() {
 bool DxvkSupportsAFormatOfNothing() {
   return CurrentD3D11() == D3D11Implementation::Dxvk;
 }
+
+bool WineD3D11IgnoresInvertedScissorRects() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}

@@ -70,3 +70,8 @@ bool DxvkResizesBuffersThatAreHeld();
 // buffer uses (structured buffers have no format), where Direct3D answers
 // E_FAIL and no support.
 bool DxvkSupportsAFormatOfNothing();
+
+// Wine's own d3d11 tests no scissor where the rect is inverted (left past
+// right or top past bottom): the draw keeps all of itself, where Direct3D
+// keeps none of it.
+bool WineD3D11IgnoresInvertedScissorRects();

@@ -533,6 +533,8 @@ typedef struct D3D11_VIEWPORT {
   FLOAT MaxDepth;
 } D3D11_VIEWPORT;
 
+typedef RECT D3D11_RECT;
+
 typedef enum D3D11_FORMAT_SUPPORT {
   D3D11_FORMAT_SUPPORT_BUFFER = 0x1,
   D3D11_FORMAT_SUPPORT_IA_VERTEX_BUFFER = 0x2,
@@ -896,6 +898,7 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* state) = 0;
   virtual void STDMETHODCALLTYPE RSSetViewports(UINT numViewports,
                                                 const D3D11_VIEWPORT* viewports) = 0;
+  virtual void STDMETHODCALLTYPE RSSetScissorRects(UINT numRects, const D3D11_RECT* rects) = 0;
   virtual void STDMETHODCALLTYPE CopySubresourceRegion(ID3D11Resource* destination,
                                                        UINT destinationSubresource, UINT dstX,
                                                        UINT dstY, UINT dstZ, ID3D11Resource* source,
@@ -922,6 +925,7 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
                                                         UINT* stencilRef) = 0;
   virtual void STDMETHODCALLTYPE RSGetState(ID3D11RasterizerState** state) = 0;
   virtual void STDMETHODCALLTYPE RSGetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) = 0;
+  virtual void STDMETHODCALLTYPE RSGetScissorRects(UINT* numRects, D3D11_RECT* rects) = 0;
   virtual void STDMETHODCALLTYPE VSGetConstantBuffers(UINT startSlot, UINT numBuffers,
                                                       ID3D11Buffer** buffers) = 0;
   virtual void STDMETHODCALLTYPE PSGetShaderResources(

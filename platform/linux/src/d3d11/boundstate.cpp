@@ -218,15 +218,29 @@ void BoundState::SetRasterizerState(ID3D11RasterizerState* state) {
 }
 
 const char* BoundState::SetViewports(UINT numViewports, const D3D11_VIEWPORT* viewports) {
-  viewportCount = viewports != nullptr ? numViewports : 0;
-  if (viewportCount > 0) {
-    viewport = viewports[0];
+  if (numViewports > ViewportSlots) {
+    return "NumViewports is more than the 16 viewport slots; the call is ignored";
   }
+  if (numViewports > 0 && viewports == nullptr) {
+    return "pViewports is null; the call is ignored";
+  }
+  std::copy(viewports, viewports + numViewports, this->viewports);
+  viewportCount = numViewports;
   changed |= Viewport;
-  if (numViewports > D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE) {
-    return "NumViewports is more than the 16 viewport slots";
+  return nullptr;
+}
+
+const char* BoundState::SetScissorRects(UINT numRects, const D3D11_RECT* rects) {
+  if (numRects > ViewportSlots) {
+    return "NumRects is more than the 16 scissor rect slots; the call is ignored";
   }
-  return numViewports > 0 && viewports == nullptr ? "pViewports is null" : nullptr;
+  if (numRects > 0 && rects == nullptr) {
+    return "pRects is null; the call is ignored";
+  }
+  std::copy(rects, rects + numRects, scissorRects);
+  scissorCount = numRects;
+  changed |= Scissor;
+  return nullptr;
 }
 
 void BoundState::GetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer** buffers,
@@ -349,20 +363,31 @@ void BoundState::GetRasterizerState(ID3D11RasterizerState** state) const {
   }
 }
 
+namespace {
+
+// Direct3D's getters of viewports and rects: with no array, how many are
+// bound; with one, as many as it has room for, zeros past the bound ones.
+template <typename T>
+void GetSlots(const T* slots, UINT bound, UINT* count, T* values) {
+  if (count == nullptr) {
+    return;
+  }
+  if (values != nullptr) {
+    for (UINT i = 0; i < *count; ++i) {
+      values[i] = i < bound ? slots[i] : T{};
+    }
+  }
+  *count = bound;
+}
+
+}  // namespace
+
 void BoundState::GetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) const {
-  if (numViewports == nullptr) {
-    return;
-  }
-  if (viewports == nullptr) {
-    // Asked only how many are bound.
-    *numViewports = viewportCount;
-    return;
-  }
-  // Only the first viewport is kept; the other slots read as zeros.
-  for (UINT i = 0; i < *numViewports; ++i) {
-    viewports[i] = i < viewportCount && i == 0 ? viewport : D3D11_VIEWPORT{};
-  }
-  *numViewports = viewportCount;
+  GetSlots(this->viewports, viewportCount, numViewports, viewports);
+}
+
+void BoundState::GetScissorRects(UINT* numRects, D3D11_RECT* rects) const {
+  GetSlots(scissorRects, scissorCount, numRects, rects);
 }
 
 void BoundState::Clear() {
@@ -394,7 +419,9 @@ void BoundState::Clear() {
   depthStencilState.Reset();
   stencilRef = 0;
   rasterizerState.Reset();
-  viewport = D3D11_VIEWPORT{};
+  std::fill(std::begin(viewports), std::end(viewports), D3D11_VIEWPORT{});
   viewportCount = 0;
+  std::fill(std::begin(scissorRects), std::end(scissorRects), D3D11_RECT{});
+  scissorCount = 0;
   changed = Everything;
 }

@@ -50,6 +50,7 @@ public:
     BlendFactor = 1u << 12,
     ShaderResources = 1u << 13,
     Samplers = 1u << 14,
+    Scissor = 1u << 15,
     Everything = ~0u,
   };
 
@@ -83,7 +84,9 @@ public:
   void SetBlendState(ID3D11BlendState* state, const FLOAT factor[4], UINT mask);
   void SetDepthStencilState(ID3D11DepthStencilState* state, UINT reference);
   void SetRasterizerState(ID3D11RasterizerState* state);
+  // More than the 16 slots is refused and changes nothing, as in Direct3D.
   const char* SetViewports(UINT numViewports, const D3D11_VIEWPORT* viewports);
+  const char* SetScissorRects(UINT numRects, const D3D11_RECT* rects);
 
   // The getters hand out a reference of the program's own with each object;
   // slots past the last read as null or zero, as Direct3D answers.
@@ -105,6 +108,7 @@ public:
   void GetDepthStencilState(ID3D11DepthStencilState** state, UINT* reference) const;
   void GetRasterizerState(ID3D11RasterizerState** state) const;
   void GetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) const;
+  void GetScissorRects(UINT* numRects, D3D11_RECT* rects) const;
 
   // Direct3D's state after ClearState: nothing bound.
   void Clear();
@@ -135,9 +139,13 @@ public:
   BoundRef<D3D11DepthStencilState> depthStencilState;
   UINT stencilRef = 0;
   BoundRef<D3D11RasterizerState> rasterizerState;
-  // One viewport is all a program without a viewport index can use.
-  D3D11_VIEWPORT viewport{};
+  // All are kept for the getters; a program without a viewport index (no
+  // geometry program) draws with the first viewport and scissor rect only.
+  static constexpr UINT ViewportSlots = D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE;
+  D3D11_VIEWPORT viewports[ViewportSlots] = {};
   UINT viewportCount = 0;
+  D3D11_RECT scissorRects[ViewportSlots] = {};
+  UINT scissorCount = 0;
 
 private:
   // Whether view sees a subresource that a bound target or depth-stencil

@@ -49,6 +49,20 @@ VkViewport Flipped(const D3D11_VIEWPORT& viewport) {
   return flipped;
 }
 
+// Direct3D's scissor rect in Vulkan's terms: the part right of and below
+// the target's origin, and nothing where it is empty.
+VkRect2D Scissor(const D3D11_RECT& rect) {
+  const LONG left = std::max<LONG>(rect.left, 0);
+  const LONG top = std::max<LONG>(rect.top, 0);
+  VkRect2D scissor{};
+  scissor.offset = {left, top};
+  if (rect.right > left && rect.bottom > top) {
+    scissor.extent = {static_cast<std::uint32_t>(rect.right - left),
+                      static_cast<std::uint32_t>(rect.bottom - top)};
+  }
+  return scissor;
+}
+
 }  // namespace
 
 D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
@@ -275,6 +289,13 @@ void STDMETHODCALLTYPE D3D11DeviceContext::OMGetDepthStencilState(ID3D11DepthSte
   state.GetDepthStencilState(value, reference);
 }
 
+void STDMETHODCALLTYPE D3D11DeviceContext::RSSetScissorRects(UINT numRects,
+                                                             const D3D11_RECT* rects) {
+  if (const char* rule = state.SetScissorRects(numRects, rects)) {
+    Refused("ID3D11DeviceContext::RSSetScissorRects", rule);
+  }
+}
+
 void STDMETHODCALLTYPE D3D11DeviceContext::RSGetState(ID3D11RasterizerState** value) {
   state.GetRasterizerState(value);
 }
@@ -332,6 +353,10 @@ void STDMETHODCALLTYPE D3D11DeviceContext::RSGetViewports(UINT* numViewports,
   state.GetViewports(numViewports, viewports);
 }
 
+void STDMETHODCALLTYPE D3D11DeviceContext::RSGetScissorRects(UINT* numRects, D3D11_RECT* rects) {
+  state.GetScissorRects(numRects, rects);
+}
+
 void STDMETHODCALLTYPE D3D11DeviceContext::ClearState() {
   state.Clear();
 }
@@ -366,7 +391,7 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
     topologyBroken = PipelineKey::SetTopology(state.topology, &key);
   }
   if (changed & BoundState::Viewport) {
-    const VkViewport flipped = Flipped(state.viewport);
+    const VkViewport flipped = Flipped(state.viewports[0]);
     if (key.viewport.width != 0.0f && std::memcmp(&flipped, &key.viewport, sizeof(flipped)) != 0) {
       viewportVaries = true;
     }
@@ -410,8 +435,8 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
     Refused(call, "no vertex shader is bound; the draw is dropped");
     return false;
   }
-  if (state.viewportCount == 0 || !(state.viewport.Width > 0.0f) ||
-      !(state.viewport.Height > 0.0f)) {
+  if (state.viewportCount == 0 || !(state.viewports[0].Width > 0.0f) ||
+      !(state.viewports[0].Height > 0.0f)) {
     Refused(call, "no viewport of positive size is set; the draw is dropped");
     return false;
   }
@@ -497,6 +522,7 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
     recordedStencilRef = ~0u;
     blendFactorRecorded = false;
     recordedViewport = VkViewport{};
+    scissorRecorded = false;
     std::fill(std::begin(recordedVertexBuffers), std::end(recordedVertexBuffers),
               VkBuffer(VK_NULL_HANDLE));
     recordedIndexBuffer = VK_NULL_HANDLE;
@@ -516,15 +542,26 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
     if (key.viewport.width != 0.0f) {
       recordedViewport = VkViewport{};
     }
+    if (!key.raster.scissorTest) {
+      scissorRecorded = false;
+    }
   }
   if (key.viewport.width == 0.0f) {
-    const VkViewport flipped = Flipped(state.viewport);
+    const VkViewport flipped = Flipped(state.viewports[0]);
     if (std::memcmp(&flipped, &recordedViewport, sizeof(flipped)) != 0) {
       vkCmdSetViewport(commands, 0, 1, &flipped);
       recordedViewport = flipped;
     }
   }
-  // The scissor is the pipeline's (see GpuRasterState::scissorTest).
+  if (key.raster.scissorTest) {
+    // Without a rect the test passes nothing.
+    const VkRect2D scissor = state.scissorCount > 0 ? Scissor(state.scissorRects[0]) : VkRect2D{};
+    if (!scissorRecorded || std::memcmp(&scissor, &recordedScissor, sizeof(scissor)) != 0) {
+      vkCmdSetScissor(commands, 0, 1, &scissor);
+      recordedScissor = scissor;
+      scissorRecorded = true;
+    }
+  }
   if (stencilReference && (state.stencilRef & 0xff) != recordedStencilRef) {
     recordedStencilRef = state.stencilRef & 0xff;
     vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, recordedStencilRef);

@@ -104,6 +104,7 @@ public:
   void STDMETHODCALLTYPE RSSetState(ID3D11RasterizerState* state) override;
   void STDMETHODCALLTYPE RSSetViewports(UINT numViewports,
                                         const D3D11_VIEWPORT* viewports) override;
+  void STDMETHODCALLTYPE RSSetScissorRects(UINT numRects, const D3D11_RECT* rects) override;
   void STDMETHODCALLTYPE CopySubresourceRegion(ID3D11Resource* destination,
                                                UINT destinationSubresource, UINT dstX, UINT dstY,
                                                UINT dstZ, ID3D11Resource* source,
@@ -125,6 +126,7 @@ public:
                                                 UINT* stencilRef) override;
   void STDMETHODCALLTYPE RSGetState(ID3D11RasterizerState** state) override;
   void STDMETHODCALLTYPE RSGetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) override;
+  void STDMETHODCALLTYPE RSGetScissorRects(UINT* numRects, D3D11_RECT* rects) override;
   void STDMETHODCALLTYPE VSGetConstantBuffers(UINT startSlot, UINT numBuffers,
                                               ID3D11Buffer** buffers) override;
   void STDMETHODCALLTYPE PSGetShaderResources(UINT startSlot, UINT numViews,
@@ -245,6 +247,10 @@ private:
   std::uint64_t recordedSerial = 0;
   VkPipeline recordedPipeline = VK_NULL_HANDLE;
   VkViewport recordedViewport{};
+  // The scissor is recorded only for pipelines that test it (see
+  // GpuRasterState::scissorTest); scissorRecorded says whether it was.
+  VkRect2D recordedScissor{};
+  bool scissorRecorded = false;
   UINT recordedStencilRef = ~0u;
   // The blend factor the recording was last given, if any.
   FLOAT recordedBlendFactor[4] = {};

@@ -202,15 +202,14 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   assembly.topology = key.topology;
   assembly.primitiveRestartEnable = key.primitiveRestart;
 
-  // The render area bounds a draw already: a scissor that passes all, or
-  // none for a scissor test without rectangles.
-  const VkRect2D scissor{
-      {0, 0}, key.raster.scissorTest ? VkExtent2D{0, 0} : VkExtent2D{0x7fffffff, 0x7fffffff}};
+  // The render area bounds a draw already: without the test, a scissor
+  // that passes all.
+  const VkRect2D scissor{{0, 0}, VkExtent2D{0x7fffffff, 0x7fffffff}};
   VkPipelineViewportStateCreateInfo viewport{};
   viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
   viewport.viewportCount = 1;
   viewport.scissorCount = 1;
-  viewport.pScissors = &scissor;
+  viewport.pScissors = key.raster.scissorTest ? nullptr : &scissor;
   const bool dynamicViewport = key.viewport.width == 0.0f;
   viewport.pViewports = dynamicViewport ? nullptr : &key.viewport;
 
@@ -259,11 +258,14 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
 
   // Each dynamic state is a command in every recording that draws: only
   // what changes without the pipeline is.
-  VkDynamicState dynamicStates[3];
+  VkDynamicState dynamicStates[4];
   VkPipelineDynamicStateCreateInfo dynamic{};
   dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
   if (dynamicViewport) {
     dynamicStates[dynamic.dynamicStateCount++] = VK_DYNAMIC_STATE_VIEWPORT;
+  }
+  if (key.raster.scissorTest) {
+    dynamicStates[dynamic.dynamicStateCount++] = VK_DYNAMIC_STATE_SCISSOR;
   }
   if (GpuUsesStencilReference(key.depthStencil)) {
     dynamicStates[dynamic.dynamicStateCount++] = VK_DYNAMIC_STATE_STENCIL_REFERENCE;

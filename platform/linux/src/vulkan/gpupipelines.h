@@ -48,8 +48,8 @@ struct GpuRasterState {
   float depthBiasConstant;
   float depthBiasClamp;
   float depthBiasSlope;
-  // Without scissor rectangles (outside the subset) a scissor test passes
-  // nothing; the scissor is then part of the pipeline, not recorded.
+  // A pipeline that tests the scissor takes it as dynamic state; one that
+  // does not has a scissor that passes everything.
   VkBool32 scissorTest;
 };
 
@@ -78,7 +78,8 @@ struct GpuBlendState {
 // pipeline's unless it is all zero, when it is dynamic; the stencil
 // reference is dynamic where the stencil test reads it
 // (GpuUsesStencilReference), and the blend constants where a target blends
-// with them (GpuUsesBlendConstants); the scissor follows the raster state.
+// with them (GpuUsesBlendConstants), and the scissor where the raster state tests
+// it.
 struct GpuPipelineKey {
   std::uint64_t vertexShader;
   std::uint64_t fragmentShader;  // 0: none
