@@ -573,17 +573,23 @@ TEST_F(PlatformTest, CallsOutsideTheSubsetAnswerNotImplemented) {
   ID3D11DeviceContext* deferred = nullptr;
   EXPECT_EQ(E_NOTIMPL, device->CreateDeferredContext(0, &deferred));
   EXPECT_EQ(nullptr, deferred);
-  UINT support = 0;
-  EXPECT_EQ(E_NOTIMPL,
-            device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &support));
   EXPECT_EQ(E_NOTIMPL, device->SetExceptionMode(0));
 
   D3D11_TEXTURE2D_DESC desc = {};
   scene.target->GetDesc(&desc);
   ID3D11Texture2D* texture = nullptr;
+  D3D11_TEXTURE2D_DESC centred = desc;
+  centred.SampleDesc = {4, D3D11_CENTER_MULTISAMPLE_PATTERN};
+  EXPECT_EQ(E_NOTIMPL, device->CreateTexture2D(&centred, nullptr, &texture));
+  // Shaders do not read multisampled textures here.
   D3D11_TEXTURE2D_DESC multisampled = desc;
   multisampled.SampleDesc.Count = 4;
-  EXPECT_EQ(E_NOTIMPL, device->CreateTexture2D(&multisampled, nullptr, &texture));
+  multisampled.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+  ASSERT_EQ(S_OK, device->CreateTexture2D(&multisampled, nullptr, &texture));
+  ID3D11ShaderResourceView* samplesView = nullptr;
+  EXPECT_EQ(E_NOTIMPL, device->CreateShaderResourceView(texture, nullptr, &samplesView));
+  EXPECT_EQ(nullptr, samplesView);
+  Drop(texture);
   D3D11_TEXTURE2D_DESC dynamic = desc;
   dynamic.Usage = D3D11_USAGE_DYNAMIC;
   dynamic.BindFlags = D3D11_BIND_SHADER_RESOURCE;
@@ -1045,6 +1051,45 @@ const RefusalCase RefusalCases[] = {
      },
      "D3D11 ERROR: D3D11CreateDevice: the reference, null and software driver types are not "
      "done here"},
+    {"QualityLevelsWithoutAPlace",
+     [](Scene& s) {
+       EXPECT_EQ(E_INVALIDARG,
+                 s.device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, nullptr));
+     },
+     "D3D11 ERROR: ID3D11Device::CheckMultisampleQualityLevels: pNumQualityLevels is null"},
+    {"MultisampledTargetWithASingleSampledDepthBuffer",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = {};
+       s.target->GetDesc(&desc);
+       desc.SampleDesc.Count = 4;
+       ID3D11Texture2D* texture = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
+       ID3D11RenderTargetView* view = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateRenderTargetView(texture, nullptr, &view));
+       s.context->OMSetRenderTargets(1, &view, s.depthView);
+       s.context->DrawIndexed(3, 0, 0);
+       s.context->OMSetRenderTargets(1, &s.targetView, s.depthView);
+       Drop(view);
+       Drop(texture);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::DrawIndexed: the bound render targets and depth-stencil "
+     "view differ in sample count; the draw is dropped"},
+    {"ResolveThroughAnotherMemberOfTheFamily",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = {};
+       s.target->GetDesc(&desc);
+       desc.Format = DXGI_FORMAT_R8G8B8A8_TYPELESS;
+       ID3D11Texture2D* resolved = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &resolved));
+       desc.SampleDesc.Count = 4;
+       ID3D11Texture2D* texture = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
+       s.context->ResolveSubresource(resolved, 0, texture, 0, DXGI_FORMAT_R8G8B8A8_SNORM);
+       Drop(texture);
+       Drop(resolved);
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::ResolveSubresource: resolving through a format other "
+     "than the one a typeless texture is stored in is not done here"},
     {"FormatSupportWithoutAPlace",
      [](Scene& s) {
        EXPECT_EQ(E_INVALIDARG, s.device->CheckFormatSupport(DXGI_FORMAT_R8G8B8A8_UNORM, nullptr));

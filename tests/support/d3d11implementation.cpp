@@ -146,6 +146,30 @@ bool DxvkSupportsAFormatOfNothing() {
   return CurrentD3D11() == D3D11Implementation::Dxvk;
 }
 
+bool WineD3D11AndDxvkCheckNoMultisampledTextures() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11 ||
+         CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
+bool DxvkChecksNoSampleQuality() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
+bool WineD3D11AndDxvkCheckNoViewSampleCounts() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11 ||
+         CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
+bool WineD3D11AndDxvkResolveWhatTheyAreGiven() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11 ||
+         CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
+bool WineD3D11AndDxvkDrawNoAliasedLines() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11 ||
+         CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
 bool WineD3D11IgnoresInvertedScissorRects() {
   return CurrentD3D11() == D3D11Implementation::WineD3D11;
 }

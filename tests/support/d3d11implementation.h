@@ -71,6 +71,30 @@ bool DxvkResizesBuffersThatAreHeld();
 // E_FAIL and no support.
 bool DxvkSupportsAFormatOfNothing();
 
+// Wine's own d3d11 and DXVK make multisampled textures that Direct3D
+// refuses: of more than one mip level, of staging usage, or with initial
+// data.
+bool WineD3D11AndDxvkCheckNoMultisampledTextures();
+
+// DXVK makes multisampled textures of any SampleDesc.Quality, where
+// Direct3D refuses one not below the count's quality levels.
+bool DxvkChecksNoSampleQuality();
+
+// Wine's own d3d11 and DXVK make render-target and depth-stencil views
+// whose dimension is single-sampled on a multisampled texture, or
+// multisampled on a single-sampled one.
+bool WineD3D11AndDxvkCheckNoViewSampleCounts();
+
+// Wine's own d3d11 and DXVK carry out a ResolveSubresource that Direct3D
+// drops: through a format the textures do not have, between textures of
+// two sizes, or from a single-sampled source.
+bool WineD3D11AndDxvkResolveWhatTheyAreGiven();
+
+// Wine's own d3d11 and DXVK draw lines on a multisampled target
+// multisampled even where MultisampleEnable and AntialiasedLineEnable are
+// both FALSE, which Direct3D documents as aliased lines.
+bool WineD3D11AndDxvkDrawNoAliasedLines();
+
 // Wine's own d3d11 tests no scissor where the rect is inverted (left past
 // right or top past bottom): the draw keeps all of itself, where Direct3D
 // keeps none of it.

@@ -29,6 +29,9 @@
 #define D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT 128
 #define D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT 16
 #define D3D11_DEFAULT_SAMPLE_MASK 0xffffffff
+#define D3D11_MAX_MULTISAMPLE_SAMPLE_COUNT 32
+#define D3D11_STANDARD_MULTISAMPLE_PATTERN 0xffffffff
+#define D3D11_CENTER_MULTISAMPLE_PATTERN 0xfffffffe
 #define D3D11_MAX_MAXANISOTROPY 16
 #define D3D11_FLOAT32_MAX 3.402823466e+38f
 
@@ -911,6 +914,10 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
                                                    const D3D11_BOX* destinationBox,
                                                    const void* sourceData, UINT sourceRowPitch,
                                                    UINT sourceDepthPitch) = 0;
+  virtual void STDMETHODCALLTYPE ResolveSubresource(ID3D11Resource* destination,
+                                                    UINT destinationSubresource,
+                                                    ID3D11Resource* source, UINT sourceSubresource,
+                                                    DXGI_FORMAT format) = 0;
   virtual void STDMETHODCALLTYPE ClearRenderTargetView(ID3D11RenderTargetView* view,
                                                        const FLOAT colorRGBA[4]) = 0;
   virtual void STDMETHODCALLTYPE ClearDepthStencilView(ID3D11DepthStencilView* view,

@@ -374,8 +374,20 @@ HRESULT STDMETHODCALLTYPE D3D11Device::CheckFeatureSupport(D3D11_FEATURE feature
   }
 }
 
-HRESULT STDMETHODCALLTYPE D3D11Device::CheckMultisampleQualityLevels(DXGI_FORMAT, UINT, UINT*) {
-  return NotDone(*services, "ID3D11Device::CheckMultisampleQualityLevels");
+HRESULT STDMETHODCALLTYPE D3D11Device::CheckMultisampleQualityLevels(DXGI_FORMAT format,
+                                                                     UINT sampleCount,
+                                                                     UINT* levels) {
+  const char* const call = "ID3D11Device::CheckMultisampleQualityLevels";
+  if (levels == nullptr) {
+    return Refuse(*services, call, E_INVALIDARG, "pNumQualityLevels is null");
+  }
+  *levels = 0;
+  if (sampleCount == 0 || sampleCount > D3D11_MAX_MULTISAMPLE_SAMPLE_COUNT) {
+    return Refuse(*services, call, E_FAIL, "SampleCount is 0 or more than 32");
+  }
+  // A format or count the device cannot render answers no levels.
+  *levels = MultisampleQualityLevels(services->Gpu(), format, sampleCount);
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE D3D11Device::SetExceptionMode(UINT) {

@@ -26,10 +26,10 @@
 #include "d3d11samplerstate.h"
 #include "d3d11shaderresourceview.h"
 #include "d3d11texture2d.h"
+#include "textureresolve.h"
 #include "d3d11vertexshader.h"
 #include "devicerecord.h"
 #include "formattable.h"
-#include "pipelinekey.h"
 #include "resourcecast.h"
 
 namespace {
@@ -38,7 +38,7 @@ const char* const OutOfMemory = "out of memory";
 
 // Direct3D's clip-space y points up the target; a viewport of negative
 // height puts row 0 at the top as Direct3D does.
-VkViewport Flipped(const D3D11_VIEWPORT& viewport) {
+[[gnu::hot]] VkViewport Flipped(const D3D11_VIEWPORT& viewport) {
   VkViewport flipped{};
   flipped.x = viewport.TopLeftX;
   flipped.y = viewport.TopLeftY + viewport.Height;
@@ -75,7 +75,6 @@ D3D11DeviceContext::D3D11DeviceContext(DeviceServices* device)
                                                     D3D11RasterizerState::FeaturesOf(*device))),
       defaultDepthStencil(D3D11DepthStencilState::Translate(D3D11DepthStencilState::Default())),
       defaultBlend(D3D11BlendState::Translate(D3D11BlendState::Default(), ~0u)) {
-  std::memset(&key, 0, sizeof(key));
   LiveObjects::Created();
 }
 
@@ -371,118 +370,127 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContext::FinishCommandList(BOOL, ID3D11Comm
 
 // ---- Draws --------------------------------------------------------------------
 
-void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
-  if (changed & BoundState::Programs) {
-    UpdateBindings();
-    PipelineKey::SetPrograms(state.vertexShader->Shader()->Id(),
-                             state.pixelShader != nullptr ? state.pixelShader->Shader()->Id() : 0,
-                             &key);
-  }
-  if (changed & (BoundState::Programs | BoundState::VertexInput)) {
-    UINT strides[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
-    for (UINT slot = 0; slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++slot) {
-      strides[slot] = state.vertexBuffers[slot].stride;
-    }
-    vertexInputBroken = PipelineKey::SetVertexInput(
-        state.vertexShader->Module().Inputs(),
-        state.inputLayout != nullptr ? &state.inputLayout->Elements() : nullptr, strides, &key);
-  }
-  if (changed & BoundState::Topology) {
-    topologyBroken = PipelineKey::SetTopology(state.topology, &key);
-  }
-  if (changed & BoundState::Viewport) {
-    const VkViewport flipped = Flipped(state.viewports[0]);
-    if (key.viewport.width != 0.0f && std::memcmp(&flipped, &key.viewport, sizeof(flipped)) != 0) {
-      viewportVaries = true;
-    }
-    const VkViewport built = viewportVaries ? VkViewport{} : flipped;
-    if (std::memcmp(&built, &key.viewport, sizeof(built)) != 0) {
-      key.viewport = built;
-      pipeline = VK_NULL_HANDLE;
-    }
-  }
-  if (changed & BoundState::Rasterizer) {
-    PipelineKey::SetRaster(
-        state.rasterizerState != nullptr ? state.rasterizerState->Vulkan() : defaultRaster, &key);
-  }
-  if (changed & BoundState::Blend) {
-    PipelineKey::SetBlend(state.blendState != nullptr ? state.blendState->Vulkan() : defaultBlend,
-                          state.sampleMask, &key);
-  }
-  if (changed & (BoundState::Targets | BoundState::DepthStencil)) {
-    VkFormat colors[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT];
-    for (UINT i = 0; i < state.renderTargetCount; ++i) {
-      colors[i] = state.renderTargets[i] != nullptr ? state.renderTargets[i]->View()->Format()
-                                                    : VK_FORMAT_UNDEFINED;
-    }
-    D3D11DepthStencilView* depth = state.depthStencil.Get();
-    PipelineKey::SetTargets(state.renderTargetCount, colors,
-                            depth != nullptr ? depth->View()->Format() : VK_FORMAT_UNDEFINED,
-                            depth != nullptr && depth->HasStencil(),
-                            state.depthStencilState != nullptr ? state.depthStencilState->Vulkan()
-                                                               : defaultDepthStencil,
-                            &key);
-    stencilReference = GpuUsesStencilReference(key.depthStencil);
-  }
-  if (changed & (BoundState::Targets | BoundState::Blend)) {
-    blendConstants = GpuUsesBlendConstants(key.blend, key.colorCount);
-  }
-}
-
 [[gnu::hot]] bool D3D11DeviceContext::Prepare(const char* call, bool indexed,
                                               VkCommandBuffer* result) {
-  if (state.vertexShader == nullptr) {
-    Refused(call, "no vertex shader is bound; the draw is dropped");
+  const std::uint32_t changed = state.Changed();
+  const char* rule = CheckBound(indexed);
+  if (rule == nullptr) {
+    rule = UpdateKey(changed);
+  }
+  VkCommandBuffer commands = VK_NULL_HANDLE;
+  if (rule == nullptr) {
+    rule = OpenRendering(changed, &commands);
+  }
+  if (rule == nullptr) {
+    rule = FindPipeline();
+  }
+  if (rule != nullptr) {
+    Refused(call, rule);
     return false;
+  }
+  recorded.Draw(device->Commands().RecordingSerial());
+  BindPipeline(commands);
+  BindVertexBuffers(commands);
+  if (indexed) {
+    BindIndexBuffer(commands);
+  }
+  PushDescriptors(commands);
+  *result = commands;
+  return true;
+}
+
+[[gnu::hot]] const char* D3D11DeviceContext::CheckBound(bool indexed) const {
+  if (state.vertexShader == nullptr) {
+    return "no vertex shader is bound; the draw is dropped";
   }
   if (state.viewportCount == 0 || !(state.viewports[0].Width > 0.0f) ||
       !(state.viewports[0].Height > 0.0f)) {
-    Refused(call, "no viewport of positive size is set; the draw is dropped");
-    return false;
+    return "no viewport of positive size is set; the draw is dropped";
   }
-  if (indexed) {
-    if (state.indexBuffer == nullptr) {
-      Refused(call, "no index buffer is bound; the draw is dropped");
-      return false;
-    }
-    if (!(state.indexBuffer->Desc().BindFlags & D3D11_BIND_INDEX_BUFFER)) {
-      Refused(call, "the bound index buffer was not made with D3D11_BIND_INDEX_BUFFER");
-      return false;
-    }
-    if (state.indexFormat != DXGI_FORMAT_R16_UINT && state.indexFormat != DXGI_FORMAT_R32_UINT) {
-      Refused(call, "the index format is neither DXGI_FORMAT_R16_UINT nor DXGI_FORMAT_R32_UINT");
-      return false;
-    }
+  if (!indexed) {
+    return nullptr;
   }
+  if (state.indexBuffer == nullptr) {
+    return "no index buffer is bound; the draw is dropped";
+  }
+  if (!(state.indexBuffer->Desc().BindFlags & D3D11_BIND_INDEX_BUFFER)) {
+    return "the bound index buffer was not made with D3D11_BIND_INDEX_BUFFER";
+  }
+  if (state.indexFormat != DXGI_FORMAT_R16_UINT && state.indexFormat != DXGI_FORMAT_R32_UINT) {
+    return "the index format is neither DXGI_FORMAT_R16_UINT nor DXGI_FORMAT_R32_UINT";
+  }
+  return nullptr;
+}
 
-  const std::uint32_t changed = state.Changed();
-  const std::uint32_t keyParts = BoundState::Programs | BoundState::VertexInput |
-                                 BoundState::Topology | BoundState::Rasterizer |
-                                 BoundState::Targets | BoundState::DepthStencil | BoundState::Blend;
-  if (changed & keyParts) {
-    pipeline = VK_NULL_HANDLE;
-  }
+[[gnu::hot]] const char* D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
   // Most draws change no part of the key: they skip it whole.
-  if (changed & (keyParts | BoundState::Viewport)) {
-    UpdateKey(changed);
+  if (changed & (PipelineKey::Parts | BoundState::Viewport)) {
+    if (changed & BoundState::Programs) {
+      UpdateBindings();
+    }
+    if (key.Update(KeySource(changed), changed)) {
+      pipeline = VK_NULL_HANDLE;
+    }
   }
   state.Drawn();
   if (bindingLayout == nullptr) {
     UpdateBindings();  // tried again after running out of memory
   }
-  const char* broken = vertexInputBroken != nullptr ? vertexInputBroken
-                       : topologyBroken != nullptr  ? topologyBroken
-                                                    : bindingsBroken;
-  if (const char* rule = broken) {
+  const char* broken = key.Broken() != nullptr ? key.Broken() : bindingsBroken;
+  if (broken != nullptr) {
     pipeline = VK_NULL_HANDLE;
-    Refused(call, rule);
-    return false;
   }
+  return broken;
+}
 
+PipelineKey::Source D3D11DeviceContext::KeySource(std::uint32_t changed) {
+  PipelineKey::Source source;
+  source.vertexShader = state.vertexShader->Shader()->Id();
+  source.fragmentShader = state.pixelShader != nullptr ? state.pixelShader->Shader()->Id() : 0;
+  source.programInputs = &state.vertexShader->Module().Inputs();
+  source.elements = state.inputLayout != nullptr ? &state.inputLayout->Elements() : nullptr;
+  for (UINT slot = 0; slot < BoundState::VertexSlots; ++slot) {
+    source.strides[slot] = state.vertexBuffers[slot].stride;
+  }
+  source.topology = state.topology;
+  source.raster =
+      state.rasterizerState != nullptr ? state.rasterizerState->Vulkan() : defaultRaster;
+  source.blend = state.blendState != nullptr ? state.blendState->Vulkan() : defaultBlend;
+  source.sampleMask = state.sampleMask;
+  source.colorCount = state.renderTargetCount;
+  for (UINT i = 0; i < state.renderTargetCount; ++i) {
+    source.colorFormats[i] = state.renderTargets[i] != nullptr
+                                 ? state.renderTargets[i]->View()->Format()
+                                 : VK_FORMAT_UNDEFINED;
+  }
+  D3D11DepthStencilView* depth = state.depthStencil.Get();
+  source.depthFormat = depth != nullptr ? depth->View()->Format() : VK_FORMAT_UNDEFINED;
+  source.stencil = depth != nullptr && depth->HasStencil();
+  source.depthStencil =
+      state.depthStencilState != nullptr ? state.depthStencilState->Vulkan() : defaultDepthStencil;
+  for (UINT i = 0; i < state.renderTargetCount; ++i) {
+    source.colorSamples[i] = state.renderTargets[i] != nullptr
+                                 ? state.renderTargets[i]->View()->Image().Desc().samples
+                                 : 0;
+  }
+  source.depthSamples = depth != nullptr ? depth->View()->Image().Desc().samples : 0;
+  const D3D11RasterizerState* raster = state.rasterizerState.Get();
+  source.multisampleEnable = raster != nullptr && raster->Desc().MultisampleEnable;
+  source.antialiasedLineEnable = raster != nullptr && raster->Desc().AntialiasedLineEnable;
+  source.lineModes = device->Gpu().LineModesSupported();
+  // Asked only when the viewport changed: the rule counts the viewports
+  // drawn with.
+  if (changed & BoundState::Viewport) {
+    source.viewport = recorded.PipelineViewport(Flipped(state.viewports[0]));
+  }
+  return source;
+}
+
+[[gnu::hot]] const char* D3D11DeviceContext::OpenRendering(std::uint32_t changed,
+                                                           VkCommandBuffer* result) {
   VkCommandBuffer commands = RenderingScope::Recording(*device);
   if (commands == VK_NULL_HANDLE) {
-    Refused(call, "recording failed (out of memory); the draw is dropped");
-    return false;
+    return "recording failed (out of memory); the draw is dropped";
   }
   PrepareImages(commands);
   // Occlusion queries count on in a recording of its own.
@@ -499,103 +507,54 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
     if (!scope.Begin(commands, colors, state.renderTargetCount,
                      depth != nullptr ? depth->View().get() : nullptr,
                      depth != nullptr && depth->HasStencil())) {
-      Refused(call, "no render target or depth-stencil view is bound; the draw is dropped");
-      return false;
+      return "no render target or depth-stencil view is bound; the draw is dropped";
     }
   }
-  if (pipeline == VK_NULL_HANDLE) {
-    const GpuShader* fragment =
-        state.pixelShader != nullptr ? state.pixelShader->Shader().get() : nullptr;
-    if (device->Pipelines().Get(key, *state.vertexShader->Shader(), fragment, *bindingLayout,
-                                &pipeline) != VK_SUCCESS) {
-      pipeline = VK_NULL_HANDLE;
-      Refused(call, "the pipeline for the bound state could not be made; the draw is dropped");
-      return false;
-    }
-  }
-
-  const std::uint64_t serial = device->Commands().RecordingSerial();
-  if (serial != recordedSerial) {
-    // A recording of its own: nothing is bound in it yet.
-    recordedSerial = serial;
-    recordedPipeline = VK_NULL_HANDLE;
-    recordedStencilRef = ~0u;
-    blendFactorRecorded = false;
-    recordedViewport = VkViewport{};
-    scissorRecorded = false;
-    std::fill(std::begin(recordedVertexBuffers), std::end(recordedVertexBuffers),
-              VkBuffer(VK_NULL_HANDLE));
-    recordedIndexBuffer = VK_NULL_HANDLE;
-    recordedLayout = nullptr;
-  }
-  if (pipeline != recordedPipeline) {
-    vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
-    recordedPipeline = pipeline;
-    // The pipeline's own reference and viewport replace whatever was
-    // recorded.
-    if (!stencilReference) {
-      recordedStencilRef = ~0u;
-    }
-    if (!blendConstants) {
-      blendFactorRecorded = false;
-    }
-    if (key.viewport.width != 0.0f) {
-      recordedViewport = VkViewport{};
-    }
-    if (!key.raster.scissorTest) {
-      scissorRecorded = false;
-    }
-  }
-  if (key.viewport.width == 0.0f) {
-    const VkViewport flipped = Flipped(state.viewports[0]);
-    if (std::memcmp(&flipped, &recordedViewport, sizeof(flipped)) != 0) {
-      vkCmdSetViewport(commands, 0, 1, &flipped);
-      recordedViewport = flipped;
-    }
-  }
-  if (key.raster.scissorTest) {
-    // Without a rect the test passes nothing.
-    const VkRect2D scissor = state.scissorCount > 0 ? Scissor(state.scissorRects[0]) : VkRect2D{};
-    if (!scissorRecorded || std::memcmp(&scissor, &recordedScissor, sizeof(scissor)) != 0) {
-      vkCmdSetScissor(commands, 0, 1, &scissor);
-      recordedScissor = scissor;
-      scissorRecorded = true;
-    }
-  }
-  if (stencilReference && (state.stencilRef & 0xff) != recordedStencilRef) {
-    recordedStencilRef = state.stencilRef & 0xff;
-    vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, recordedStencilRef);
-  }
-
-  if (blendConstants && (!blendFactorRecorded || std::memcmp(state.blendFactor, recordedBlendFactor,
-                                                             sizeof(recordedBlendFactor)) != 0)) {
-    vkCmdSetBlendConstants(commands, state.blendFactor);
-    std::memcpy(recordedBlendFactor, state.blendFactor, sizeof(recordedBlendFactor));
-    blendFactorRecorded = true;
-  }
-
-  BindVertexBuffers(commands);
-  if (indexed) {
-    const D3D11Buffer::Location indices = state.indexBuffer->Use();
-    const VkDeviceSize offset = indices.offset + state.indexOffset;
-    const VkIndexType type =
-        state.indexFormat == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32;
-    if (indices.buffer != recordedIndexBuffer || offset != recordedIndexOffset ||
-        type != recordedIndexType) {
-      vkCmdBindIndexBuffer(commands, indices.buffer, offset, type);
-      recordedIndexBuffer = indices.buffer;
-      recordedIndexOffset = offset;
-      recordedIndexType = type;
-    }
-  }
-  PushDescriptors(commands);
   *result = commands;
-  return true;
+  return nullptr;
+}
+
+[[gnu::hot]] const char* D3D11DeviceContext::FindPipeline() {
+  if (pipeline != VK_NULL_HANDLE) {
+    return nullptr;
+  }
+  const GpuShader* fragment =
+      state.pixelShader != nullptr ? state.pixelShader->Shader().get() : nullptr;
+  if (device->Pipelines().Get(key.Key(), *state.vertexShader->Shader(), fragment, *bindingLayout,
+                              &pipeline) != VK_SUCCESS) {
+    pipeline = VK_NULL_HANDLE;
+    return "the pipeline for the bound state could not be made; the draw is dropped";
+  }
+  return nullptr;
+}
+
+[[gnu::hot]] void D3D11DeviceContext::BindPipeline(VkCommandBuffer commands) {
+  if (recorded.ChangesPipeline(
+          pipeline, {key.ReadsViewport(), key.ReadsScissor(), key.ReadsStencilReference(),
+                     key.ReadsBlendConstants()})) {
+    vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+  }
+  const VkViewport viewport = Flipped(state.viewports[0]);
+  if (recorded.ChangesViewport(viewport)) {
+    vkCmdSetViewport(commands, 0, 1, &viewport);
+  }
+  // Without a rect the test passes nothing.
+  const VkRect2D scissor = state.scissorCount > 0 ? Scissor(state.scissorRects[0]) : VkRect2D{};
+  if (recorded.ChangesScissor(scissor)) {
+    vkCmdSetScissor(commands, 0, 1, &scissor);
+  }
+  if (recorded.ChangesStencilReference(state.stencilRef & 0xff)) {
+    vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, state.stencilRef & 0xff);
+  }
+  if (recorded.ChangesBlendConstants(state.blendFactor)) {
+    vkCmdSetBlendConstants(commands, state.blendFactor);
+  }
 }
 
 [[gnu::hot]] void D3D11DeviceContext::BindVertexBuffers(VkCommandBuffer commands) {
-  for (UINT i = 0; i < key.bindingCount; ++i) {
-    const UINT slot = key.bindings[i].binding;
+  const GpuPipelineKey& built = key.Key();
+  for (UINT i = 0; i < built.bindingCount; ++i) {
+    const UINT slot = built.bindings[i].binding;
     D3D11Buffer* buffer = state.vertexBuffers[slot].buffer.Get();
     // An empty slot reads zeros, as in Direct3D.
     VkBuffer handle = device->ZeroBuffer().Handle();
@@ -605,11 +564,19 @@ void D3D11DeviceContext::UpdateKey(std::uint32_t changed) {
       handle = at.buffer;
       offset = at.offset + state.vertexBuffers[slot].offset;
     }
-    if (handle != recordedVertexBuffers[slot] || offset != recordedVertexOffsets[slot]) {
+    if (recorded.ChangesVertexBuffer(slot, handle, offset)) {
       vkCmdBindVertexBuffers(commands, slot, 1, &handle, &offset);
-      recordedVertexBuffers[slot] = handle;
-      recordedVertexOffsets[slot] = offset;
     }
+  }
+}
+
+[[gnu::hot]] void D3D11DeviceContext::BindIndexBuffer(VkCommandBuffer commands) {
+  const D3D11Buffer::Location indices = state.indexBuffer->Use();
+  const VkDeviceSize offset = indices.offset + state.indexOffset;
+  const VkIndexType type =
+      state.indexFormat == DXGI_FORMAT_R16_UINT ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32;
+  if (recorded.ChangesIndexBuffer(indices.buffer, offset, type)) {
+    vkCmdBindIndexBuffer(commands, indices.buffer, offset, type);
   }
 }
 
@@ -728,15 +695,10 @@ void D3D11DeviceContext::UpdateBindings() {
       }
     }
   }
-  if (signature.count == 0 || (bindingLayout == recordedLayout &&
-                               std::memcmp(descriptors, recordedDescriptors,
-                                           signature.count * sizeof(GpuDescriptor)) == 0)) {
-    return;
+  if (recorded.ChangesDescriptors(bindingLayout, descriptors, signature.count)) {
+    device->Gpu().CmdPushDescriptorSetWithTemplate(commands, bindingLayout->Template(),
+                                                   bindingLayout->Layout(), 0, descriptors);
   }
-  device->Gpu().CmdPushDescriptorSetWithTemplate(commands, bindingLayout->Template(),
-                                                 bindingLayout->Layout(), 0, descriptors);
-  std::memcpy(recordedDescriptors, descriptors, signature.count * sizeof(GpuDescriptor));
-  recordedLayout = bindingLayout;
 }
 
 [[gnu::hot]] void STDMETHODCALLTYPE D3D11DeviceContext::DrawIndexed(UINT indexCount,
@@ -821,11 +783,12 @@ void STDMETHODCALLTYPE D3D11DeviceContext::DrawInstanced(UINT vertexCountPerInst
     return;
   }
   // Every buffer's new start is checked before any is bound.
+  const GpuPipelineKey& built = key.Key();
   VkDeviceSize offsets[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
-  for (UINT i = 0; i < key.bindingCount; ++i) {
-    const VkVertexInputBindingDescription& binding = key.bindings[i];
+  for (UINT i = 0; i < built.bindingCount; ++i) {
+    const VkVertexInputBindingDescription& binding = built.bindings[i];
     const UINT slot = binding.binding;
-    offsets[i] = recordedVertexOffsets[slot];
+    offsets[i] = recorded.VertexOffset(slot);
     D3D11Buffer* buffer = state.vertexBuffers[slot].buffer.Get();
     const bool perInstance = binding.inputRate == VK_VERTEX_INPUT_RATE_INSTANCE;
     const std::int64_t elements =
@@ -844,11 +807,11 @@ void STDMETHODCALLTYPE D3D11DeviceContext::DrawInstanced(UINT vertexCountPerInst
     }
     offsets[i] = static_cast<VkDeviceSize>(moved);
   }
-  for (UINT i = 0; i < key.bindingCount; ++i) {
-    const UINT slot = key.bindings[i].binding;
-    if (offsets[i] != recordedVertexOffsets[slot]) {
-      vkCmdBindVertexBuffers(commands, slot, 1, &recordedVertexBuffers[slot], &offsets[i]);
-      recordedVertexOffsets[slot] = offsets[i];
+  for (UINT i = 0; i < built.bindingCount; ++i) {
+    const UINT slot = built.bindings[i].binding;
+    const VkBuffer buffer = recorded.VertexBuffer(slot);
+    if (recorded.ChangesVertexBuffer(slot, buffer, offsets[i])) {
+      vkCmdBindVertexBuffers(commands, slot, 1, &buffer, &offsets[i]);
     }
   }
   if (vertices) *first = 0;
@@ -939,6 +902,26 @@ void STDMETHODCALLTYPE D3D11DeviceContext::CopySubresourceRegion(
   }
 }
 
+void STDMETHODCALLTYPE D3D11DeviceContext::ResolveSubresource(ID3D11Resource* destination,
+                                                              UINT destinationSubresource,
+                                                              ID3D11Resource* source,
+                                                              UINT sourceSubresource,
+                                                              DXGI_FORMAT format) {
+  const char* const call = "ID3D11DeviceContext::ResolveSubresource";
+  TextureResolve resolve;
+  if (const char* rule = TextureResolve::Check(destination, destinationSubresource, source,
+                                               sourceSubresource, format, &resolve)) {
+    Refused(call, rule);
+    return;
+  }
+  VkCommandBuffer commands = Recorder();
+  if (commands == VK_NULL_HANDLE) {
+    Refused(call, "recording failed (out of memory); nothing is resolved");
+    return;
+  }
+  resolve.Record(device->Commands(), commands);
+}
+
 void STDMETHODCALLTYPE D3D11DeviceContext::UpdateSubresource(ID3D11Resource* destination,
                                                              UINT destinationSubresource,
                                                              const D3D11_BOX* destinationBox,
@@ -999,9 +982,9 @@ void D3D11DeviceContext::Copy(const char* call, ID3D11Resource* destination,
     const D3D11_TEXTURE2D_DESC& to = destinationTexture->Desc();
     usage = to.Usage;
     if (from.Width != to.Width || from.Height != to.Height || from.MipLevels != to.MipLevels ||
-        from.ArraySize != to.ArraySize ||
+        from.ArraySize != to.ArraySize || from.SampleDesc.Count != to.SampleDesc.Count ||
         !SameFamily(sourceTexture->NamedFormat(), destinationTexture->NamedFormat())) {
-      rule = "the textures differ in size, mip levels, array size or format";
+      rule = "the textures differ in size, mip levels, array size, sample count or format";
     }
   } else {
     rule = "the resources are not of one type";
@@ -1127,7 +1110,7 @@ void STDMETHODCALLTYPE D3D11DeviceContext::Flush() {
   VkCommandBuffer commands = RenderingScope::Recording(*device);
   scope.RecordClears(commands);
   // Whoever asked may bind what it likes in the recording.
-  recordedSerial = 0;
+  recorded.Forget();
   return commands;
 }
 

@@ -11,8 +11,10 @@
 #include "common/privatedata.h"
 #include "vulkan/gpupipelines.h"
 #include "boundstate.h"
-#include "occlusioncounter.h"
 #include "deviceservices.h"
+#include "occlusioncounter.h"
+#include "pipelinekey.h"
+#include "recordedstate.h"
 #include "renderingscope.h"
 #include "resourcecontents.h"
 
@@ -111,6 +113,9 @@ public:
                                                UINT sourceSubresource,
                                                const D3D11_BOX* sourceBox) override;
   void STDMETHODCALLTYPE CopyResource(ID3D11Resource* destination, ID3D11Resource* source) override;
+  void STDMETHODCALLTYPE ResolveSubresource(ID3D11Resource* destination,
+                                            UINT destinationSubresource, ID3D11Resource* source,
+                                            UINT sourceSubresource, DXGI_FORMAT format) override;
   void STDMETHODCALLTYPE UpdateSubresource(ID3D11Resource* destination, UINT destinationSubresource,
                                            const D3D11_BOX* destinationBox, const void* sourceData,
                                            UINT sourceRowPitch, UINT sourceDepthPitch) override;
@@ -169,31 +174,46 @@ public:
   VkCommandBuffer Recorder();
 
 private:
+  // A draw's steps, in the order Prepare takes them. Each that can drop
+  // the draw answers the rule that drops it, or null.
+  //
   // Checks what a draw needs and records what changed since the last one;
   // false (with the rule on a debug device) when the draw is dropped.
   bool Prepare(const char* call, bool indexed, VkCommandBuffer* commands);
-  // Rebuilds the pipeline key's parts whose bound state changed, and what
-  // they break (vertexInputBroken, topologyBroken).
-  void UpdateKey(std::uint32_t changed);
+  // What any draw needs bound: a vertex shader, a viewport and, for an
+  // indexed draw, an index buffer of an index format.
+  const char* CheckBound(bool indexed) const;
+  // Rebuilds the parts of the pipeline key whose bound state changed, and
+  // the binding layout when the programs did.
+  const char* UpdateKey(std::uint32_t changed);
+  // The bound state as the pipeline key is built from it.
+  PipelineKey::Source KeySource(std::uint32_t changed);
   // Finds the binding layout of the bound programs and what fills each of
   // its bindings (bindingsBroken when there is none).
   void UpdateBindings();
+  // The open recording, with the bound targets' rendering begun in it.
+  const char* OpenRendering(std::uint32_t changed, VkCommandBuffer* commands);
   // Moves each texture a draw reads to the layout shaders read it in,
   // outside any rendering; a barrier only where the use changed.
   void PrepareImages(VkCommandBuffer commands);
+  const char* FindPipeline();
+  // Records what the recording does not have yet: the pipeline, its
+  // dynamic state, the buffers and the descriptors.
+  void BindPipeline(VkCommandBuffer commands);
   void BindVertexBuffers(VkCommandBuffer commands);
+  void BindIndexBuffer(VkCommandBuffer commands);
   // Pushes the draw's constant buffers, textures and samplers, when any
   // differ from what the recording was last given.
   void PushDescriptors(VkCommandBuffer commands);
-  void Recorded();
-  // Records the copy a dynamic texture's unmap makes.
-  void UnmapTexture(D3D11Texture2D& texture);
   // Direct3D's vertex and instance IDs start at 0 where Vulkan's count from
   // the draw's first vertex and instance: for a program that reads them the
   // bound buffers start that many elements further on instead, and *first
   // and *firstInstance become 0. Where a buffer cannot start there (before
   // its start, or past its end) the draw keeps them.
   void StartAtZero(VkCommandBuffer commands, std::int32_t* first, std::uint32_t* firstInstance);
+  void Recorded();
+  // Records the copy a dynamic texture's unmap makes.
+  void UnmapTexture(D3D11Texture2D& texture);
   // The open recording outside any rendering, with room for an occlusion
   // segment; null when recording fails.
   VkCommandBuffer QueryRecorder();
@@ -224,42 +244,15 @@ private:
   ResourceContents contents;
   OcclusionCounter occlusion;
 
-  // The key as the bound state has it; rebuilt in parts as state changes.
-  GpuPipelineKey key;
-  const char* vertexInputBroken = nullptr;
-  const char* topologyBroken = nullptr;
+  PipelineKey key;
   const char* bindingsBroken = nullptr;
-  // Whether the key's pipeline reads the stencil reference, kept with it.
-  bool stencilReference = false;
-  // Whether it reads the blend constants, kept with it.
-  bool blendConstants = false;
-  // A program that keeps one viewport has it built into its pipelines,
-  // one command fewer in every recording; once a second one is drawn with
-  // it is recorded instead, so that pipelines do not multiply.
-  bool viewportVaries = false;
   GpuRasterState defaultRaster;
   GpuDepthStencilState defaultDepthStencil;
   GpuBlendState defaultBlend;
+  // The key's pipeline; null until found again after the key changed.
   VkPipeline pipeline = VK_NULL_HANDLE;
+  RecordedState recorded;
 
-  // What the open recording was last given, so that a draw records only
-  // what differs; recordedSerial is the recording's (0: nothing known).
-  std::uint64_t recordedSerial = 0;
-  VkPipeline recordedPipeline = VK_NULL_HANDLE;
-  VkViewport recordedViewport{};
-  // The scissor is recorded only for pipelines that test it (see
-  // GpuRasterState::scissorTest); scissorRecorded says whether it was.
-  VkRect2D recordedScissor{};
-  bool scissorRecorded = false;
-  UINT recordedStencilRef = ~0u;
-  // The blend factor the recording was last given, if any.
-  FLOAT recordedBlendFactor[4] = {};
-  bool blendFactorRecorded = false;
-  VkBuffer recordedVertexBuffers[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
-  VkDeviceSize recordedVertexOffsets[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
-  VkBuffer recordedIndexBuffer = VK_NULL_HANDLE;
-  VkDeviceSize recordedIndexOffset = 0;
-  VkIndexType recordedIndexType = VK_INDEX_TYPE_UINT16;
   // The descriptor model: the programs' layout (every binding they read,
   // by the fixed rule of ShaderBindings) and, for each binding in order,
   // the slot that fills it. Found when the programs change; a draw fills
@@ -274,9 +267,6 @@ private:
   Fetch fetches[GpuMaxBindings] = {};
   std::uint8_t imageFetches[GpuMaxBindings] = {};  // the fetches of images
   std::uint32_t imageFetchCount = 0;
-  // What the recording was last given, and with which layout.
-  GpuDescriptor recordedDescriptors[GpuMaxBindings] = {};
-  const GpuBindingLayout* recordedLayout = nullptr;
 
   // Draws recorded since the last submission: a program that never reads
   // back or presents still has its work submitted now and then.

@@ -162,6 +162,10 @@ HRESULT D3D11ShaderResourceView::Create(DeviceServices* device, ID3D11Resource* 
   } else if (!(texture->Desc().BindFlags & D3D11_BIND_SHADER_RESOURCE)) {
     hr = DebugReport::Broken(&rule, E_INVALIDARG,
                              "the texture was made without D3D11_BIND_SHADER_RESOURCE");
+  } else if (texture->Desc().SampleDesc.Count > 1) {
+    // Texture2DMS<> reads in shaders are valid Direct3D, but not done here.
+    hr = DebugReport::Broken(&rule, E_NOTIMPL,
+                             "views of multisampled textures for shaders are not done here");
   }
   D3D11_SHADER_RESOURCE_VIEW_DESC desc{};
   Range range;

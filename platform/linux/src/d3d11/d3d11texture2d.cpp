@@ -13,6 +13,7 @@
 #include "vulkan/gpuimage.h"
 #include "d3d11uploader.h"
 #include "deviceservices.h"
+#include "formatsupport.h"
 #include "formattable.h"
 #include "resourceusage.h"
 
@@ -121,6 +122,21 @@ HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initi
     return DebugReport::Broken(rule, E_INVALIDARG,
                                "D3D11_BIND_DEPTH_STENCIL with D3D11_BIND_RENDER_TARGET");
   }
+  if (desc.SampleDesc.Count > 1) {
+    if (desc.MipLevels != 1 && !(desc.MipLevels == 0 && fullChain == 1)) {
+      return DebugReport::Broken(rule, E_INVALIDARG,
+                                 "a multisampled texture has more than one mip level");
+    }
+    if (desc.Usage != D3D11_USAGE_DEFAULT || initialData != nullptr) {
+      return DebugReport::Broken(rule, E_INVALIDARG,
+                                 "a multisampled texture is not D3D11_USAGE_DEFAULT or has initial "
+                                 "data");
+    }
+    if (desc.MiscFlags & (D3D11_RESOURCE_MISC_TEXTURECUBE | D3D11_RESOURCE_MISC_GENERATE_MIPS)) {
+      return DebugReport::Broken(rule, E_INVALIDARG,
+                                 "a multisampled texture is a cube or generates mips");
+    }
+  }
   // Valid in Direct3D but beyond what this platform does.
   const UINT miscDone = D3D11_RESOURCE_MISC_TEXTURECUBE | D3D11_RESOURCE_MISC_GENERATE_MIPS;
   if (desc.Usage == D3D11_USAGE_DYNAMIC &&
@@ -129,12 +145,11 @@ HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initi
                                "a D3D11_USAGE_DYNAMIC texture is bound as a render target or "
                                "depth stencil");
   }
-  if (desc.SampleDesc.Count != 1 || (desc.MiscFlags & ~miscDone) != 0 ||
-      (desc.BindFlags & D3D11_BIND_UNORDERED_ACCESS) || (depth && initialData != nullptr) ||
-      !(depth || stored.texture)) {
+  if ((desc.MiscFlags & ~miscDone) != 0 || (desc.BindFlags & D3D11_BIND_UNORDERED_ACCESS) ||
+      (depth && initialData != nullptr) || !(depth || stored.texture)) {
     return DebugReport::Broken(rule, E_NOTIMPL,
-                               "multisampling, these MiscFlags, unordered access, depth contents "
-                               "or this format is not done here");
+                               "these MiscFlags, unordered access, depth contents or this format "
+                               "is not done here");
   }
   if (desc.Usage == D3D11_USAGE_DYNAMIC &&
       (desc.ArraySize != 1 || desc.MipLevels != 1 || desc.MiscFlags != 0)) {
@@ -155,6 +170,32 @@ HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initi
   return S_OK;
 }
 
+// The sample count and quality of desc against what the device renders
+// desc's format at.
+HRESULT CheckSamples(const GpuDevice& gpu, const D3D11_TEXTURE2D_DESC& desc, const char** rule) {
+  const UINT count = desc.SampleDesc.Count;
+  const UINT quality = desc.SampleDesc.Quality;
+  if (count == 1) {
+    return S_OK;
+  }
+  const UINT levels = MultisampleQualityLevels(gpu, desc.Format, count);
+  if (levels == 0) {
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "SampleDesc.Count is a count the device has no quality level of "
+                               "for Format (CheckMultisampleQualityLevels answers 0)");
+  }
+  // Vulkan's sample positions are the standard pattern's.
+  if (quality == D3D11_CENTER_MULTISAMPLE_PATTERN) {
+    return DebugReport::Broken(rule, E_NOTIMPL,
+                               "D3D11_CENTER_MULTISAMPLE_PATTERN is not done here");
+  }
+  if (quality != D3D11_STANDARD_MULTISAMPLE_PATTERN && quality >= levels) {
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "SampleDesc.Quality is not below the quality levels of the count");
+  }
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT D3D11Texture2D::Create(DeviceServices* device, const D3D11_TEXTURE2D_DESC& requested,
@@ -163,6 +204,9 @@ HRESULT D3D11Texture2D::Create(DeviceServices* device, const D3D11_TEXTURE2D_DES
   const FormatInfo* format = nullptr;
   const char* rule = nullptr;
   HRESULT hr = Validate(desc, initialData, &format, &rule);
+  if (SUCCEEDED(hr)) {
+    hr = CheckSamples(device->Gpu(), desc, &rule);
+  }
   if (FAILED(hr)) {
     DebugReport::Refused(device->Debug(), "ID3D11Device::CreateTexture2D", rule);
   }
@@ -235,6 +279,7 @@ HRESULT D3D11Texture2D::Create(DeviceServices* device, const D3D11_TEXTURE2D_DES
     imageDesc.height = desc.Height;
     imageDesc.mipLevels = desc.MipLevels;
     imageDesc.arrayLayers = desc.ArraySize;
+    imageDesc.samples = static_cast<VkSampleCountFlagBits>(desc.SampleDesc.Count);
     imageDesc.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     imageDesc.aspects = format->depth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
     if (format->stencil) imageDesc.aspects |= VK_IMAGE_ASPECT_STENCIL_BIT;
@@ -250,7 +295,8 @@ HRESULT D3D11Texture2D::Create(DeviceServices* device, const D3D11_TEXTURE2D_DES
       imageDesc.usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
       needed |= VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT;
       // A back buffer is drawn into the swap chain's image when presented.
-      if (gpu.SupportsOptimal(imageFormat, VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT)) {
+      if (desc.SampleDesc.Count == 1 &&
+          gpu.SupportsOptimal(imageFormat, VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT)) {
         imageDesc.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
       }
     }
@@ -267,7 +313,8 @@ HRESULT D3D11Texture2D::Create(DeviceServices* device, const D3D11_TEXTURE2D_DES
                 VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
     }
     if ((format->block > 1 && !gpu.CompressedTexturesSupported()) ||
-        !gpu.SupportsOptimal(imageFormat, needed)) {
+        !gpu.SupportsOptimal(imageFormat, needed) ||
+        !(gpu.SampleCounts(imageFormat, imageDesc.usage, imageDesc.flags) & imageDesc.samples)) {
       DebugReport::Refused(device->Debug(), "ID3D11Device::CreateTexture2D",
                            "the Vulkan device cannot use Format as BindFlags and MiscFlags ask");
       return E_NOTIMPL;

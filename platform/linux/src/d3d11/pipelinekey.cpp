@@ -4,10 +4,12 @@
 
 #include "formattable.h"
 
-namespace PipelineKey {
+PipelineKey::PipelineKey() {
+  std::memset(&key, 0, sizeof(key));
+}
 
-bool SemanticMatches(const std::string& semantic, const std::string& elementName,
-                     UINT elementIndex) {
+bool PipelineKey::SemanticMatches(const std::string& semantic, const std::string& elementName,
+                                  UINT elementIndex) {
   // The index is the semantic's trailing digits; none is index 0.
   std::size_t nameLength = semantic.size();
   while (nameLength > 0 && semantic[nameLength - 1] >= '0' && semantic[nameLength - 1] <= '9') {
@@ -35,23 +37,18 @@ bool SemanticMatches(const std::string& semantic, const std::string& elementName
   return index == elementIndex;
 }
 
-void SetPrograms(std::uint64_t vertexShader, std::uint64_t fragmentShader, GpuPipelineKey* key) {
-  // The programs are part of the pipeline: without them in the key, a draw
-  // with other programs but the same state would reuse the first ones.
-  key->vertexShader = vertexShader;
-  key->fragmentShader = fragmentShader;
-}
-
-const char* SetVertexInput(const std::vector<SpirvModule::Variable>& programInputs,
-                           const std::vector<D3D11InputLayout::Element>* elements,
-                           const UINT* strides, GpuPipelineKey* key) {
-  std::memset(key->attributes, 0, sizeof(key->attributes));
-  std::memset(key->bindings, 0, sizeof(key->bindings));
-  key->attributeCount = 0;
-  key->bindingCount = 0;
+const char* PipelineKey::SetVertexInput(const Source& source) {
+  std::memset(key.attributes, 0, sizeof(key.attributes));
+  std::memset(key.bindings, 0, sizeof(key.bindings));
+  key.attributeCount = 0;
+  key.bindingCount = 0;
+  if (source.programInputs == nullptr) {
+    return nullptr;
+  }
+  const std::vector<D3D11InputLayout::Element>* elements = source.elements;
   bool slotUsed[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
   bool slotPerInstance[D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
-  for (const SpirvModule::Variable& input : programInputs) {
+  for (const SpirvModule::Variable& input : *source.programInputs) {
     if (input.location == ~0u) {
       continue;  // system values such as SV_VertexID
     }
@@ -69,10 +66,10 @@ const char* SetVertexInput(const std::vector<SpirvModule::Variable>& programInpu
                                  : "a vertex program input has no element in the bound input "
                                    "layout";
     }
-    if (key->attributeCount == GpuMaxVertexAttributes) {
+    if (key.attributeCount == GpuMaxVertexAttributes) {
       return "the vertex program reads more inputs than a pipeline takes";
     }
-    VkVertexInputAttributeDescription& attribute = key->attributes[key->attributeCount++];
+    VkVertexInputAttributeDescription& attribute = key.attributes[key.attributeCount++];
     attribute.location = input.location;
     attribute.binding = element->slot;
     attribute.format = LookupFormat(element->format)->vulkan;
@@ -82,9 +79,9 @@ const char* SetVertexInput(const std::vector<SpirvModule::Variable>& programInpu
   }
   for (UINT slot = 0; slot < D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++slot) {
     if (slotUsed[slot]) {
-      VkVertexInputBindingDescription& binding = key->bindings[key->bindingCount++];
+      VkVertexInputBindingDescription& binding = key.bindings[key.bindingCount++];
       binding.binding = slot;
-      binding.stride = strides[slot];
+      binding.stride = source.strides[slot];
       binding.inputRate =
           slotPerInstance[slot] ? VK_VERTEX_INPUT_RATE_INSTANCE : VK_VERTEX_INPUT_RATE_VERTEX;
     }
@@ -92,88 +89,130 @@ const char* SetVertexInput(const std::vector<SpirvModule::Variable>& programInpu
   return nullptr;
 }
 
-const char* SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology, GpuPipelineKey* key) {
-  key->primitiveRestart = VK_FALSE;
+const char* PipelineKey::SetTopology(D3D11_PRIMITIVE_TOPOLOGY topology) {
+  key.primitiveRestart = VK_FALSE;
   switch (topology) {
     case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST:
-      key->topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
+      key.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
       return nullptr;
     case D3D11_PRIMITIVE_TOPOLOGY_LINELIST:
-      key->topology = VK_PRIMITIVE_TOPOLOGY_LINE_LIST;
+      key.topology = VK_PRIMITIVE_TOPOLOGY_LINE_LIST;
       return nullptr;
     case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST:
-      key->topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+      key.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
       return nullptr;
     // Direct3D always cuts strips at the all-ones index.
     case D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP:
-      key->topology = VK_PRIMITIVE_TOPOLOGY_LINE_STRIP;
-      key->primitiveRestart = VK_TRUE;
+      key.topology = VK_PRIMITIVE_TOPOLOGY_LINE_STRIP;
+      key.primitiveRestart = VK_TRUE;
       return nullptr;
     case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP:
-      key->topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
-      key->primitiveRestart = VK_TRUE;
+      key.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP;
+      key.primitiveRestart = VK_TRUE;
       return nullptr;
     // Adjacency is read only by geometry programs, which are not made here.
     case D3D11_PRIMITIVE_TOPOLOGY_LINELIST_ADJ:
     case D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ:
     case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ:
     case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ:
-      key->topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
+      key.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
       return "adjacency topologies need a geometry shader, which is not done here";
     default:
-      key->topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
+      key.topology = VK_PRIMITIVE_TOPOLOGY_POINT_LIST;
       return topology == D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED
                  ? "no primitive topology is set"
                  : "the primitive topology is not one of the lists and strips drawn here";
   }
 }
 
-void SetRaster(const GpuRasterState& raster, GpuPipelineKey* key) {
-  key->raster = raster;
-}
-
-void SetBlend(const GpuBlendState& blend, UINT sampleMask, GpuPipelineKey* key) {
-  key->blend = blend;
-  key->blend.sampleMask = sampleMask;
-}
-
-void SetTargets(UINT colorCount, const VkFormat* colorFormats, VkFormat depthFormat, bool stencil,
-                const GpuDepthStencilState& depthStencil, GpuPipelineKey* key) {
-  std::memset(key->colorFormats, 0, sizeof(key->colorFormats));
-  key->colorCount = colorCount;
-  for (UINT i = 0; i < colorCount; ++i) {
-    key->colorFormats[i] = colorFormats[i];
+void PipelineKey::SetTargets(const Source& source) {
+  std::memset(key.colorFormats, 0, sizeof(key.colorFormats));
+  key.colorCount = source.colorCount;
+  for (UINT i = 0; i < source.colorCount; ++i) {
+    key.colorFormats[i] = source.colorFormats[i];
   }
-  key->depthFormat = depthFormat;
-  key->depthStencil = GpuDepthStencilState{};
-  key->stencilFormat = VK_FORMAT_UNDEFINED;
-  if (depthFormat == VK_FORMAT_UNDEFINED) {
+  key.depthFormat = source.depthFormat;
+  key.depthStencil = GpuDepthStencilState{};
+  key.stencilFormat = VK_FORMAT_UNDEFINED;
+  if (source.depthFormat == VK_FORMAT_UNDEFINED) {
     return;  // nothing to test against: both tests off
   }
-  key->depthStencil.depthTest = depthStencil.depthTest;
-  key->depthStencil.depthWrite = depthStencil.depthWrite;
-  key->depthStencil.depthCompare = depthStencil.depthCompare;
-  if (stencil) {
-    key->stencilFormat = depthFormat;
-    key->depthStencil.stencilTest = depthStencil.stencilTest;
-    key->depthStencil.front = depthStencil.front;
-    key->depthStencil.back = depthStencil.back;
+  key.depthStencil.depthTest = source.depthStencil.depthTest;
+  key.depthStencil.depthWrite = source.depthStencil.depthWrite;
+  key.depthStencil.depthCompare = source.depthStencil.depthCompare;
+  if (source.stencil) {
+    key.stencilFormat = source.depthFormat;
+    key.depthStencil.stencilTest = source.depthStencil.stencilTest;
+    key.depthStencil.front = source.depthStencil.front;
+    key.depthStencil.back = source.depthStencil.back;
   }
 }
 
-const char* Build(const Source& source, GpuPipelineKey* key) {
-  std::memset(key, 0, sizeof(*key));
-  SetPrograms(source.vertexShader, source.fragmentShader, key);
-  static const std::vector<SpirvModule::Variable> none;
-  const char* broken =
-      SetVertexInput(source.programInputs != nullptr ? *source.programInputs : none,
-                     source.elements, source.strides, key);
-  const char* topology = SetTopology(source.topology, key);
-  SetRaster(source.raster, key);
-  SetBlend(source.blend, source.blend.sampleMask, key);
-  SetTargets(source.colorCount, source.colorFormats, source.depthFormat, source.stencil,
-             source.depthStencil, key);
-  return broken != nullptr ? broken : topology;
+const char* PipelineKey::SetSamples(const Source& source) {
+  std::uint32_t samples = 0;
+  bool differ = false;
+  auto take = [&](std::uint32_t count) {
+    if (count == 0) return;
+    differ = differ || (samples != 0 && samples != count);
+    samples = count;
+  };
+  for (UINT i = 0; i < source.colorCount; ++i) {
+    take(source.colorSamples[i]);
+  }
+  take(source.depthSamples);
+  key.samples = samples > 1 ? samples : 0;
+  return differ ? "the bound render targets and depth-stencil view differ in sample count; the "
+                  "draw is dropped"
+                : nullptr;
 }
 
-}  // namespace PipelineKey
+void PipelineKey::SetLineMode(const Source& source) {
+  VkLineRasterizationModeEXT mode = VK_LINE_RASTERIZATION_MODE_DEFAULT_EXT;
+  if (key.samples > 1 && source.lineModes) {
+    mode = source.multisampleEnable       ? VK_LINE_RASTERIZATION_MODE_RECTANGULAR_EXT
+           : source.antialiasedLineEnable ? VK_LINE_RASTERIZATION_MODE_RECTANGULAR_SMOOTH_EXT
+                                          : VK_LINE_RASTERIZATION_MODE_BRESENHAM_EXT;
+  }
+  key.lineMode = mode;
+}
+
+bool PipelineKey::Update(const Source& source, std::uint32_t changed) {
+  bool differs = (changed & Parts) != 0;
+  if (changed & BoundState::Programs) {
+    // The programs are part of the pipeline: without them in the key, a
+    // draw with other programs but the same state would reuse the first
+    // ones.
+    key.vertexShader = source.vertexShader;
+    key.fragmentShader = source.fragmentShader;
+  }
+  if (changed & (BoundState::Programs | BoundState::VertexInput)) {
+    vertexInputBroken = SetVertexInput(source);
+  }
+  if (changed & BoundState::Topology) {
+    topologyBroken = SetTopology(source.topology);
+  }
+  if ((changed & BoundState::Viewport) &&
+      std::memcmp(&source.viewport, &key.viewport, sizeof(key.viewport)) != 0) {
+    key.viewport = source.viewport;
+    differs = true;
+  }
+  if (changed & BoundState::Rasterizer) {
+    key.raster = source.raster;
+  }
+  if (changed & BoundState::Blend) {
+    key.blend = source.blend;
+    key.blend.sampleMask = source.sampleMask;
+  }
+  if (changed & (BoundState::Targets | BoundState::DepthStencil)) {
+    SetTargets(source);
+    targetsBroken = SetSamples(source);
+    stencilReference = GpuUsesStencilReference(key.depthStencil);
+  }
+  if (changed & (BoundState::Targets | BoundState::Rasterizer)) {
+    SetLineMode(source);
+  }
+  if (changed & (BoundState::Targets | BoundState::Blend)) {
+    blendConstants = GpuUsesBlendConstants(key.blend, key.colorCount);
+  }
+  return differs;
+}

@@ -153,6 +153,9 @@ const char* ResourceContents::CheckUpdate(ID3D11Resource* destination, UINT subr
   if (texture->Format().depth) {
     return "the destination is a depth-stencil texture";
   }
+  if (texture->Desc().SampleDesc.Count > 1) {
+    return "the destination is multisampled";
+  }
   return TextureRegion(*texture, subresource, box, region);
 }
 
@@ -249,6 +252,9 @@ const char* ResourceContents::CheckCopy(ID3D11Resource* destinationResource,
       from.block != to.block) {
     return "the textures' formats are not of one family";
   }
+  if (fromTexture->Desc().SampleDesc.Count != toTexture->Desc().SampleDesc.Count) {
+    return "the textures differ in sample count";
+  }
   if (const char* rule = TextureRegion(*fromTexture, sourceSubresource, box, source)) {
     return rule;
   }
@@ -275,10 +281,15 @@ const char* ResourceContents::CheckCopy(ID3D11Resource* destinationResource,
   if (fromTexture == toTexture && sourceSubresource == destinationSubresource) {
     return "the source and the destination are one subresource";
   }
+  const bool whole = box == nullptr && x == 0 && y == 0 &&
+                     source->width == toTexture->MipWidth(mip) &&
+                     source->height == toTexture->MipHeight(mip);
+  if (toTexture->Desc().SampleDesc.Count > 1 && !whole) {
+    return "a multisampled texture is copied whole, without a box, to 0, 0";
+  }
   if (from.depth || to.depth) {
     // Direct3D copies depth and stencil whole.
-    if (box != nullptr || x != 0 || y != 0 || source->width != toTexture->MipWidth(mip) ||
-        source->height != toTexture->MipHeight(mip)) {
+    if (!whole) {
       return "a depth-stencil texture is copied whole, without a box, to 0, 0";
     }
     if (from.depth != to.depth || (fromTexture->Staging() && !toTexture->Staging())) {

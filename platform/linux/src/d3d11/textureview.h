@@ -29,20 +29,27 @@ D3D11Texture2D* ViewedTexture(ID3D11Resource* resource, UINT bindFlag);
 
 // Fills desc from requested (or, when null, a view of the whole texture),
 // then finds the range it names. E_INVALIDARG, with the rule in *rule, for
-// an unknown dimension, a format other than the texture's, or a range
-// outside the texture.
+// an unknown dimension, a single-sampled dimension of a multisampled
+// texture or the other way round, a format other than the texture's, or a
+// range outside the texture.
 template <typename Desc, typename Dimension>
 HRESULT DescribeTextureView(const D3D11_TEXTURE2D_DESC& textureDesc, const Desc* requested,
-                            Dimension single, Dimension array, Desc* desc, TextureViewRange* range,
+                            Dimension single, Dimension array, Dimension multisampled,
+                            Dimension multisampledArray, Desc* desc, TextureViewRange* range,
                             const char** rule) {
+  const bool samples = textureDesc.SampleDesc.Count > 1;
   *desc = Desc{};
   if (requested == nullptr) {
     desc->Format = textureDesc.Format;
     if (textureDesc.ArraySize > 1) {
-      desc->ViewDimension = array;
-      desc->Texture2DArray.ArraySize = textureDesc.ArraySize;
+      desc->ViewDimension = samples ? multisampledArray : array;
+      if (samples) {
+        desc->Texture2DMSArray.ArraySize = textureDesc.ArraySize;
+      } else {
+        desc->Texture2DArray.ArraySize = textureDesc.ArraySize;
+      }
     } else {
-      desc->ViewDimension = single;
+      desc->ViewDimension = samples ? multisampled : single;
     }
   } else {
     *desc = *requested;
@@ -57,12 +64,25 @@ HRESULT DescribeTextureView(const D3D11_TEXTURE2D_DESC& textureDesc, const Desc*
     range->mip = desc->Texture2DArray.MipSlice;
     range->firstLayer = desc->Texture2DArray.FirstArraySlice;
     range->layers = desc->Texture2DArray.ArraySize;
-    if (range->layers == ~0u) {
-      range->layers = textureDesc.ArraySize - range->firstLayer;
-    }
-  } else {
+  } else if (desc->ViewDimension == multisampledArray) {
+    range->firstLayer = desc->Texture2DMSArray.FirstArraySlice;
+    range->layers = desc->Texture2DMSArray.ArraySize;
+  } else if (desc->ViewDimension != multisampled) {
     return DebugReport::Broken(rule, E_INVALIDARG,
-                               "ViewDimension is neither a 2-D texture nor a 2-D texture array");
+                               "ViewDimension is not one of a 2-D texture's: 2-D, 2-D array, "
+                               "multisampled 2-D or multisampled 2-D array");
+  }
+  if (range->layers == ~0u) {
+    range->layers = textureDesc.ArraySize - range->firstLayer;
+  }
+  const bool multisampledView =
+      desc->ViewDimension == multisampled || desc->ViewDimension == multisampledArray;
+  if (multisampledView != samples) {
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               samples
+                                   ? "ViewDimension is single-sampled for a multisampled texture"
+                                   : "ViewDimension is multisampled for a single-sampled "
+                                     "texture");
   }
   if (!ViewFormatFits(textureDesc.Format, desc->Format)) {
     const FormatInfo* texture = LookupFormat(textureDesc.Format);

@@ -13,9 +13,9 @@
 
 // What render-target and depth-stencil views are: a device child that sees
 // a range of one mip level of a 2-D texture and holds a reference to it.
-// Derived, the class that derives from it, gives BindFlag, the Single and
-// Array dimensions, and Check for what its kind refuses beyond the range.
-// Its destructor releases its private reference to the texture.
+// Derived, the class that derives from it, gives BindFlag, the Single,
+// Array, Multisampled and MultisampledArray dimensions, and Check for what its kind refuses beyond
+// the range. Its destructor releases its private reference to the texture.
 template <typename Interface, typename Derived, typename Desc>
 class TextureViewObject : public DeviceChild<Interface> {
 public:
@@ -32,7 +32,8 @@ public:
     TextureViewRange range;
     const char* rule = nullptr;
     HRESULT hr = DescribeTextureView(texture->Desc(), requested, Derived::Single, Derived::Array,
-                                     &desc, &range, &rule);
+                                     Derived::Multisampled, Derived::MultisampledArray, &desc,
+                                     &range, &rule);
     if (SUCCEEDED(hr)) {
       hr = Derived::Check(desc, &rule);
     }

@@ -333,11 +333,12 @@ HRESULT DxgiSwapChain::Resize(UINT count, UINT width, UINT height, DXGI_FORMAT f
   if (backBuffer->Release() > 1) {
     return Refuse(call, DXGI_ERROR_INVALID_CALL, "the program still holds a back buffer");
   }
-  if (backBufferImage.use_count() > imageHolders) {
+  const long holders = imageHolders + (presenter != nullptr ? presenter->ImageHolds() : 0);
+  if (backBufferImage.use_count() > holders) {
     // A view released while the GPU may still use it lives until that work
     // has run.
     device->Finish();
-    if (backBufferImage.use_count() > imageHolders) {
+    if (backBufferImage.use_count() > holders) {
       return Refuse(call, DXGI_ERROR_INVALID_CALL, "a view of a back buffer still exists");
     }
   }

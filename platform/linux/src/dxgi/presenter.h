@@ -11,4 +11,7 @@ public:
   // Shows the back buffer after the device's work so far. shown is false
   // when there was nothing to show it on (a window with no area).
   virtual HRESULT Present(UINT syncInterval, bool* shown) = 0;
+  // How many holds on the back buffer's image the presenter keeps of its
+  // own (a view to copy it from, made at the first present): no program's.
+  virtual long ImageHolds() const { return 0; }
 };

@@ -32,6 +32,7 @@ public:
   // work, submits and presents. An image of the window's size is drawn
   // across by the copy pass, others are blitted.
   HRESULT Present(UINT syncInterval, bool* shown) override;
+  long ImageHolds() const override { return source != nullptr ? 1 : 0; }
 
 private:
   VulkanPresenter(ISwapChainDevice& device, SDL_Window* window, std::shared_ptr<GpuImage> image,

@@ -343,6 +343,26 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
       dynamicRendering.pNext = &borderColors;
     }
   }
+  // Direct3D's three ways to draw lines on multisampled targets.
+  VkPhysicalDeviceLineRasterizationFeaturesEXT lines{};
+  lines.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_LINE_RASTERIZATION_FEATURES_EXT;
+  if (Has(available, VK_EXT_LINE_RASTERIZATION_EXTENSION_NAME)) {
+    VkPhysicalDeviceFeatures2 query{};
+    query.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2;
+    query.pNext = &lines;
+    vkGetPhysicalDeviceFeatures2(physicalDevice, &query);
+    lineModes = lines.rectangularLines && lines.bresenhamLines && lines.smoothLines;
+    if (lineModes) {
+      lines = VkPhysicalDeviceLineRasterizationFeaturesEXT{};
+      lines.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_LINE_RASTERIZATION_FEATURES_EXT;
+      lines.rectangularLines = VK_TRUE;
+      lines.bresenhamLines = VK_TRUE;
+      lines.smoothLines = VK_TRUE;
+      lines.pNext = dynamicRendering.pNext;
+      dynamicRendering.pNext = &lines;
+      deviceExtensions.push_back(VK_EXT_LINE_RASTERIZATION_EXTENSION_NAME);
+    }
+  }
 
   const float priority = 1.0f;
   VkDeviceQueueCreateInfo queueInfo{};
@@ -435,4 +455,15 @@ bool GpuDevice::SupportsOptimal(VkFormat format, VkFormatFeatureFlags features) 
   VkFormatProperties formatProperties{};
   vkGetPhysicalDeviceFormatProperties(physicalDevice, format, &formatProperties);
   return (formatProperties.optimalTilingFeatures & features) == features;
+}
+
+VkSampleCountFlags GpuDevice::SampleCounts(VkFormat format, VkImageUsageFlags usage,
+                                           VkImageCreateFlags flags) const {
+  VkImageFormatProperties properties{};
+  if (vkGetPhysicalDeviceImageFormatProperties(physicalDevice, format, VK_IMAGE_TYPE_2D,
+                                               VK_IMAGE_TILING_OPTIMAL, usage, flags,
+                                               &properties) != VK_SUCCESS) {
+    return 0;
+  }
+  return properties.sampleCounts;
 }

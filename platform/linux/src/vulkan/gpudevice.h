@@ -65,6 +65,10 @@ public:
                     VkMemoryPropertyFlags preferred, VkDeviceMemory* memory,
                     VkMemoryPropertyFlags* properties) const;
   bool SupportsOptimal(VkFormat format, VkFormatFeatureFlags features) const;
+  // The sample counts a 2-D optimal image of format, usage and flags may
+  // have (0 where no such image can be made).
+  VkSampleCountFlags SampleCounts(VkFormat format, VkImageUsageFlags usage,
+                                  VkImageCreateFlags flags) const;
   // D24_UNORM_S8_UINT where the device renders to it, else D32_SFLOAT_S8_UINT.
   VkFormat DepthStencilFormat() const { return depthStencilFormat; }
   // Makes devices created from now on take the fallback even where 24-bit
@@ -81,6 +85,8 @@ public:
   bool MirrorClampSupported() const { return mirrorClamp; }
   bool CubeArraySupported() const { return imageCubeArray; }
   bool OcclusionPreciseSupported() const { return occlusionPrecise; }
+  // VK_EXT_line_rasterization with rectangular, Bresenham and smooth lines.
+  bool LineModesSupported() const { return lineModes; }
   // What the physical device can do, whether enabled or not.
   const VkPhysicalDeviceFeatures& SupportedFeatures() const { return supportedFeatures; }
   // BC1-BC7 images (textureCompressionBC).
@@ -117,6 +123,7 @@ private:
   bool mirrorClamp = false;
   bool imageCubeArray = false;
   bool occlusionPrecise = false;
+  bool lineModes = false;
   VkPhysicalDeviceFeatures supportedFeatures{};
   bool compressedTextures = false;
 };

@@ -20,7 +20,7 @@ VkResult GpuImage::Create(const GpuDevice& device, const GpuImageDesc& desc,
   info.extent = {desc.width, desc.height, 1};
   info.mipLevels = desc.mipLevels;
   info.arrayLayers = desc.arrayLayers;
-  info.samples = VK_SAMPLE_COUNT_1_BIT;
+  info.samples = desc.samples;
   info.tiling = VK_IMAGE_TILING_OPTIMAL;
   info.usage = desc.usage;
   info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
@@ -96,6 +96,18 @@ void GpuImage::BlitTo(VkCommandBuffer commands, GpuImage& target, VkFilter filte
                           static_cast<int32_t>(target.desc.height), 1};
   vkCmdBlitImage(commands, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, target.image,
                  VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region, filter);
+}
+
+void GpuImage::ResolveTo(VkCommandBuffer commands, std::uint32_t layer, GpuImage& target,
+                         std::uint32_t mip, std::uint32_t targetLayer) {
+  Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+  target.Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  VkImageResolve region{};
+  region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, layer, 1};
+  region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, mip, targetLayer, 1};
+  region.extent = {desc.width, desc.height, 1};
+  vkCmdResolveImage(commands, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, target.image,
+                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
 }
 
 VkResult GpuImageView::Create(const GpuDevice& device, std::shared_ptr<GpuImage> image,

@@ -19,6 +19,7 @@ struct GpuImageDesc {
   VkImageAspectFlags aspects = VK_IMAGE_ASPECT_COLOR_BIT;
   // Mutable format (views of other formats), cube compatible.
   VkImageCreateFlags flags = 0;
+  VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT;
 };
 
 // A 2-D image (optimal tiling) and the layout it is in. Every subresource is
@@ -47,6 +48,10 @@ public:
   // converted to its format as needed (a back buffer into a swap-chain
   // image).
   void BlitTo(VkCommandBuffer commands, GpuImage& target, VkFilter filter = VK_FILTER_NEAREST);
+  // Records the resolve of layer of this multisampled image into mip and
+  // targetLayer of target, a single-sampled image of the same format.
+  void ResolveTo(VkCommandBuffer commands, std::uint32_t layer, GpuImage& target, std::uint32_t mip,
+                 std::uint32_t targetLayer);
 
 private:
   GpuImage(const GpuDevice& device, const GpuImageDesc& desc) : device(device), desc(desc) {}

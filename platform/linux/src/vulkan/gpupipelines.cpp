@@ -224,10 +224,24 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   raster.depthBiasClamp = key.raster.depthBiasClamp;
   raster.depthBiasSlopeFactor = key.raster.depthBiasSlope;
   raster.lineWidth = 1.0f;
+  // The line mode is the key's where lines are drawn; Bresenham and smooth
+  // lines do not combine with alpha to coverage, which keeps rectangles.
+  VkPipelineRasterizationLineStateCreateInfoEXT lineState{};
+  lineState.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_LINE_STATE_CREATE_INFO_EXT;
+  const bool lines = key.topology == VK_PRIMITIVE_TOPOLOGY_LINE_LIST ||
+                     key.topology == VK_PRIMITIVE_TOPOLOGY_LINE_STRIP ||
+                     key.raster.polygonMode == VK_POLYGON_MODE_LINE;
+  if (key.lineMode != 0 && lines) {
+    lineState.lineRasterizationMode = key.blend.alphaToCoverage
+                                          ? VK_LINE_RASTERIZATION_MODE_RECTANGULAR_EXT
+                                          : static_cast<VkLineRasterizationModeEXT>(key.lineMode);
+    raster.pNext = &lineState;
+  }
 
   VkPipelineMultisampleStateCreateInfo multisample{};
   multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
-  multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+  multisample.rasterizationSamples =
+      key.samples > 1 ? static_cast<VkSampleCountFlagBits>(key.samples) : VK_SAMPLE_COUNT_1_BIT;
   const VkSampleMask sampleMask = key.blend.sampleMask;
   multisample.pSampleMask = &sampleMask;
   multisample.alphaToCoverageEnable = key.blend.alphaToCoverage;

@@ -96,6 +96,8 @@ struct GpuPipelineKey {
   VkFormat colorFormats[GpuMaxColorTargets];
   VkFormat depthFormat;
   VkFormat stencilFormat;
+  std::uint32_t samples;   // of every attachment
+  std::uint32_t lineMode;  // VkLineRasterizationModeEXT
   VkViewport viewport;
 };
 static_assert(sizeof(GpuRasterState) == 9 * 4 && sizeof(GpuDepthStencilState) == 4 * 4 + 2 * 28 &&
@@ -105,7 +107,7 @@ static_assert(sizeof(GpuPipelineKey) % 8 == 0 &&
                   sizeof(GpuPipelineKey) ==
                       16 + 4 + 16 * GpuMaxVertexAttributes + 4 + 12 * GpuMaxVertexAttributes + 8 +
                           sizeof(GpuRasterState) + sizeof(GpuDepthStencilState) +
-                          sizeof(GpuBlendState) + 4 + 4 * GpuMaxColorTargets + 8 +
+                          sizeof(GpuBlendState) + 4 + 4 * GpuMaxColorTargets + 8 + 8 +
                           sizeof(VkViewport),
               "the key has no padding, so its bytes compare");
 
