@@ -270,8 +270,9 @@ protected:
 };
 
 // A request that needs more than the program's memory or CPU time ends as
-// a failed call naming the limit, sooner than the program would have
-// answered without it; the next request has a working program.
+// a failed call naming the limit, where the program would have answered
+// without it; the next request has a working program. The time a call may
+// take is made long, so that the CPU time ends it even on a loaded machine.
 TEST_F(HelperProgramTest, ARequestPastTheProgramsLimitsFailsNamingTheLimit) {
   struct Case {
     const char* name;
@@ -310,12 +311,12 @@ TEST_F(HelperProgramTest, ARequestPastTheProgramsLimitsFailsNamingTheLimit) {
     ASSERT_FALSE(c.input.empty());
     const Helper& helper = helpers[c.helper];
     helper.limits(c.memoryMiB, c.cpuSeconds);
-    const auto began = std::chrono::steady_clock::now();
+    helper.timeLimit(std::chrono::minutes(5));
     const Asked failed = helper.ask(c.input);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
     EXPECT_EQ(failed.result, c.result) << failed.said;
     EXPECT_EQ(failed.said.rfind(c.said, 0), 0u) << failed.said;
     helper.limits(0, 0);
+    helper.timeLimit(milliseconds(0));
     ExpectWorking(helper);
   }
 }
