@@ -45,6 +45,10 @@ int ownModule = -1;
 std::atomic<long> moduleAllocations[MaxModules + 1];  // the last: unknown
 std::atomic<std::uintptr_t> callerAddresses[MaxCallers];
 std::atomic<long> callerAllocations[MaxCallers];
+// Allocations of the libraries (the driver, the window system), by the
+// program's own function that called into them.
+std::atomic<std::uintptr_t> entryAddresses[MaxCallers];
+std::atomic<long> entryAllocations[MaxCallers];
 std::atomic<long> total{0};
 std::atomic<bool> counting{false};
 thread_local bool inHook = false;
@@ -88,15 +92,20 @@ int ModuleOf(std::uintptr_t address) {
   return -1;
 }
 
-void NoteCaller(std::uintptr_t address) {
+void NoteIn(std::atomic<std::uintptr_t>* addresses, std::atomic<long>* allocations,
+            std::uintptr_t address) {
   std::size_t slot = (address >> 4) % MaxCallers;
   for (int probe = 0; probe < MaxCallers; ++probe, slot = (slot + 1) % MaxCallers) {
     std::uintptr_t expected = 0;
-    if (callerAddresses[slot].compare_exchange_strong(expected, address) || expected == address) {
-      ++callerAllocations[slot];
+    if (addresses[slot].compare_exchange_strong(expected, address) || expected == address) {
+      ++allocations[slot];
       return;
     }
   }
+}
+
+void NoteCaller(std::uintptr_t address) {
+  NoteIn(callerAddresses, callerAllocations, address);
 }
 
 void Note() {
@@ -117,7 +126,18 @@ void Note() {
     break;
   }
   ++moduleAllocations[owner >= 0 ? owner : MaxModules];
-  if (owner >= 0 && owner == ownModule) NoteCaller(ownAddress);
+  if (owner >= 0 && owner == ownModule) {
+    NoteCaller(ownAddress);
+  } else {
+    // The program's function the library was called from, if any.
+    for (int i = 2; i < depth; ++i) {
+      const auto address = reinterpret_cast<std::uintptr_t>(stack[i]);
+      if (ModuleOf(address) == ownModule) {
+        NoteIn(entryAddresses, entryAllocations, address);
+        break;
+      }
+    }
+  }
   inHook = false;
 }
 
@@ -148,6 +168,8 @@ void Start() {
   for (auto& count : moduleAllocations) count = 0;
   for (auto& address : callerAddresses) address = 0;
   for (auto& count : callerAllocations) count = 0;
+  for (auto& address : entryAddresses) address = 0;
+  for (auto& count : entryAllocations) count = 0;
   total = 0;
   // The first backtrace loads the unwinder, which allocates: not in the hook.
   void* warm[2];
@@ -181,6 +203,18 @@ std::vector<ModuleCount> OwnCallers() {
   for (int i = 0; i < MaxCallers; ++i) {
     if (callerAllocations[i] == 0) continue;
     counts.push_back({FunctionAt(callerAddresses[i]), callerAllocations[i]});
+  }
+  std::sort(counts.begin(), counts.end(), [](const ModuleCount& a, const ModuleCount& b) {
+    return a.allocations > b.allocations;
+  });
+  return counts;
+}
+
+std::vector<ModuleCount> LibraryEntries() {
+  std::vector<ModuleCount> counts;
+  for (int i = 0; i < MaxCallers; ++i) {
+    if (entryAllocations[i] == 0) continue;
+    counts.push_back({FunctionAt(entryAddresses[i]), entryAllocations[i]});
   }
   std::sort(counts.begin(), counts.end(), [](const ModuleCount& a, const ModuleCount& b) {
     return a.allocations > b.allocations;

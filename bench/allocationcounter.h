@@ -24,6 +24,10 @@ long Total();
 // Allocations the executable itself made, by the function that made them,
 // most first.
 std::vector<ModuleCount> OwnCallers();
+// The libraries' allocations by the program's own function that called
+// into them (a platform call into the driver or the window system), most
+// first.
+std::vector<ModuleCount> LibraryEntries();
 
 // True for the module that holds this program's own code.
 bool IsOwnModule(const std::string& module);

@@ -4,6 +4,7 @@
 //
 //   engine_bench [--quick] [--frame-only] [--windowed] [--validation]
 //                [--profile viewer|plain [--frames N]] [Google Benchmark flags]
+//   engine_bench --write-plain-setup FILE
 //
 // --quick runs a tenth of the frames and rebuilds; --frame-only measures the
 // frame cost alone; --windowed counts the allocations of the viewer's loop
@@ -13,8 +14,11 @@
 // --profile runs N frames (10000) of one program alone after the set-up,
 // for a profiler to see (callgrind's --toggle-collect=GraphicsClass::Frame()
 // or PlainVulkan::Frame(), perf), and prints their CPU time, user and kernel;
-// with --windowed, the viewer's in a window.
+// with --windowed, the viewer's in a window. --write-plain-setup writes what
+// the plain program draws (the SPIR-V, the viewer's vertices, indices and
+// constants) to FILE, for the start-up benchmark's plain program.
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <d3dx11async.h>
 #include <malloc.h>
@@ -52,6 +56,7 @@ struct Options {
   bool validation = false;
   std::string profile;  // "viewer" or "plain": that program's frames alone
   long profileFrames = 10000;
+  std::string plainSetupFile;  // --write-plain-setup
 };
 
 // Google Benchmark's medians, by benchmark name.
@@ -193,32 +198,12 @@ AllocationsPerFrame CountAllocations(const char* who, long frames, Run run) {
   for (const allocationcounter::ModuleCount& caller : allocationcounter::OwnCallers()) {
     std::printf("    %8ld  %s\n", caller.allocations, caller.module.c_str());
   }
-  return {static_cast<double>(own) / frames, static_cast<double>(others) / frames};
-}
-
-// The viewer's loop in a window: a message pass and a frame presented to
-// the window through the swap chain.
-int CountWindowedAllocations(BenchScene& scene) {
-  std::string error;
-  if (!scene.Start(Width, Height, true, &error)) return Fail(error);
-  // Warmed up as the headless count is.
-  for (int i = 0; i < 5000; ++i) {
-    if (!scene.Pass()) return Fail("a frame failed");
+  int shown = 0;
+  for (const allocationcounter::ModuleCount& entry : allocationcounter::LibraryEntries()) {
+    if (shown++ == 6) break;
+    std::printf("    %8ld  in libraries called from %s\n", entry.allocations, entry.module.c_str());
   }
-  const long frames = 1000;
-  const AllocationsPerFrame counted =
-      CountAllocations("viewer in a window", frames, [&scene](long n) {
-        for (long i = 0; i < n; ++i) {
-          if (!scene.Pass()) return false;
-        }
-        return true;
-      });
-  scene.Stop();
-  std::printf(
-      "\nallocations per frame in a window: viewer %.3f (target 0); driver and window "
-      "system %.2f\n",
-      counted.own, counted.others);
-  return 0;
+  return {static_cast<double>(own) / frames, static_cast<double>(others) / frames};
 }
 
 // --windowed --profile viewer: the viewer's frames in a window, after its
@@ -230,6 +215,146 @@ int ProfileWindowed(BenchScene& scene, long frames) {
   const int status = Profile("viewer in a window", frames, [&scene] { return scene.Pass(); });
   scene.Stop();
   return status;
+}
+
+// What the plain program draws: what the viewer's last frame drew, its
+// buffers' contents read back, and its programs compiled from the same
+// sources.
+bool PlainSetup(PlainVulkan::Setup* setup, std::string* error) {
+  DrawInputs inputs;
+  if (!ReadDrawInputs(platformtest::LastCreatedDevice(), 2, &inputs)) {
+    *error = "could not read the viewer's draw inputs";
+    return false;
+  }
+  setup->width = Width;
+  setup->height = Height;
+  setup->vertexCode = Compile(L"light.vs", "LightVertexShader", "vs_5_0");
+  setup->pixelCode = Compile(L"light.ps", "LightPixelShader", "ps_5_0");
+  if (setup->vertexCode.empty() || setup->pixelCode.empty()) {
+    *error = "shader compile failed";
+    return false;
+  }
+  setup->vertices = inputs.vertices;
+  setup->vertexStride = inputs.vertexStride;
+  setup->indices = inputs.indices;
+  setup->uniforms = inputs.vertexConstants;
+  const float sky[4] = {0.0f, 0.0f, 0.5f, 1.0f};
+  std::memcpy(setup->clearColor, sky, sizeof(sky));
+  return true;
+}
+
+// A pass of a plain SDL program's loop: its events, then a frame.
+bool PlainPass(PlainVulkan& plain) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+  }
+  return plain.Frame();
+}
+
+// Google Benchmark's flags: the defaults, then the caller's.
+struct BenchmarkFlags {
+  std::vector<std::string> flags;
+  std::vector<char*> argv;
+  BenchmarkFlags(const std::vector<char*>& arguments, bool quick) {
+    flags = {"--benchmark_repetitions=15", "--benchmark_enable_random_interleaving=true",
+             "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.2"};
+    if (quick) flags.push_back("--benchmark_repetitions=5");
+    argv = {arguments[0]};
+    for (std::string& flag : flags) argv.push_back(flag.data());
+    for (std::size_t i = 1; i < arguments.size(); ++i) argv.push_back(arguments[i]);
+    int argc = static_cast<int>(argv.size());
+    benchmark::Initialize(&argc, argv.data());
+  }
+};
+
+// The viewer's loop in a window against a plain SDL and Vulkan program
+// presenting the same frame to a window of its own beside it, through the
+// same WSI and present mode: each pass's calling-thread CPU time and wall
+// time, then the allocations per frame of both.
+int CountWindowed(BenchScene& scene, const std::vector<char*>& arguments, bool quick) {
+  std::string error;
+  if (!scene.Start(Width, Height, true, &error)) return Fail(error);
+  if (!scene.Pass()) return Fail("the viewer's first frame failed");
+  PlainVulkan::Setup setup;
+  if (!PlainSetup(&setup, &error)) return Fail(error);
+  // Beside the viewer's window (at the screen's left), not over it.
+  SDL_Window* window = SDL_CreateWindow("plain Vulkan", Width + 40, 0, Width, Height,
+                                        SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
+  if (window == nullptr) return Fail(std::string("SDL_CreateWindow: ") + SDL_GetError());
+  setup.window = window;
+  auto* plain = new PlainVulkan;
+  if (!plain->Create(setup, &error)) return Fail("plain Vulkan in a window: " + error);
+  // Warmed up as the headless count is.
+  for (int i = 0; i < 5000; ++i) {
+    if (!scene.Pass() || !PlainPass(*plain)) return Fail("a frame failed");
+  }
+
+  BenchmarkFlags flags(arguments, quick);
+  benchmark::RegisterBenchmark("window/viewer",
+                               [&scene, plain](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   state.PauseTiming();
+                                   const bool other = PlainPass(*plain);
+                                   state.ResumeTiming();
+                                   if (!scene.Pass() || !other)
+                                     state.SkipWithError("a frame failed");
+                                 }
+                               })
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("window/plain_vulkan",
+                               [&scene, plain](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   state.PauseTiming();
+                                   const bool other = scene.Pass();
+                                   state.ResumeTiming();
+                                   if (!PlainPass(*plain) || !other)
+                                     state.SkipWithError("a frame failed");
+                                 }
+                               })
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  const long frames = 1000;
+  const AllocationsPerFrame viewer =
+      CountAllocations("viewer in a window", frames, [&scene](long n) {
+        for (long i = 0; i < n; ++i) {
+          if (!scene.Pass()) return false;
+        }
+        return true;
+      });
+  const AllocationsPerFrame plainCount =
+      CountAllocations("plain Vulkan in a window", frames, [plain](long n) {
+        for (long i = 0; i < n; ++i) {
+          if (!PlainPass(*plain)) return false;
+        }
+        return true;
+      });
+  delete plain;
+  SDL_DestroyWindow(window);
+  scene.Stop();
+
+  const double viewerUs = reporter.medians["window/viewer"];
+  const double plainUs = reporter.medians["window/plain_vulkan"];
+  const double viewerCpuUs = reporter.cpuMedians["window/viewer"];
+  const double plainCpuUs = reporter.cpuMedians["window/plain_vulkan"];
+  std::printf("\n");
+  std::printf(
+      "windowed frame CPU time of the calling thread: viewer %.1f us, plain Vulkan %.1f us, "
+      "ratio %.3f (target <= 1.10)\n",
+      viewerCpuUs, plainCpuUs, plainCpuUs > 0 ? viewerCpuUs / plainCpuUs : 0.0);
+  std::printf(
+      "windowed frame wall time: viewer %.1f us, plain Vulkan %.1f us, ratio %.3f (target <= "
+      "1.05)\n",
+      viewerUs, plainUs, plainUs > 0 ? viewerUs / plainUs : 0.0);
+  std::printf(
+      "allocations per frame in a window: viewer %.3f (target 0); driver and window system %.2f "
+      "under the viewer, %.2f under plain Vulkan\n",
+      viewer.own, viewer.others, plainCount.others);
+  return 0;
 }
 
 void PrintFrameCost(double viewerUs, double plainUs, double viewerCpuUs, double plainCpuUs) {
@@ -263,6 +388,8 @@ int main(int argc, char** argv) {
       if (options.profile != "viewer" && options.profile != "plain") {
         return Fail("--profile takes viewer or plain");
       }
+    } else if (std::strcmp(argv[i], "--write-plain-setup") == 0 && i + 1 < argc) {
+      options.plainSetupFile = argv[++i];
     } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
       options.profileFrames = std::atol(argv[++i]);
     } else {
@@ -272,6 +399,10 @@ int main(int argc, char** argv) {
   if (!options.validation) {
     // Before any Vulkan call: the loader reads it when it builds an instance.
     setenv("VK_LOADER_LAYERS_DISABLE", "VK_LAYER_KHRONOS_validation", 1);
+  }
+  // A file named relative to where the program was started.
+  if (!options.plainSetupFile.empty()) {
+    options.plainSetupFile = std::filesystem::absolute(options.plainSetupFile).string();
   }
   // The viewer compiles its shader sources from the working directory; the
   // build copies them beside the executable.
@@ -285,29 +416,18 @@ int main(int argc, char** argv) {
   BenchScene scene;
   if (options.windowed) {
     return options.profile == "viewer" ? ProfileWindowed(scene, options.profileFrames)
-                                       : CountWindowedAllocations(scene);
+                                       : CountWindowed(scene, arguments, options.quick);
   }
   if (!scene.Start(Width, Height, false, &error)) return Fail(error);
   if (!scene.Frame()) return Fail("the viewer's first frame failed");
 
-  // The plain program draws what the viewer's frame drew: its buffers'
-  // contents, read back, and its programs, compiled from the same sources.
-  DrawInputs inputs;
-  if (!ReadDrawInputs(platformtest::LastCreatedDevice(), 2, &inputs)) {
-    return Fail("could not read the viewer's draw inputs");
-  }
   PlainVulkan::Setup setup;
-  setup.width = Width;
-  setup.height = Height;
-  setup.vertexCode = Compile(L"light.vs", "LightVertexShader", "vs_5_0");
-  setup.pixelCode = Compile(L"light.ps", "LightPixelShader", "ps_5_0");
-  if (setup.vertexCode.empty() || setup.pixelCode.empty()) return Fail("shader compile failed");
-  setup.vertices = inputs.vertices;
-  setup.vertexStride = inputs.vertexStride;
-  setup.indices = inputs.indices;
-  setup.uniforms = inputs.vertexConstants;
-  const float sky[4] = {0.0f, 0.0f, 0.5f, 1.0f};
-  std::memcpy(setup.clearColor, sky, sizeof(sky));
+  if (!PlainSetup(&setup, &error)) return Fail(error);
+  if (!options.plainSetupFile.empty()) {
+    return PlainVulkan::Save(setup, options.plainSetupFile)
+               ? 0
+               : Fail("could not write " + options.plainSetupFile);
+  }
   auto* plain = new PlainVulkan;
   if (!plain->Create(setup, &error)) return Fail("plain Vulkan: " + error);
 
@@ -348,16 +468,7 @@ int main(int argc, char** argv) {
   }
 
   // 1. Frame cost.
-  std::vector<std::string> flags(arguments.begin(), arguments.end());
-  std::vector<std::string> defaults = {
-      "--benchmark_repetitions=15", "--benchmark_enable_random_interleaving=true",
-      "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.2"};
-  if (options.quick) defaults.push_back("--benchmark_repetitions=5");
-  std::vector<char*> benchmarkArgv = {arguments[0]};
-  for (std::string& flag : defaults) benchmarkArgv.push_back(flag.data());
-  for (std::size_t i = 1; i < arguments.size(); ++i) benchmarkArgv.push_back(arguments[i]);
-  int benchmarkArgc = static_cast<int>(benchmarkArgv.size());
-  benchmark::Initialize(&benchmarkArgc, benchmarkArgv.data());
+  BenchmarkFlags flags(arguments, options.quick);
 
   // Each timed frame follows an untimed frame of the other program, so that
   // both meet the same machine: it is shared, and its load drifts faster

@@ -1,6 +1,10 @@
 #include "plainvulkan.h"
 
+#include <SDL.h>
+#include <SDL_vulkan.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -68,6 +72,11 @@ const VkImageAspectFlags DepthStencil = VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASP
 PlainVulkan::~PlainVulkan() {
   if (device != VK_NULL_HANDLE) {
     vkDeviceWaitIdle(device);
+    for (VkImageView view : swapViews) vkDestroyImageView(device, view, nullptr);
+    // Without the extension, a device has no such function.
+    if (swapchain != VK_NULL_HANDLE) vkDestroySwapchainKHR(device, swapchain, nullptr);
+    vkDestroySemaphore(device, acquired, nullptr);
+    vkDestroySemaphore(device, drawn, nullptr);
     vkDestroyFence(device, fence, nullptr);
     vkDestroyCommandPool(device, commandPool, nullptr);
     vkDestroyPipeline(device, pipeline, nullptr);
@@ -85,6 +94,7 @@ PlainVulkan::~PlainVulkan() {
     vkDestroyDevice(device, nullptr);
   }
   if (instance != VK_NULL_HANDLE) {
+    if (surface != VK_NULL_HANDLE) vkDestroySurfaceKHR(instance, surface, nullptr);
     vkDestroyInstance(instance, nullptr);
   }
 }
@@ -101,8 +111,23 @@ bool PlainVulkan::Create(const Setup& setup, std::string* error) {
   VkInstanceCreateInfo instanceInfo{};
   instanceInfo.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
   instanceInfo.pApplicationInfo = &application;
+  // In a window, the surface extensions SDL asks for.
+  window = setup.window;
+  std::vector<const char*> instanceExtensions;
+  if (window != nullptr) {
+    unsigned int count = 0;
+    SDL_Vulkan_GetInstanceExtensions(window, &count, nullptr);
+    instanceExtensions.resize(count);
+    SDL_Vulkan_GetInstanceExtensions(window, &count, instanceExtensions.data());
+    instanceInfo.enabledExtensionCount = count;
+    instanceInfo.ppEnabledExtensionNames = instanceExtensions.data();
+  }
   if (vkCreateInstance(&instanceInfo, nullptr, &instance) != VK_SUCCESS) {
     *error = "vkCreateInstance";
+    return false;
+  }
+  if (window != nullptr && !SDL_Vulkan_CreateSurface(window, instance, &surface)) {
+    *error = std::string("SDL_Vulkan_CreateSurface: ") + SDL_GetError();
     return false;
   }
 
@@ -121,7 +146,11 @@ bool PlainVulkan::Create(const Setup& setup, std::string* error) {
     std::vector<VkQueueFamilyProperties> family(families);
     vkGetPhysicalDeviceQueueFamilyProperties(candidate, &families, family.data());
     for (std::uint32_t i = 0; i < families; ++i) {
-      if (family[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) {
+      VkBool32 presents = VK_TRUE;
+      if (surface != VK_NULL_HANDLE) {
+        vkGetPhysicalDeviceSurfaceSupportKHR(candidate, i, surface, &presents);
+      }
+      if ((family[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) && presents) {
         physicalDevice = candidate;
         queueFamily = i;
         deviceName = properties.deviceName;
@@ -150,6 +179,11 @@ bool PlainVulkan::Create(const Setup& setup, std::string* error) {
   deviceInfo.pNext = &features13;
   deviceInfo.queueCreateInfoCount = 1;
   deviceInfo.pQueueCreateInfos = &queueInfo;
+  const char* swapchainExtension = VK_KHR_SWAPCHAIN_EXTENSION_NAME;
+  if (window != nullptr) {
+    deviceInfo.enabledExtensionCount = 1;
+    deviceInfo.ppEnabledExtensionNames = &swapchainExtension;
+  }
   if (vkCreateDevice(physicalDevice, &deviceInfo, nullptr, &device) != VK_SUCCESS) {
     *error = "vkCreateDevice";
     return false;
@@ -161,8 +195,13 @@ bool PlainVulkan::Create(const Setup& setup, std::string* error) {
   if (!(formatProperties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT)) {
     depthFormat = VK_FORMAT_D32_SFLOAT_S8_UINT;
   }
-  if (!MakeImage(colorFormat, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
-                 VK_IMAGE_ASPECT_COLOR_BIT, &color) ||
+  if (window != nullptr && !MakeSwapchain(error)) {
+    return false;
+  }
+  if ((window == nullptr &&
+       !MakeImage(colorFormat,
+                  VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+                  VK_IMAGE_ASPECT_COLOR_BIT, &color)) ||
       !MakeImage(depthFormat,
                  VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
                  DepthStencil, &depth)) {
@@ -207,6 +246,14 @@ bool PlainVulkan::Create(const Setup& setup, std::string* error) {
   allocateInfo.commandBufferCount = 1;
   VkFenceCreateInfo fenceInfo{};
   fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
+  VkSemaphoreCreateInfo semaphoreInfo{};
+  semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
+  if (window != nullptr &&
+      (vkCreateSemaphore(device, &semaphoreInfo, nullptr, &acquired) != VK_SUCCESS ||
+       vkCreateSemaphore(device, &semaphoreInfo, nullptr, &drawn) != VK_SUCCESS)) {
+    *error = "semaphores";
+    return false;
+  }
   if (vkCreateCommandPool(device, &poolInfo, nullptr, &commandPool) != VK_SUCCESS ||
       (allocateInfo.commandPool = commandPool,
        vkAllocateCommandBuffers(device, &allocateInfo, &frameCommands) != VK_SUCCESS) ||
@@ -221,9 +268,11 @@ bool PlainVulkan::Create(const Setup& setup, std::string* error) {
   begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
   begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
   vkBeginCommandBuffer(frameCommands, &begin);
-  ImageBarrier(frameCommands, color.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_UNDEFINED,
-               VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0,
-               AttachmentStages, ColorAccess);
+  if (window == nullptr) {
+    ImageBarrier(frameCommands, color.image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_UNDEFINED,
+                 VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0,
+                 AttachmentStages, ColorAccess);
+  }
   ImageBarrier(frameCommands, depth.image, DepthStencil, VK_IMAGE_LAYOUT_UNDEFINED,
                VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0,
                VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT);
@@ -237,6 +286,78 @@ bool PlainVulkan::Create(const Setup& setup, std::string* error) {
   if (!Run(frameCommands)) {
     *error = "first submission";
     return false;
+  }
+  return true;
+}
+
+bool PlainVulkan::MakeSwapchain(std::string* error) {
+  VkSurfaceCapabilitiesKHR caps{};
+  vkGetPhysicalDeviceSurfaceCapabilitiesKHR(physicalDevice, surface, &caps);
+  std::uint32_t count = 0;
+  vkGetPhysicalDeviceSurfaceFormatsKHR(physicalDevice, surface, &count, nullptr);
+  std::vector<VkSurfaceFormatKHR> formats(count);
+  vkGetPhysicalDeviceSurfaceFormatsKHR(physicalDevice, surface, &count, formats.data());
+  if (formats.empty()) {
+    *error = "no surface format";
+    return false;
+  }
+  VkSurfaceFormatKHR format = formats[0];
+  for (const VkSurfaceFormatKHR& candidate : formats) {
+    if (candidate.format == VK_FORMAT_B8G8R8A8_UNORM ||
+        candidate.format == VK_FORMAT_R8G8B8A8_UNORM) {
+      format = candidate;
+      break;
+    }
+  }
+  colorFormat = format.format;
+  // As the platform chooses: mailbox where there is one, else FIFO.
+  vkGetPhysicalDeviceSurfacePresentModesKHR(physicalDevice, surface, &count, nullptr);
+  std::vector<VkPresentModeKHR> modes(count);
+  vkGetPhysicalDeviceSurfacePresentModesKHR(physicalDevice, surface, &count, modes.data());
+  const VkPresentModeKHR mode =
+      std::find(modes.begin(), modes.end(), VK_PRESENT_MODE_MAILBOX_KHR) != modes.end()
+          ? VK_PRESENT_MODE_MAILBOX_KHR
+          : VK_PRESENT_MODE_FIFO_KHR;
+  if (caps.currentExtent.width != 0xFFFFFFFFu) {
+    width = caps.currentExtent.width;
+    height = caps.currentExtent.height;
+  }
+  VkSwapchainCreateInfoKHR info{};
+  info.sType = VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR;
+  info.surface = surface;
+  info.minImageCount = std::max(caps.minImageCount, 2u);
+  if (caps.maxImageCount != 0)
+    info.minImageCount = std::min(info.minImageCount, caps.maxImageCount);
+  info.imageFormat = format.format;
+  info.imageColorSpace = format.colorSpace;
+  info.imageExtent = {width, height};
+  info.imageArrayLayers = 1;
+  info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+  info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
+  info.preTransform = caps.currentTransform;
+  info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+  info.presentMode = mode;
+  info.clipped = VK_TRUE;
+  if (vkCreateSwapchainKHR(device, &info, nullptr, &swapchain) != VK_SUCCESS) {
+    *error = "vkCreateSwapchainKHR";
+    return false;
+  }
+  vkGetSwapchainImagesKHR(device, swapchain, &count, nullptr);
+  swapImages.resize(count);
+  vkGetSwapchainImagesKHR(device, swapchain, &count, swapImages.data());
+  for (VkImage image : swapImages) {
+    VkImageViewCreateInfo viewInfo{};
+    viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+    viewInfo.image = image;
+    viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    viewInfo.format = colorFormat;
+    viewInfo.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    VkImageView view = VK_NULL_HANDLE;
+    if (vkCreateImageView(device, &viewInfo, nullptr, &view) != VK_SUCCESS) {
+      *error = "swapchain views";
+      return false;
+    }
+    swapViews.push_back(view);
   }
   return true;
 }
@@ -497,6 +618,9 @@ bool PlainVulkan::Run(VkCommandBuffer commands) {
 }
 
 bool PlainVulkan::Frame() {
+  if (window != nullptr) {
+    return WindowFrame();
+  }
   for (std::size_t i = 0; i < uniformBuffers.size(); ++i) {
     std::memcpy(uniformBuffers[i].mapped, uniformContents[i].data(), uniformContents[i].size());
   }
@@ -551,6 +675,99 @@ bool PlainVulkan::Frame() {
   return Run(commands);
 }
 
+bool PlainVulkan::WindowFrame() {
+  std::uint32_t index = 0;
+  if (vkAcquireNextImageKHR(device, swapchain, UINT64_MAX, acquired, VK_NULL_HANDLE, &index) !=
+      VK_SUCCESS) {
+    return false;
+  }
+  for (std::size_t i = 0; i < uniformBuffers.size(); ++i) {
+    std::memcpy(uniformBuffers[i].mapped, uniformContents[i].data(), uniformContents[i].size());
+  }
+  VkCommandBuffer commands = frameCommands;
+  vkResetCommandBuffer(commands, 0);
+  VkCommandBufferBeginInfo begin{};
+  begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+  begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+  vkBeginCommandBuffer(commands, &begin);
+  // The image as the presentation engine left it, and the previous frame's
+  // depth writes before this one's.
+  ImageBarrier(commands, swapImages[index], VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_UNDEFINED,
+               VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+               VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, 0, AttachmentStages, ColorAccess);
+  VkMemoryBarrier barrier{};
+  barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
+  barrier.srcAccessMask = DepthAccess;
+  barrier.dstAccessMask = DepthAccess;
+  vkCmdPipelineBarrier(commands, AttachmentStages, AttachmentStages, 0, 1, &barrier, 0, nullptr, 0,
+                       nullptr);
+
+  VkRenderingAttachmentInfo colorAttachment{};
+  colorAttachment.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
+  colorAttachment.imageView = swapViews[index];
+  colorAttachment.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+  colorAttachment.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+  colorAttachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+  colorAttachment.clearValue.color = clearColor;
+  VkRenderingAttachmentInfo depthAttachment{};
+  depthAttachment.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
+  depthAttachment.imageView = depth.view;
+  depthAttachment.imageLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
+  depthAttachment.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+  depthAttachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+  depthAttachment.clearValue.depthStencil = {1.0f, 0};
+  VkRenderingAttachmentInfo stencilAttachment = depthAttachment;
+  stencilAttachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+  VkRenderingInfo rendering{};
+  rendering.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;
+  rendering.renderArea = {{0, 0}, {width, height}};
+  rendering.layerCount = 1;
+  rendering.colorAttachmentCount = 1;
+  rendering.pColorAttachments = &colorAttachment;
+  rendering.pDepthAttachment = &depthAttachment;
+  rendering.pStencilAttachment = &stencilAttachment;
+  vkCmdBeginRendering(commands, &rendering);
+  vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+  vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelineLayout, 0, 1,
+                          &descriptorSet, 0, nullptr);
+  const VkDeviceSize offset = 0;
+  vkCmdBindVertexBuffers(commands, 0, 1, &vertexBuffer.buffer, &offset);
+  vkCmdBindIndexBuffer(commands, indexBuffer.buffer, 0, VK_INDEX_TYPE_UINT32);
+  vkCmdDrawIndexed(commands, indexCount, 1, 0, 0, 0);
+  vkCmdEndRendering(commands);
+  ImageBarrier(commands, swapImages[index], VK_IMAGE_ASPECT_COLOR_BIT,
+               VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
+               VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, ColorAccess,
+               VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0);
+  if (vkEndCommandBuffer(commands) != VK_SUCCESS) return false;
+
+  const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+  VkSubmitInfo submit{};
+  submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+  submit.waitSemaphoreCount = 1;
+  submit.pWaitSemaphores = &acquired;
+  submit.pWaitDstStageMask = &waitStage;
+  submit.commandBufferCount = 1;
+  submit.pCommandBuffers = &commands;
+  submit.signalSemaphoreCount = 1;
+  submit.pSignalSemaphores = &drawn;
+  if (vkQueueSubmit(queue, 1, &submit, fence) != VK_SUCCESS) return false;
+  VkPresentInfoKHR present{};
+  present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
+  present.waitSemaphoreCount = 1;
+  present.pWaitSemaphores = &drawn;
+  present.swapchainCount = 1;
+  present.pSwapchains = &swapchain;
+  present.pImageIndices = &index;
+  const VkResult presented = vkQueuePresentKHR(queue, &present);
+  // One frame at a time, as the viewer's present waits for its frame.
+  if (vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX) != VK_SUCCESS ||
+      vkResetFences(device, 1, &fence) != VK_SUCCESS) {
+    return false;
+  }
+  return presented == VK_SUCCESS || presented == VK_SUBOPTIMAL_KHR;
+}
+
 bool PlainVulkan::ReadPixels(std::vector<std::uint32_t>* pixels) {
   VkCommandBuffer commands = frameCommands;
   vkResetCommandBuffer(commands, 0);
@@ -588,4 +805,69 @@ void PlainVulkan::Destroy(Image& image) {
   if (image.image != VK_NULL_HANDLE) vkDestroyImage(device, image.image, nullptr);
   if (image.memory != VK_NULL_HANDLE) vkFreeMemory(device, image.memory, nullptr);
   image = Image();
+}
+
+namespace {
+
+// The setup file: a tag, then each part as a 64-bit byte count and its bytes.
+const char SetupTag[8] = {'P', 'L', 'A', 'I', 'N', 'V', 'K', '1'};
+
+template <typename T>
+void Put(std::FILE* file, const std::vector<T>& part) {
+  const std::uint64_t size = part.size() * sizeof(T);
+  std::fwrite(&size, sizeof size, 1, file);
+  std::fwrite(part.data(), 1, size, file);
+}
+
+template <typename T>
+bool Get(std::FILE* file, std::vector<T>* part) {
+  std::uint64_t size = 0;
+  if (std::fread(&size, sizeof size, 1, file) != 1 || size % sizeof(T) != 0 || size > (1u << 28)) {
+    return false;
+  }
+  part->resize(size / sizeof(T));
+  return std::fread(part->data(), 1, size, file) == size;
+}
+
+}  // namespace
+
+bool PlainVulkan::Save(const Setup& setup, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  std::fwrite(SetupTag, sizeof SetupTag, 1, file);
+  const std::vector<std::uint32_t> numbers = {setup.width, setup.height, setup.vertexStride,
+                                              static_cast<std::uint32_t>(setup.uniforms.size())};
+  Put(file, numbers);
+  Put(file, std::vector<float>(setup.clearColor, setup.clearColor + 4));
+  Put(file, setup.vertexCode);
+  Put(file, setup.pixelCode);
+  Put(file, setup.vertices);
+  Put(file, setup.indices);
+  for (const std::vector<std::uint8_t>& uniform : setup.uniforms) Put(file, uniform);
+  return std::fclose(file) == 0;
+}
+
+bool PlainVulkan::Load(const std::string& path, Setup* setup) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char tag[sizeof SetupTag] = {};
+  std::vector<std::uint32_t> numbers;
+  std::vector<float> clear;
+  bool read = std::fread(tag, sizeof tag, 1, file) == 1 &&
+              std::memcmp(tag, SetupTag, sizeof tag) == 0 && Get(file, &numbers) &&
+              numbers.size() == 4 && Get(file, &clear) && clear.size() == 4 &&
+              Get(file, &setup->vertexCode) && Get(file, &setup->pixelCode) &&
+              Get(file, &setup->vertices) && Get(file, &setup->indices);
+  if (read) {
+    setup->width = numbers[0];
+    setup->height = numbers[1];
+    setup->vertexStride = numbers[2];
+    std::memcpy(setup->clearColor, clear.data(), sizeof setup->clearColor);
+    setup->uniforms.resize(numbers[3]);
+    for (std::vector<std::uint8_t>& uniform : setup->uniforms) {
+      read = read && Get(file, &uniform);
+    }
+  }
+  std::fclose(file);
+  return read;
 }

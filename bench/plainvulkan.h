@@ -6,12 +6,17 @@
 
 #include <vulkan/vulkan.h>
 
+struct SDL_Window;
+
 // The viewer's frame written straight against Vulkan with nothing between:
 // the same SPIR-V, the plane's vertex and index data, the same depth,
 // stencil and raster state, colour and depth-stencil images of the viewer's
 // formats, both uniform buffers rewritten every frame, and one submission
 // per frame that is waited for, as the headless present does. The colour
 // target is cleared by its load, the depth by its load, the stencil kept.
+// Given a window, it draws into the images of a swapchain of the window's
+// surface (made by SDL, the present mode the platform would choose) and
+// presents each frame, as a plain SDL and Vulkan program does.
 class PlainVulkan {
 public:
   struct Setup {
@@ -25,7 +30,12 @@ public:
     // The uniform buffers' contents by binding; written anew every frame.
     std::vector<std::vector<std::uint8_t>> uniforms;
     float clearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    // Null: off screen. Else an SDL window made with SDL_WINDOW_VULKAN.
+    SDL_Window* window = nullptr;
   };
+  // The setup as a file, so that a program can start with it ready-made.
+  static bool Save(const Setup& setup, const std::string& path);
+  static bool Load(const std::string& path, Setup* setup);
 
   PlainVulkan() = default;
   PlainVulkan(const PlainVulkan&) = delete;
@@ -34,8 +44,9 @@ public:
 
   // False with the failing step in error.
   bool Create(const Setup& setup, std::string* error);
+  // Draws a frame; in a window, presents it too.
   bool Frame();
-  // The colour target after the last frame: rows from the top, bytes R, G,
+  // The colour target after the last frame (off screen only): rows from the top, bytes R, G,
   // B, A in memory.
   bool ReadPixels(std::vector<std::uint32_t>* pixels);
   const std::string& DeviceName() const { return deviceName; }
@@ -59,6 +70,8 @@ private:
   bool MakeImage(VkFormat format, VkImageUsageFlags usage, VkImageAspectFlags aspects,
                  Image* image);
   bool MakePipeline(const Setup& setup);
+  bool MakeSwapchain(std::string* error);
+  bool WindowFrame();
   bool Run(VkCommandBuffer commands);
   void Destroy(Buffer& buffer);
   void Destroy(Image& image);
@@ -93,4 +106,12 @@ private:
   VkCommandBuffer frameCommands = VK_NULL_HANDLE;
   VkFence fence = VK_NULL_HANDLE;
   VkClearColorValue clearColor{};
+  // In a window.
+  SDL_Window* window = nullptr;
+  VkSurfaceKHR surface = VK_NULL_HANDLE;
+  VkSwapchainKHR swapchain = VK_NULL_HANDLE;
+  std::vector<VkImage> swapImages;
+  std::vector<VkImageView> swapViews;
+  VkSemaphore acquired = VK_NULL_HANDLE;
+  VkSemaphore drawn = VK_NULL_HANDLE;
 };

@@ -22,9 +22,19 @@ bench=build/linux/bin/engine_bench
 echo "--- frame cost, allocations per frame, memory (headless) ---"
 # Headless: no display is opened, whatever DISPLAY says.
 env -u DISPLAY "$bench" "$@" || status=1
-echo "--- allocations per frame in a window (private Xvfb screen) ---"
-# On a private screen of its own, started as every test's is.
-env -u DISPLAY cmake/private-screen-run.sh "$bench" --windowed || status=1
+echo "--- the frame in a window against plain Vulkan in a window (private Xvfb screen) ---"
+# On a private screen of its own, wide enough for the two windows side by
+# side.
+(
+  mode=linux
+  fail() {
+    echo "bench: $*" >&2
+    exit 1
+  }
+  start_private_screen 1680 640
+  trap stop_private_screen EXIT
+  "$bench" --windowed
+) || status=1
 
 # --- Start-up (native against Wine), scene rebuild and pacing ---
 bash bench/startup/run.sh || status=1

@@ -4,11 +4,16 @@
 // same way, on the X display of DISPLAY, and the window's pixels are read
 // back with XGetImage about once a millisecond.
 //
-//   firstframetimer RUNS ENGINE ENGINE.EXE
+//   firstframetimer RUNS ENGINE ENGINE.EXE [PLAIN SETUP]
 //
 // ENGINE starts directly, ENGINE.EXE through "wine" with the environment
 // given (WINEPREFIX and so on); each in the folder that holds it, beside its
-// shader sources. Every start is warm: one start of each comes first,
+// shader sources. PLAIN (plainstartup, with its SETUP file) is the plain SDL
+// and Vulkan program that shows the same frame: started in each run after
+// the native viewer, the same way, as the reference the viewer is held to.
+// Each program is closed as a user closes it (the window manager's close
+// request), so that what it keeps for its next start (a pipeline cache) is
+// written, and killed only if it does not end. Every start is warm: one start of each comes first,
 // uncounted, so that the programs, their libraries and the Wine prefix are
 // in the page cache. Each run starts the native viewer, then the Windows
 // build twice: once with no Wine program running (the wineserver stopped
@@ -38,6 +43,7 @@
 namespace {
 
 const double TargetRatio = 0.3;
+const double PlainTargetRatio = 1.15;
 const double GiveUpSeconds = 60.0;
 const int Tries = 3;
 const char* const WindowName = "Engine";
@@ -147,7 +153,26 @@ void StopWine() {
   RunToEnd({"wineserver", "-w"});
 }
 
-void Stop(pid_t child) {
+// Asks the window to close, as a window manager's close button does.
+void RequestClose(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+void Stop(pid_t child, Display* display, Window window) {
+  if (window != 0) {
+    RequestClose(display, window);
+    if (Ended(child, 3.0)) {
+      return;
+    }
+  }
   kill(child, SIGTERM);
   if (!Ended(child, 5.0)) {
     kill(child, SIGKILL);
@@ -180,7 +205,7 @@ double TimeOneStart(Display* display, const std::vector<std::string>& command,
     }
     SleepMs(1.0);
   }
-  Stop(child);
+  Stop(child, display, window);
   return seen < 0 ? -1.0 : (seen - started) * 1000.0;
 }
 
@@ -221,8 +246,8 @@ void PrintSummary(const char* name, const std::vector<double>& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || std::atoi(argv[1]) < 1) {
-    std::fprintf(stderr, "usage: %s RUNS ENGINE ENGINE.EXE\n", argv[0]);
+  if ((argc != 4 && argc != 6) || std::atoi(argv[1]) < 1) {
+    std::fprintf(stderr, "usage: %s RUNS ENGINE ENGINE.EXE [PLAIN SETUP]\n", argv[0]);
     return 2;
   }
   const int runs = std::atoi(argv[1]);
@@ -246,29 +271,49 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> nativeCommand = {native};
   const std::vector<std::string> wineCommand = {"wine", windows};
+  std::vector<std::string> plainCommand;
+  std::string plainFolder;
+  if (argc == 6) {
+    char* plainPath = realpath(argv[4], nullptr);
+    char* setupPath = realpath(argv[5], nullptr);
+    if (plainPath == nullptr || setupPath == nullptr) {
+      std::fprintf(stderr, "firstframetimer: no %s\n", plainPath == nullptr ? argv[4] : argv[5]);
+      return 2;
+    }
+    plainCommand = {plainPath, setupPath};
+    plainFolder = Folder(plainPath);
+    std::free(plainPath);
+    std::free(setupPath);
+  }
+  const bool withPlain = !plainCommand.empty();
   // One start of each first, not counted: it brings both programs and their
   // libraries into the page cache, as for a user who has run them before.
   int missed = 0;
   TimeStart(display, nativeCommand, Folder(native), missed);
   TimeStart(display, wineCommand, Folder(windows), missed);
+  if (withPlain) TimeStart(display, plainCommand, plainFolder, missed);
 
-  std::vector<double> nativeTimes, coldTimes, wineTimes;
+  std::vector<double> nativeTimes, coldTimes, wineTimes, plainTimes;
   std::printf("start-up, process start to the floor in the window (%d runs):\n", runs);
   for (int i = 0; i < runs; ++i) {
     const double n = TimeStart(display, nativeCommand, Folder(native), missed);
+    const double p = withPlain ? TimeStart(display, plainCommand, plainFolder, missed) : 0.0;
     StopWine();
     const double c = TimeStart(display, wineCommand, Folder(windows), missed);
     const double w = TimeStart(display, wineCommand, Folder(windows), missed);
-    if (n < 0 || c < 0 || w < 0) {
+    if (n < 0 || c < 0 || w < 0 || p < 0) {
       std::printf("  run %2d: no floor after %d tries of one of its starts, not counted\n", i + 1,
                   Tries);
       std::fflush(stdout);
       continue;
     }
     std::printf(
-        "  run %2d: native %7.1f ms, Wine %7.1f ms, Wine with no Wine program running %7.1f ms\n",
+        "  run %2d: native %7.1f ms, Wine %7.1f ms, Wine with no Wine program running %7.1f ms",
         i + 1, n, w, c);
+    if (withPlain) std::printf(", plain SDL + Vulkan %7.1f ms", p);
+    std::printf("\n");
     std::fflush(stdout);
+    plainTimes.push_back(p);
     nativeTimes.push_back(n);
     coldTimes.push_back(c);
     wineTimes.push_back(w);
@@ -285,11 +330,18 @@ int main(int argc, char** argv) {
         "ratio missing\n");
     std::printf("start-up: native missing, Wine missing, ratio missing (target <= %.1f)\n",
                 TargetRatio);
+    if (withPlain) {
+      std::printf(
+          "start-up against plain SDL + Vulkan: native missing, plain missing, ratio missing "
+          "(target <= %.2f)\n",
+          PlainTargetRatio);
+    }
     return 1;
   }
   PrintSummary("native", nativeTimes);
   PrintSummary("Wine", wineTimes);
   PrintSummary("Wine, no Wine program running", coldTimes);
+  if (withPlain) PrintSummary("plain SDL + Vulkan", plainTimes);
   std::printf(
       "start-up, Wine with no Wine program running: native %.1f ms, Wine %.1f ms, "
       "ratio %.2f\n",
@@ -297,5 +349,12 @@ int main(int argc, char** argv) {
   const double ratio = Median(nativeTimes) / Median(wineTimes);
   std::printf("start-up: native %.1f ms, Wine %.1f ms, ratio %.2f (target <= %.1f)\n",
               Median(nativeTimes), Median(wineTimes), ratio, TargetRatio);
+  if (withPlain) {
+    std::printf(
+        "start-up against plain SDL + Vulkan: native %.1f ms, plain %.1f ms, ratio %.2f (target "
+        "<= %.2f)\n",
+        Median(nativeTimes), Median(plainTimes), Median(nativeTimes) / Median(plainTimes),
+        PlainTargetRatio);
+  }
   return 0;
 }

@@ -33,10 +33,34 @@ log=$root/build/linux/bench/startup.log
 : >"$log"
 status=0
 
-echo "--- start-up: native against Wine ---"
+echo "--- start-up: native against Wine and against plain SDL + Vulkan ---"
+# The plain program's SPIR-V and data, made ahead from the viewer's own
+# (headless, whatever DISPLAY says).
+setup=$bench/plain.setup
+env -u DISPLAY "$root/build/linux/bin/engine_bench" --write-plain-setup "$setup" >/dev/null ||
+  fail "could not write the plain program's setup"
 # Output to a file, never a pipe: Wine's services would inherit it.
-"$bench/firstframetimer" "$starts" "$root/build/linux/bin/engine" "$exe" >"$log" 2>&1 || status=1
+"$bench/firstframetimer" "$starts" "$root/build/linux/bin/engine" "$exe" \
+  "$bench/plainstartup" "$setup" >"$log" 2>&1 || status=1
 cat "$log"
+# Where DXVK is packaged (Debian 13), the same against the Windows build
+# under Wine with DXVK: a private screen and a prefix of its own
+# (wineprefix-dxvk, with DXVK installed by dxvk-setup), the lines named so.
+if command -v dxvk-setup >/dev/null; then
+  echo "--- start-up: native against Wine with DXVK ---"
+  (
+    stop_private_screen
+    export ENGINE_WINE_D3D11=dxvk
+    start_private_screen 1280 1024
+    trap stop_private_screen EXIT
+    "$bench/firstframetimer" "$starts" "$root/build/linux/bin/engine" "$exe" \
+      >"$log.dxvk" 2>&1
+  ) || status=1
+  sed 's/Wine/Wine with DXVK/g' "$log.dxvk"
+  start_private_screen 1280 1024
+else
+  echo "start-up against Wine with DXVK: skipped (no dxvk-setup: DXVK is packaged from Debian 13 on)"
+fi
 native=$(sed -n 's/^start-up: native \([0-9.]*\) ms.*/\1/p' "$log")
 
 # The in-process programs read the viewer's shader sources from the

@@ -12,10 +12,10 @@
 // (default 10) starts.
 //
 // The first Vulkan call of a process loads the Vulkan loader's drivers (all
-// of those installed, whichever device is used). In the viewer that happens
-// inside the window's creation, when SDL readies the window for Vulkan; here
-// one call before the start loads them, so that their cost shows on a line
-// of its own instead of inside the window's.
+// of those installed, whichever device is used). The viewer's main has that
+// and the instance done on a thread while the window opens, and so does
+// this program; what the first discovery and device still wait for of it
+// shows on the instances' line.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,6 +38,7 @@
 #include <platformtest/displayseam.h>
 #include <platformtest/faultseam.h>
 #include <platformtest/traceseam.h>
+#include <platformtest/validationseam.h>
 #include <platformtest/windowseam.h>
 
 #include "calltimeline.h"
@@ -99,10 +100,10 @@ bool TimeLaterCreation(double* discoveryMs, double* deviceMs) {
 // One start, in this process; prints "part<TAB>milliseconds" lines.
 int ProfileOneStart(long long launchedNs) {
   const long long mainNs = NowNs();
-  // As the viewer's main does.
+  // As the viewer's main does: the compiler program and the Vulkan instance
+  // get ready while the window opens.
   platformtest::StartCompilerAhead();
-  uint32_t extensions = 0;
-  vkEnumerateInstanceExtensionProperties(nullptr, &extensions, nullptr);
+  platformtest::StartVulkanAhead();
   const long long driversNs = NowNs();
   // The failed map's trace and its box go to the seams, not the screen.
   platformtest::CaptureMessageBoxes();
@@ -146,7 +147,7 @@ int ProfileOneStart(long long launchedNs) {
   const double drawAndPresent = Milliseconds(secondFrame - firstMap);
 
   Figure("process start to main (exec, libraries)", beforeMain);
-  Figure("Vulkan loader and drivers (the first Vulkan call)", drivers);
+  Figure("starting the Vulkan loader, drivers and instance on a thread", drivers);
   Figure("to the first DXGI call (SDL and the window)", window);
   for (const CallTimeline::Operation& operation : start.Operations()) {
     Figure(operation.name + " x" + std::to_string(operation.calls), operation.ms);
@@ -169,8 +170,11 @@ int ProfileOneStart(long long launchedNs) {
   const double total =
       beforeMain + drivers + window + start.TotalMs() - start.BeforeFirstCallMs() + firstFrame;
   const double instances = (discovery - laterDiscovery) + (device - laterDevice);
-  Figure("group: Vulkan loader and drivers", drivers);
-  Figure("group: Vulkan instances (first DXGI discovery and device less later ones)", instances);
+  Figure("group: starting the Vulkan thread", drivers);
+  Figure(
+      "group: Vulkan loader, drivers and instance, as waited for (first discovery and device "
+      "less later ones)",
+      instances);
   Figure("group: Vulkan device (a later D3D11CreateDevice)", laterDevice);
   Figure("group: HLSL compiles (D3DX11CompileFromFileW)", compiles);
   Figure("group: shader objects and input layouts", shaderObjects);

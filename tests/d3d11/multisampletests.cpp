@@ -104,6 +104,24 @@ TEST_F(D3D11Test, TexturesAreMadeAtTheCountsThatHaveQualityLevels) {
   }
 }
 
+// A format that has 4x levels says so in its format support, and a colour
+// one that resolves says that too.
+TEST_F(D3D11Test, FormatSupportNamesMultisampledTargetsAndResolves) {
+  if (WineD3D11ReportsNoMultisampleSupport()) {
+    GTEST_SKIP() << "Wine's own d3d11 reports no multisample support";
+  }
+  for (DXGI_FORMAT format : {DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_B8G8R8A8_UNORM}) {
+    SCOPED_TRACE(testing::Message() << "format " << format);
+    UINT support = 0;
+    ASSERT_EQ(S_OK, device->CheckFormatSupport(format, &support));
+    EXPECT_TRUE(support & D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET);
+    EXPECT_TRUE(support & D3D11_FORMAT_SUPPORT_MULTISAMPLE_RESOLVE);
+  }
+  UINT support = 0;
+  ASSERT_EQ(S_OK, device->CheckFormatSupport(DXGI_FORMAT_D24_UNORM_S8_UINT, &support));
+  EXPECT_TRUE(support & D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET);
+}
+
 // ---- Textures and views ---------------------------------------------------
 
 struct RefusedTexture {
@@ -526,6 +544,61 @@ TEST_F(Multisampled, AResolveThatBreaksARuleLeavesTheDestination) {
         ReadColors(device.Get(), context.Get(), static_cast<ID3D11Texture2D*>(c.destination));
     ASSERT_FALSE(image.pixels.empty());
     EXPECT_PIXEL_COLOR(image, 0, 0, (Color{0, 0, 1, 1}));
+  }
+}
+
+// Each slice of a multisampled array is a target of its own, and resolves
+// from its own subresource into the slice asked for.
+TEST_F(Multisampled, SlicesOfAMultisampledArrayResolveOneByOne) {
+  D3D11_TEXTURE2D_DESC desc =
+      TargetDesc(DXGI_FORMAT_R8G8B8A8_UNORM, Samples, D3D11_BIND_RENDER_TARGET);
+  desc.ArraySize = 2;
+  ComRef<ID3D11Texture2D> array;
+  ASSERT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, array.Put()));
+  ComRef<ID3D11RenderTargetView> whole;
+  ASSERT_EQ(S_OK, device->CreateRenderTargetView(array.Get(), nullptr, whole.Put()));
+  D3D11_RENDER_TARGET_VIEW_DESC viewDesc = {};
+  whole->GetDesc(&viewDesc);
+  EXPECT_EQ(D3D11_RTV_DIMENSION_TEXTURE2DMSARRAY, viewDesc.ViewDimension);
+  EXPECT_EQ(2u, viewDesc.Texture2DMSArray.ArraySize);
+
+  const Color colors[2] = {Red, Green};
+  for (UINT slice = 0; slice < 2; ++slice) {
+    viewDesc.Texture2DMSArray.FirstArraySlice = slice;
+    viewDesc.Texture2DMSArray.ArraySize = 1;
+    ComRef<ID3D11RenderTargetView> view;
+    ASSERT_EQ(S_OK, device->CreateRenderTargetView(array.Get(), &viewDesc, view.Put()));
+    ID3D11RenderTargetView* views[] = {view.Get()};
+    context->OMSetRenderTargets(1, views, msDepthView.Get());
+    const float black[4] = {0, 0, 0, 1};
+    context->ClearRenderTargetView(view.Get(), black);
+    context->ClearDepthStencilView(msDepthView.Get(), D3D11_CLEAR_DEPTH, 1.0f, 0);
+    // Slice 0 is covered right of column 16's centre, slice 1 left of it.
+    if (slice == 0) {
+      DrawPixelRect(16.5f, 0, Width, Height, 0.5f, colors[slice]);
+    } else {
+      DrawPixelRect(0, 0, 16.5f, Height, 0.5f, colors[slice]);
+    }
+  }
+  desc.SampleDesc.Count = 1;
+  ComRef<ID3D11Texture2D> single;
+  ASSERT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, single.Put()));
+  if (WineD3D11ResolvesOneSliceOfAnArray()) {
+    GTEST_SKIP() << "Wine's own d3d11 resolves one slice of an array whatever is named";
+  }
+  // Crossed: slice 1 into slice 0 and slice 0 into slice 1.
+  context->ResolveSubresource(single.Get(), 0, array.Get(), 1, DXGI_FORMAT_R8G8B8A8_UNORM);
+  context->ResolveSubresource(single.Get(), 1, array.Get(), 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+  for (UINT slice = 0; slice < 2; ++slice) {
+    SCOPED_TRACE(testing::Message() << "slice " << slice);
+    context->CopySubresourceRegion(resolved.Get(), 0, 0, 0, 0, single.Get(), slice, nullptr);
+    Image image = ReadColors(device.Get(), context.Get(), resolved.Get());
+    ASSERT_FALSE(image.pixels.empty());
+    const Color drawn = colors[1 - slice];
+    const Color half = {drawn.r / 2, drawn.g / 2, 0, 1};
+    EXPECT_RECT_COLOR(image, (PixelRect{16, 0, 17, Height}), half);
+    EXPECT_RECT_COLOR(image, (PixelRect{0, 0, 16, Height}), slice == 0 ? drawn : Black);
+    EXPECT_RECT_COLOR(image, (PixelRect{17, 0, Width, Height}), slice == 0 ? Black : drawn);
   }
 }
 

@@ -2,6 +2,8 @@
 // the conformance suite checks: named faults, live-object counts, the debug
 // flag's validation, and E_NOTIMPL outside the subset.
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <platformtest/faultseam.h>
 #include <platformtest/headlessseam.h>
+#include <platformtest/pipelinecacheseam.h>
 #include <platformtest/validationseam.h>
 
 #include "platformallocation.h"
@@ -1609,6 +1612,220 @@ TEST_F(PlatformTest, TheDeviceAnswersForWhatThePlatformDoes) {
                                                     &options, sizeof(options)));
   EXPECT_EQ(FALSE, options.ComputeShaders_Plus_RawAndStructuredBuffers_Via_Shader_4_x);
   EXPECT_EQ(0u, scene.Release());
+}
+
+// ---- The pipeline cache on disk ---------------------------------------------
+
+using platformtest::PipelineCacheRead;
+
+// The file's layout: "ENGPSOC1", vendor, device (32 bits each), the driver's
+// pipeline-cache UUID, the data's size and its FNV-1a checksum (64 bits
+// each), then the data the driver gave.
+const std::size_t VendorAt = 8, DeviceAt = 12, UuidAt = 16, SizeAt = 32, ChecksumAt = 40,
+                  DataAt = 48;
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    unsigned char chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, file) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+void RemoveTree(const std::string& path) {
+  if (DIR* folder = opendir(path.c_str())) {
+    while (dirent* entry = readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") RemoveTree(path + "/" + name);
+    }
+    closedir(folder);
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+// Each test gets a cache folder of its own in XDG_CACHE_HOME (and HOME),
+// so that no test reads or writes the user's.
+class PipelineCacheTest : public PlatformTest {
+protected:
+  void SetUp() override {
+    char made[] = "/tmp/pipelinecache-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(made));
+    root = made;
+    Keep("XDG_CACHE_HOME", &savedCache);
+    Keep("HOME", &savedHome);
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    setenv("HOME", (root + "/home").c_str(), 1);
+  }
+  void TearDown() override {
+    Restore("XDG_CACHE_HOME", savedCache);
+    Restore("HOME", savedHome);
+    RemoveTree(root);
+    PlatformTest::TearDown();
+  }
+
+  // A device made, drawing the scene (one pipeline) and released: it reads
+  // the file when made and writes it when it goes. Returns the read.
+  PipelineCacheRead DrawOnce(const char* label) {
+    Scene scene;
+    EXPECT_EQ(S_OK, scene.Build(0)) << label;
+    const PipelineCacheRead read = platformtest::LastPipelineCacheRead();
+    if (scene.device != nullptr && scene.context != nullptr) {
+      EXPECT_EQ(S_OK, scene.SetFill(Green)) << label;
+      scene.Draw();
+      EXPECT_EQ(GreenPixel, scene.CentrePixel()) << label;
+    }
+    EXPECT_EQ(0u, scene.Release()) << label;
+    return read;
+  }
+
+  // The one file in the cache's folder under base; empty when there is none.
+  std::string CacheFile(const std::string& base) const {
+    std::string found;
+    if (DIR* folder = opendir((base + "/engine").c_str())) {
+      while (dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.rfind("pipelines-", 0) == 0) found = base + "/engine/" + name;
+      }
+      closedir(folder);
+    }
+    return found;
+  }
+  std::string CacheFile() const { return CacheFile(root + "/cache"); }
+
+  std::string root;
+
+private:
+  static void Keep(const char* name, std::string* saved) {
+    const char* value = std::getenv(name);
+    *saved = value != nullptr ? std::string(1, '=') + value : std::string();
+  }
+  static void Restore(const char* name, const std::string& saved) {
+    if (saved.empty()) {
+      unsetenv(name);
+    } else {
+      setenv(name, saved.c_str() + 1, 1);
+    }
+  }
+  std::string savedCache, savedHome;
+};
+
+TEST_F(PipelineCacheTest, ADeviceWritesTheFileThatTheNextDeviceStartsFrom) {
+  EXPECT_EQ(PipelineCacheRead::None, DrawOnce("first"));
+  const std::string path = CacheFile();
+  ASSERT_FALSE(path.empty()) << "no file in " << root << "/cache/engine";
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  ASSERT_GE(bytes.size(), DataAt);
+  EXPECT_EQ(0, std::memcmp(bytes.data(), "ENGPSOC1", 8));
+  std::uint64_t size = 0;
+  std::memcpy(&size, bytes.data() + SizeAt, 8);
+  EXPECT_EQ(bytes.size() - DataAt, size);
+  EXPECT_EQ(PipelineCacheRead::Loaded, DrawOnce("second"));
+  // A device that learnt nothing new leaves the file as it was.
+  EXPECT_EQ(bytes, ReadBytes(path));
+  EXPECT_EQ(PipelineCacheRead::Loaded, DrawOnce("third"));
+}
+
+struct CacheDamage {
+  const char* name;
+  void (*apply)(std::vector<unsigned char>& bytes);
+  PipelineCacheRead read;
+};
+
+const CacheDamage CacheDamages[] = {
+    {"empty", [](std::vector<unsigned char>& b) { b.clear(); }, PipelineCacheRead::Corrupt},
+    {"cut inside the header", [](std::vector<unsigned char>& b) { b.resize(20); },
+     PipelineCacheRead::Corrupt},
+    {"data cut by a byte", [](std::vector<unsigned char>& b) { b.pop_back(); },
+     PipelineCacheRead::Corrupt},
+    {"a byte more", [](std::vector<unsigned char>& b) { b.push_back(0); },
+     PipelineCacheRead::Corrupt},
+    {"a byte of data changed", [](std::vector<unsigned char>& b) { b[b.size() - 1] ^= 0x40; },
+     PipelineCacheRead::Corrupt},
+    {"checksum changed", [](std::vector<unsigned char>& b) { b[ChecksumAt] ^= 1; },
+     PipelineCacheRead::Corrupt},
+    {"size larger than the data", [](std::vector<unsigned char>& b) { b[SizeAt] += 1; },
+     PipelineCacheRead::Corrupt},
+    {"size beyond any cache", [](std::vector<unsigned char>& b) { b[SizeAt + 6] = 0x7f; },
+     PipelineCacheRead::Corrupt},
+    {"another vendor", [](std::vector<unsigned char>& b) { b[VendorAt] ^= 1; },
+     PipelineCacheRead::Foreign},
+    {"another device", [](std::vector<unsigned char>& b) { b[DeviceAt] ^= 1; },
+     PipelineCacheRead::Foreign},
+    {"another driver's cache UUID", [](std::vector<unsigned char>& b) { b[UuidAt + 15] ^= 1; },
+     PipelineCacheRead::Foreign},
+    {"not this program's file",
+     [](std::vector<unsigned char>& b) {
+       std::memcpy(b.data(),
+                   "ELF\x7f"
+                   "ABCD",
+                   8);
+     },
+     PipelineCacheRead::Foreign},
+};
+
+// A damaged or foreign file is never handed to the driver; the device draws
+// as without one, and leaves a whole file behind for the next.
+TEST_F(PipelineCacheTest, ADamagedOrForeignFileIsIgnoredAndReplaced) {
+  EXPECT_EQ(PipelineCacheRead::None, DrawOnce("first"));
+  const std::string path = CacheFile();
+  ASSERT_FALSE(path.empty());
+  const std::vector<unsigned char> good = ReadBytes(path);
+  ASSERT_GT(good.size(), DataAt) << "the driver gave no data: nothing to damage";
+  for (const CacheDamage& damage : CacheDamages) {
+    std::vector<unsigned char> bytes = good;
+    damage.apply(bytes);
+    WriteBytes(path, bytes);
+    EXPECT_EQ(damage.read, DrawOnce(damage.name)) << damage.name;
+    EXPECT_EQ(good, ReadBytes(path)) << damage.name << ": the file was not written whole again";
+    EXPECT_EQ(PipelineCacheRead::Loaded, DrawOnce(damage.name)) << damage.name;
+  }
+}
+
+TEST_F(PipelineCacheTest, WithoutXdgCacheHomeTheFileGoesUnderHome) {
+  for (const char* relative : {"", "relative/cache"}) {
+    setenv("XDG_CACHE_HOME", relative, 1);
+    EXPECT_EQ(PipelineCacheRead::None, DrawOnce(relative));
+    EXPECT_TRUE(CacheFile(root + "/cache").empty()) << "XDG_CACHE_HOME=" << relative;
+    EXPECT_FALSE(CacheFile(root + "/home/.cache").empty()) << "XDG_CACHE_HOME=" << relative;
+    EXPECT_EQ(PipelineCacheRead::Loaded, DrawOnce(relative));
+    RemoveTree(root + "/home");
+  }
+  // With neither, there is no file, and the devices draw as ever.
+  unsetenv("XDG_CACHE_HOME");
+  unsetenv("HOME");
+  EXPECT_EQ(PipelineCacheRead::None, DrawOnce("no home"));
+  EXPECT_EQ(PipelineCacheRead::None, DrawOnce("no home again"));
+}
+
+// No file but something else in its place: not read (a FIFO would block),
+// and the device draws.
+TEST_F(PipelineCacheTest, SomethingOtherThanAFileIsNotRead) {
+  EXPECT_EQ(PipelineCacheRead::None, DrawOnce("first"));
+  const std::string path = CacheFile();
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(0, unlink(path.c_str()));
+  ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+  EXPECT_EQ(PipelineCacheRead::None, DrawOnce("a FIFO"));
+  // Replaced by a file as it went.
+  EXPECT_EQ(PipelineCacheRead::Loaded, DrawOnce("after the FIFO"));
+  ASSERT_EQ(0, unlink(path.c_str()));
+  ASSERT_EQ(0, mkdir(path.c_str(), 0700));
+  EXPECT_EQ(PipelineCacheRead::None, DrawOnce("a folder"));
+  EXPECT_EQ(PipelineCacheRead::None, DrawOnce("a folder still"));
 }
 
 }  // namespace

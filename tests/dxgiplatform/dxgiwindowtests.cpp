@@ -180,6 +180,28 @@ protected:
   ID3D11RenderTargetView* view = nullptr;
 };
 
+// A back buffer of the client's size is copied, not scaled, into the
+// window; the view the swap chain makes for that copy is its own, so that
+// ResizeBuffers still goes ahead once the program lets go of its view.
+TEST_F(DxgiWindowTest, ResizesBuffersAfterPresentingThemUnscaled) {
+  auto remake = [&](UINT width, UINT height) {
+    Drop(view);
+    ASSERT_EQ(S_OK, swapChain->ResizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN, 0));
+    ID3D11Texture2D* buffer = nullptr;
+    ASSERT_EQ(S_OK, swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D),
+                                         reinterpret_cast<void**>(&buffer)));
+    ASSERT_EQ(S_OK, device->CreateRenderTargetView(buffer, nullptr, &view));
+    Drop(buffer);
+  };
+  ASSERT_NO_FATAL_FAILURE(remake(160, 120));
+  ASSERT_EQ(S_OK, ClearAndPresent(0x336699));
+  EXPECT_TRUE(Shows(0x336699, 160, 120));
+  context->OMSetRenderTargets(0, nullptr, nullptr);
+  ASSERT_NO_FATAL_FAILURE(remake(160, 120));
+  ASSERT_EQ(S_OK, ClearAndPresent(0xcc3300));
+  EXPECT_TRUE(Shows(0xcc3300, 160, 120));
+}
+
 TEST_F(DxgiWindowTest, ShowsTheBackBufferScaledOverTheClientArea) {
   const std::uint32_t first = 0x336699, second = 0xcc3300;
   ASSERT_EQ(S_OK, ClearAndPresent(first));

@@ -173,3 +173,11 @@ bool WineD3D11AndDxvkDrawNoAliasedLines() {
 bool WineD3D11IgnoresInvertedScissorRects() {
   return CurrentD3D11() == D3D11Implementation::WineD3D11;
 }
+
+bool WineD3D11ReportsNoMultisampleSupport() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
+bool WineD3D11ResolvesOneSliceOfAnArray() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}

@@ -99,3 +99,12 @@ bool WineD3D11AndDxvkDrawNoAliasedLines();
 // right or top past bottom): the draw keeps all of itself, where Direct3D
 // keeps none of it.
 bool WineD3D11IgnoresInvertedScissorRects();
+
+// Wine's own d3d11 answers CheckFormatSupport without
+// D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET and _RESOLVE for formats
+// whose 4x targets it makes and resolves.
+bool WineD3D11ReportsNoMultisampleSupport();
+
+// Wine's own d3d11 resolves the same slice of a multisampled array (the
+// slice drawn last) whichever source subresource ResolveSubresource names.
+bool WineD3D11ResolvesOneSliceOfAnArray();

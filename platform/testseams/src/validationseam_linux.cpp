@@ -31,4 +31,8 @@ void UseDepthStencilFallback(bool fallback) {
   GpuDevice::UseDepthStencilFallback(fallback);
 }
 
+void StartVulkanAhead() {
+  GpuDevice::StartAhead();
+}
+
 }  // namespace platformtest

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include <SDL_vulkan.h>
-
 #include "common/platformnew.h"
 #include "vulkan/gpucommands.h"
 #include "vulkan/gpucopypass.h"
 #include "vulkan/gpudevice.h"
 #include "vulkan/gpuimage.h"
 #include "vulkan/gpuresult.h"
+#include "windowsurface.h"
 
 VkResult VulkanPresenter::Create(ISwapChainDevice& device, SDL_Window* window,
                                  std::shared_ptr<GpuImage> image, bool srgb,
@@ -24,7 +23,7 @@ VkResult VulkanPresenter::Create(ISwapChainDevice& device, SDL_Window* window,
   if (made == nullptr) {
     return VK_ERROR_OUT_OF_HOST_MEMORY;
   }
-  if (SDL_Vulkan_CreateSurface(window, gpu.Instance(), &made->surface) != SDL_TRUE) {
+  if (WindowSurface::Create(gpu.Instance(), window, &made->surface) != VK_SUCCESS) {
     made->surface = VK_NULL_HANDLE;
     return VK_ERROR_SURFACE_LOST_KHR;
   }
@@ -112,12 +111,12 @@ void VulkanPresenter::DropSwapchain(VkSwapchainKHR keep) {
   swapchain = keep;
 }
 
-[[gnu::hot]] VkExtent2D VulkanPresenter::ExtentOf(const VkSurfaceCapabilitiesKHR& caps) const {
+VkExtent2D VulkanPresenter::ExtentOf(const VkSurfaceCapabilitiesKHR& caps) const {
   VkExtent2D size = caps.currentExtent;
   if (size.width == 0xFFFFFFFFu) {
     // The surface takes the swapchain's size: the window's drawable size.
     int width = 0, height = 0;
-    SDL_Vulkan_GetDrawableSize(window, &width, &height);
+    WindowSurface::PixelSize(window, &width, &height);
     size.width = static_cast<uint32_t>(std::max(width, 0));
     size.height = static_cast<uint32_t>(std::max(height, 0));
   }
@@ -136,7 +135,14 @@ void VulkanPresenter::DropSwapchain(VkSwapchainKHR keep) {
   return size;
 }
 
-[[gnu::hot]] VkResult VulkanPresenter::CurrentExtent(VkExtent2D* current) {
+[[gnu::hot]] bool VulkanPresenter::WindowMatches() const {
+  int width = 0, height = 0;
+  WindowSurface::PixelSize(window, &width, &height);
+  return width > 0 && height > 0 && static_cast<uint32_t>(width) == extent.width &&
+         static_cast<uint32_t>(height) == extent.height;
+}
+
+VkResult VulkanPresenter::CurrentExtent(VkExtent2D* current) {
   VkSurfaceCapabilitiesKHR caps{};
   VkResult result =
       vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device.Gpu().PhysicalDevice(), surface, &caps);
@@ -269,8 +275,15 @@ VkResult VulkanPresenter::Rebuild() {
   // A second try covers a window that changed size between the look at
   // the surface and the acquire.
   for (int attempt = 0;; ++attempt) {
-    VkExtent2D current{};
-    VkResult result = CurrentExtent(&current);
+    // Asking the surface is a round trip to the X server (and a reply
+    // allocated) each time: it is asked only when the window's size, as
+    // SDL last heard it, is not the swapchain's, or a present or acquire
+    // said the swapchain is out of date.
+    VkResult result = VK_SUCCESS;
+    VkExtent2D current = extent;
+    if (swapchain == VK_NULL_HANDLE || stale || !WindowMatches()) {
+      result = CurrentExtent(&current);
+    }
     if (result != VK_SUCCESS) {
       return result;
     }

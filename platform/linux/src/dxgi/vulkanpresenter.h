@@ -39,6 +39,9 @@ private:
                   bool srgb)
       : device(device), window(window), image(std::move(image)), srgb(srgb) {}
   VkResult Show(bool* shown);
+  // Whether the window's size in pixels is the swapchain's, without asking
+  // the surface.
+  bool WindowMatches() const;
   VkResult CurrentExtent(VkExtent2D* extent);
   // The size a swapchain takes on the surface as it is now.
   VkExtent2D ExtentOf(const VkSurfaceCapabilitiesKHR& caps) const;

@@ -7,6 +7,7 @@
 
 #include "compiler/compilerprocess.h"
 #include "stopsignals.h"
+#include "vulkan/gpudevice.h"
 #include "window/videosystem.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
   // The viewer compiles its shaders once its window and device are up; the
   // compiler program gets ready meanwhile.
   CompilerProcess::StartAhead();
+  // So do the Vulkan loader, its drivers and the instance, while SDL opens
+  // the window.
+  GpuDevice::StartAhead();
   std::string commandLine;
   for (int i = 1; i < argc; i++) {
     if (i > 1) {

@@ -1,11 +1,14 @@
 #include "gpudevice.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "common/platformnew.h"
+#include "gpupipelinecachefile.h"
 #include "validationlog.h"
 
 namespace {
@@ -74,6 +77,18 @@ bool GraphicsQueueFamily(VkPhysicalDevice physicalDevice, uint32_t* family) {
 
 std::atomic<bool> depthStencilFallback{false};
 
+// Whether an instance was started ahead, and so whether discovery takes the
+// validated one (the same one where no layer is installed).
+std::atomic<bool> startedAhead{false};
+std::thread* aheadThread = nullptr;
+
+void JoinAhead() {
+  // Before the loader's own destructors run at exit.
+  if (aheadThread != nullptr && aheadThread->joinable()) {
+    aheadThread->join();
+  }
+}
+
 struct Suitability {
   VkPhysicalDeviceProperties properties;
   VkPhysicalDeviceIDProperties ids;
@@ -127,7 +142,8 @@ VkResult GpuDevice::SharedInstance(bool validation, VkInstance* result, bool* va
     layerInstalled = HasLayer(ValidationLayer);
     layerChecked = true;
   }
-  Made& wanted = made[validation && layerInstalled ? 1 : 0];
+  validation = validation && layerInstalled;
+  Made& wanted = made[validation ? 1 : 0];
   if (wanted.result == VK_NOT_READY) {
     wanted.result = MakeInstance(validation, &wanted.instance, &wanted.validated);
   }
@@ -141,10 +157,33 @@ VkResult GpuDevice::Instance(bool validation, VkInstance* instance) {
   return SharedInstance(validation, instance, &validated);
 }
 
+void GpuDevice::StartAhead() {
+  if (startedAhead.exchange(true)) {
+    return;
+  }
+  // A thread that cannot start leaves the instance to its first user.
+  aheadThread = new (OrNull) std::thread();
+  if (aheadThread == nullptr) {
+    return;
+  }
+  try {
+    *aheadThread = std::thread([] {
+      VkInstance instance = VK_NULL_HANDLE;
+      bool validated = false;
+      SharedInstance(true, &instance, &validated);
+    });
+  } catch (...) {
+    return;
+  }
+  std::atexit(JoinAhead);
+}
+
 VkResult GpuDevice::Adapters(std::vector<GpuAdapterInfo>* adapters) {
   adapters->clear();
   VkInstance instance = VK_NULL_HANDLE;
-  VkResult result = Instance(false, &instance);
+  // One instance for discovery and the device: the one made ahead, which a
+  // debug device shares.
+  VkResult result = Instance(startedAhead.load(), &instance);
   if (result != VK_SUCCESS) {
     return result;
   }
@@ -174,13 +213,11 @@ VkResult GpuDevice::Adapters(std::vector<GpuAdapterInfo>* adapters) {
 
 VkResult GpuDevice::MakeInstance(bool validation, VkInstance* instance, bool* validated) {
   *validated = false;
-  uint32_t instanceVersion = VK_API_VERSION_1_0;
-  vkEnumerateInstanceVersion(&instanceVersion);
-  if (instanceVersion < VK_API_VERSION_1_1) {
-    return VK_ERROR_INCOMPATIBLE_DRIVER;
-  }
-
-  validation = validation && HasLayer(ValidationLayer);
+  // Each call before the instance has the loader read its manifests and
+  // load the implicit layers again (about 10 ms each here): the layer was
+  // looked for once by the caller, and the version is not asked. A 1.0
+  // loader refuses a 1.3 application with VK_ERROR_INCOMPATIBLE_DRIVER;
+  // later ones take it whatever they are.
   std::vector<const char*> layers;
   std::vector<const char*> extensions;
   const std::vector<VkExtensionProperties> available = InstanceExtensions();
@@ -200,8 +237,7 @@ VkResult GpuDevice::MakeInstance(bool validation, VkInstance* instance, bool* va
   application.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
   application.pApplicationName = "Engine";
   application.pEngineName = "Engine";
-  application.apiVersion =
-      instanceVersion < VK_API_VERSION_1_3 ? instanceVersion : VK_API_VERSION_1_3;
+  application.apiVersion = VK_API_VERSION_1_3;
 
   VkDebugUtilsMessengerCreateInfoEXT messengerInfo{};
   messengerInfo.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
@@ -410,7 +446,34 @@ VkResult GpuDevice::Init(const GpuDeviceOptions& options) {
   } else {
     return VK_ERROR_FORMAT_NOT_SUPPORTED;
   }
+  OpenPipelineCache();
   return VK_SUCCESS;
+}
+
+void GpuDevice::OpenPipelineCache() {
+  static_assert(sizeof pipelineCachePath == GpuPipelineCacheFile::MaxPath, "room for the path");
+  GpuPipelineCacheFile::Path(properties, pipelineCachePath);
+  const GpuPipelineCacheFile file(pipelineCachePath, properties);
+  if (file.Read() == GpuCacheRead::Loaded) {
+    loadedChecksum = GpuPipelineCacheFile::Checksum(file.Data(), file.Size());
+  }
+  VkPipelineCacheCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO;
+  info.initialDataSize = file.Size();
+  info.pInitialData = file.Data();
+  // The driver checks its own header again, and starts empty on a mismatch.
+  if (vkCreatePipelineCache(device, &info, nullptr, &pipelineCache) != VK_SUCCESS) {
+    pipelineCache = VK_NULL_HANDLE;
+  }
+}
+
+void GpuDevice::SavePipelineCache() {
+  // The cache is a help, not a promise: where it cannot be written, the
+  // next run makes its pipelines.
+  if (pipelineCache != VK_NULL_HANDLE) {
+    GpuPipelineCacheFile::Write(pipelineCachePath, properties, device, pipelineCache,
+                                loadedChecksum);
+  }
 }
 
 void GpuDevice::UseDepthStencilFallback(bool fallback) {
@@ -420,6 +483,10 @@ void GpuDevice::UseDepthStencilFallback(bool fallback) {
 GpuDevice::~GpuDevice() {
   if (device != VK_NULL_HANDLE) {
     vkDeviceWaitIdle(device);
+    SavePipelineCache();
+    if (pipelineCache != VK_NULL_HANDLE) {
+      vkDestroyPipelineCache(device, pipelineCache, nullptr);
+    }
     vkDestroyDevice(device, nullptr);
   }
 }

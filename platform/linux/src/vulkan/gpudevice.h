@@ -28,7 +28,7 @@ struct GpuAdapterInfo {
   std::uint32_t deviceId;
   VkDeviceSize dedicatedMemory;     // device-local heaps
   VkDeviceSize sharedMemory;        // the other heaps
-  VkPhysicalDevice physicalDevice;  // of the instance without validation
+  VkPhysicalDevice physicalDevice;  // of the instance discovery used
 };
 
 // A Vulkan physical device, logical device and graphics queue: the machine
@@ -44,6 +44,12 @@ public:
   static VkResult Adapters(std::vector<GpuAdapterInfo>* adapters);
   // The process-wide instance (see SharedInstance), for surfaces.
   static VkResult Instance(bool validation, VkInstance* instance);
+  // Loads the Vulkan loader and its drivers and makes the instance a debug
+  // device wants (validated where the layer is installed) on a thread of
+  // its own, while the caller goes on (opening its window, say); discovery
+  // then lists the adapters on that same instance. Whoever needs the
+  // instance first waits for it, and gets its result, failure included.
+  static void StartAhead();
   ~GpuDevice();
   GpuDevice(const GpuDevice&) = delete;
   GpuDevice& operator=(const GpuDevice&) = delete;
@@ -57,6 +63,11 @@ public:
   // VkPhysicalDeviceIDProperties::deviceUUID, as GpuAdapterInfo::uuid.
   const std::uint8_t* Uuid() const { return uuid; }
   bool ValidationEnabled() const { return validating; }
+  // The pipeline cache every pipeline of the device is made with: read
+  // from the file of earlier runs (GpuPipelineCacheFile) when the device is
+  // made, written back when it goes if it learnt something. Null where the
+  // driver made none.
+  VkPipelineCache PipelineCache() const { return pipelineCache; }
   bool SwapchainSupported() const { return swapchainSupported; }
 
   // Allocates memory for the requirements, of a type with every required
@@ -100,6 +111,8 @@ public:
 private:
   GpuDevice() = default;
   VkResult Init(const GpuDeviceOptions& options);
+  void OpenPipelineCache();
+  void SavePipelineCache();
   static VkResult SharedInstance(bool validation, VkInstance* instance, bool* validated);
   static VkResult MakeInstance(bool validation, VkInstance* instance, bool* validated);
 
@@ -126,4 +139,8 @@ private:
   bool lineModes = false;
   VkPhysicalDeviceFeatures supportedFeatures{};
   bool compressedTextures = false;
+  VkPipelineCache pipelineCache = VK_NULL_HANDLE;
+  char pipelineCachePath[512] = {};
+  // What the file held, so that a device that learnt nothing new leaves it.
+  std::uint64_t loadedChecksum = 0;
 };

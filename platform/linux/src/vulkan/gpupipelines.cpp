@@ -310,5 +310,6 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   info.pColorBlendState = &colorBlend;
   info.pDynamicState = &dynamic;
   info.layout = layout;
-  return vkCreateGraphicsPipelines(device.Device(), VK_NULL_HANDLE, 1, &info, nullptr, pipeline);
+  return vkCreateGraphicsPipelines(device.Device(), device.PipelineCache(), 1, &info, nullptr,
+                                   pipeline);
 }

@@ -1,6 +1,7 @@
 #include "windowobject.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -51,11 +52,16 @@ bool WindowObject::Open() {
   std::string name = Utf8FromWide(title.c_str());
   int width = std::max<LONG>(outer.right - outer.left, 1);
   int height = std::max<LONG>(outer.bottom - outer.top, 1);
-  // The swap chain makes a Vulkan surface for the window; a machine without
-  // Vulkan still gets its window.
+  // On X11 no SDL_WINDOW_VULKAN: the swap chain makes the window's surface
+  // from its X window, so SDL does not load Vulkan while the platform's
+  // thread does. SDL makes a Wayland window without it an OpenGL one (and
+  // loads EGL for it), so there the flag stays; a machine without Vulkan
+  // still gets its window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool x11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
   native = SDL_CreateWindow(name.c_str(), outer.left, outer.top, width, height,
-                            flags | SDL_WINDOW_VULKAN);
-  if (native == nullptr) {
+                            x11 ? flags : flags | SDL_WINDOW_VULKAN);
+  if (native == nullptr && !x11) {
     native = SDL_CreateWindow(name.c_str(), outer.left, outer.top, width, height, flags);
   }
   if (native != nullptr) {

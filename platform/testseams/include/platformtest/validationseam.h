@@ -16,4 +16,8 @@ bool ValidationAvailable();
 // D32_SFLOAT_S8_UINT, as on hardware without 24-bit depth.
 void UseDepthStencilFallback(bool fallback);
 
+// Makes the Vulkan instance on a thread, as the viewer's main does before
+// its window opens.
+void StartVulkanAhead();
+
 }  // namespace platformtest
