@@ -283,28 +283,37 @@ protected:
   ComRef<ID3D11RenderTargetView> secondView;
 };
 
-TEST_F(TwoTargets, IndependentBlendingGivesEachTargetItsOwnState) {
-  D3D11_BLEND_DESC desc = OneForAll(NoBlending());
-  desc.IndependentBlendEnable = TRUE;
-  desc.RenderTarget[0] = Blend(D3D11_BLEND_ONE, D3D11_BLEND_ONE, D3D11_BLEND_OP_ADD);
-  desc.RenderTarget[1] = NoBlending(D3D11_COLOR_WRITE_ENABLE_GREEN);
-  ASSERT_NO_FATAL_FAILURE(Draw(desc, {0.25f, 0.25f, 0.25f, 1}, {0.5f, 0.5f, 0.5f, 1}));
-  CheckRect(__FILE__, __LINE__, ReadBack(), PixelRect{0, 0, Width, Height},
-            {0.75f, 0.75f, 0.75f, 1}, 2);
-  CheckRect(__FILE__, __LINE__, ReadColors(device.Get(), context.Get(), second.Get()),
-            PixelRect{0, 0, Width, Height}, {0.25f, 0.5f, 0.25f, 1}, 2);
+// The first target's state is additive; the second's writes green only.
+struct TwoTargetCase {
+  const char* name;
+  BOOL independent;
+  Color second;  // what the second target holds
+};
+
+void PrintTo(const TwoTargetCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST_F(TwoTargets, WithoutIndependentBlendingEveryTargetFollowsTheFirst) {
+class TwoTargetBlending : public TwoTargets, public ::testing::WithParamInterface<TwoTargetCase> {};
+
+TEST_P(TwoTargetBlending, FollowTheirOwnStateOnlyWhenIndependent) {
+  const TwoTargetCase& c = GetParam();
   D3D11_BLEND_DESC desc = OneForAll(NoBlending(D3D11_COLOR_WRITE_ENABLE_GREEN));
-  desc.IndependentBlendEnable = FALSE;
+  desc.IndependentBlendEnable = c.independent;
   desc.RenderTarget[0] = Blend(D3D11_BLEND_ONE, D3D11_BLEND_ONE, D3D11_BLEND_OP_ADD);
   ASSERT_NO_FATAL_FAILURE(Draw(desc, {0.25f, 0.25f, 0.25f, 1}, {0.5f, 0.5f, 0.5f, 1}));
   CheckRect(__FILE__, __LINE__, ReadBack(), PixelRect{0, 0, Width, Height},
             {0.75f, 0.75f, 0.75f, 1}, 2);
   CheckRect(__FILE__, __LINE__, ReadColors(device.Get(), context.Get(), second.Get()),
-            PixelRect{0, 0, Width, Height}, {0.75f, 0.75f, 0.75f, 1}, 2);
+            PixelRect{0, 0, Width, Height}, c.second, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, TwoTargetBlending,
+    ::testing::Values(TwoTargetCase{"Independent", TRUE, {0.25f, 0.5f, 0.25f, 1}},
+                      // Without independent blending every target follows the first.
+                      TwoTargetCase{"AlikeAsTheFirst", FALSE, {0.75f, 0.75f, 0.75f, 1}}),
+    [](const ::testing::TestParamInfo<TwoTargetCase>& info) { return info.param.name; });
 
 // Equal descriptions give one object; the description handed back is the
 // one given, with every target as the first where blending is not

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "d3d11fixture.h"
@@ -284,5 +285,46 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   0}),
     [](const ::testing::TestParamInfo<DepthCase>& info) { return info.param.name; });
+
+// A depth-only pass (the depth target bound, no colour target) with a pixel
+// shader bound, as a shadow pass may keep its scene's: the shader's colour
+// goes nowhere and the depth is written. Then, with the target bound, a draw
+// behind that depth is hidden and one before it shows. For a program
+// compiled here and one from Direct3D's compiler (DXBC).
+class DepthOnlyPass : public D3D11Test, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DepthOnlyPass, WritesDepthAndNoColour) {
+  if (GetParam()) {
+    std::vector<unsigned char> vsCode;
+    ASSERT_NO_FATAL_FAILURE(
+        CreateCompiledProgram("vertexcolor.vs_5_0.cso", "vertexcolor.ps_5_0.cso", vsCode));
+    const D3D11_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, D3D11_APPEND_ALIGNED_ELEMENT,
+         D3D11_INPUT_PER_VERTEX_DATA, 0},
+    };
+    ASSERT_TRUE(Succeeded(
+        device->CreateInputLayout(elements, 2, vsCode.data(), vsCode.size(), layout.Put())));
+    context->IASetInputLayout(layout.Get());
+  } else {
+    ASSERT_NO_FATAL_FAILURE(UseColorProgram());
+  }
+  Clear(Black);
+  context->OMSetRenderTargets(0, nullptr, depthStencilView.Get());
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({Whole, 0.5f, true, Red})));
+  ID3D11RenderTargetView* targets[] = {renderTargetView.Get()};
+  context->OMSetRenderTargets(1, targets, depthStencilView.Get());
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({Left, 0.7f, true, Green})));
+  ASSERT_NO_FATAL_FAILURE(DrawColorVertices(Quad({{0, -1, 1, 1}, 0.3f, true, Yellow})));
+  Image image = ReadBack();
+  EXPECT_RECT_COLOR(image, (PixelRect{0, 0, Width / 2, Height}), Black);
+  EXPECT_RECT_COLOR(image, (PixelRect{Width / 2, 0, Width, Height}), Yellow);
+}
+
+INSTANTIATE_TEST_SUITE_P(D3D11, DepthOnlyPass, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "CompiledProgram"
+                                                         : "ProgramCompiledHere");
+                         });
 
 }  // namespace

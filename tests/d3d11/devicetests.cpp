@@ -107,8 +107,12 @@ TEST_P(FormatSupport, SaysWhatAFormatIsFor) {
   const FormatCase& c = GetParam();
   UINT support = 0;
   ASSERT_TRUE(Succeeded(device->CheckFormatSupport(c.format, &support)));
+  UINT hasNot = c.hasNot;
+  if (DxvkGeneratesMipsOfIntegerFormats()) {
+    hasNot &= ~UINT(D3D11_FORMAT_SUPPORT_MIP_AUTOGEN);
+  }
   EXPECT_EQ(c.has, support & c.has) << std::hex << "support 0x" << support;
-  EXPECT_EQ(0u, support & c.hasNot) << std::hex << "support 0x" << support;
+  EXPECT_EQ(0u, support & hasNot) << std::hex << "support 0x" << support;
   // The same through CheckFeatureSupport.
   D3D11_FEATURE_DATA_FORMAT_SUPPORT data = {c.format, 0};
   ASSERT_TRUE(
@@ -123,14 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
     D3D11, FormatSupport,
     ::testing::Values(
         FormatCase{"R8G8B8A8Unorm", DXGI_FORMAT_R8G8B8A8_UNORM,
-                   ColorTarget | D3D11_FORMAT_SUPPORT_BLENDABLE,
+                   ColorTarget | D3D11_FORMAT_SUPPORT_BLENDABLE | D3D11_FORMAT_SUPPORT_MIP_AUTOGEN,
                    D3D11_FORMAT_SUPPORT_DEPTH_STENCIL | D3D11_FORMAT_SUPPORT_IA_INDEX_BUFFER},
         FormatCase{"B8G8R8A8Unorm", DXGI_FORMAT_B8G8R8A8_UNORM,
-                   ColorTarget | D3D11_FORMAT_SUPPORT_BLENDABLE,
+                   ColorTarget | D3D11_FORMAT_SUPPORT_BLENDABLE | D3D11_FORMAT_SUPPORT_MIP_AUTOGEN,
                    D3D11_FORMAT_SUPPORT_DEPTH_STENCIL},
         FormatCase{"R32G32B32A32Uint", DXGI_FORMAT_R32G32B32A32_UINT,
                    ColorTarget | D3D11_FORMAT_SUPPORT_IA_VERTEX_BUFFER,
-                   D3D11_FORMAT_SUPPORT_DEPTH_STENCIL},
+                   D3D11_FORMAT_SUPPORT_DEPTH_STENCIL | D3D11_FORMAT_SUPPORT_MIP_AUTOGEN},
         FormatCase{"R32G32B32Float", DXGI_FORMAT_R32G32B32_FLOAT,
                    D3D11_FORMAT_SUPPORT_IA_VERTEX_BUFFER,
                    D3D11_FORMAT_SUPPORT_DEPTH_STENCIL | D3D11_FORMAT_SUPPORT_IA_INDEX_BUFFER},

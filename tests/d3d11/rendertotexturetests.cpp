@@ -200,10 +200,9 @@ TEST_P(ShadowMap, ADepthTextureDrawnIntoIsComparedThroughASampler) {
   ComRef<ID3D11SamplerState> compare;
   ASSERT_TRUE(Succeeded(device->CreateSamplerState(&samplerDesc, compare.Put())));
 
-  // The depth pass: no colour target and, as depth passes usually are, no
-  // pixel shader.
+  // The depth pass: no colour target, with the colour program's pixel
+  // shader still bound (its colour goes nowhere).
   ASSERT_NO_FATAL_FAILURE(UseColorProgram());
-  context->PSSetShader(nullptr, nullptr, 0);
   context->OMSetRenderTargets(0, nullptr, shadowDepth.Get());
   D3D11_VIEWPORT small = viewerframe::Viewport(16, 16);
   context->RSSetViewports(1, &small);

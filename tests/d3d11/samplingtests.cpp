@@ -110,79 +110,204 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AddressCase>& info) { return info.param.name; });
 
 // A red-then-blue texture over the whole target: linear filtering mixes
-// the two in the middle and keeps each pure past its texel's centre.
-class Filtering : public TexturedTest {
-protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(TexturedTest::SetUp());
-    ASSERT_NO_FATAL_FAILURE(MakeTexture(2, 1, {RedTexel, BlueTexel}, texture, &view));
-    ID3D11ShaderResourceView* views[] = {view.Get()};
-    context->PSSetShaderResources(0, 1, views);
-  }
-  void TearDown() override {
-    view.Reset();
-    texture.Reset();
-    TexturedTest::TearDown();
-  }
-  void Check(bool linear, int line) {
-    Clear(Yellow);
-    ASSERT_NO_FATAL_FAILURE(DrawQuad(Whole));
-    Image image = ReadBack();
-    const char* file = __FILE__;
-    CheckRect(file, line, image, PixelRect{0, 0, 15, Height}, Red, 1);
-    CheckRect(file, line, image, PixelRect{49, 0, Width, Height}, Blue, 1);
-    if (linear) {
-      CheckRect(file, line, image, PixelRect{31, 0, 33, Height}, {0.5f, 0, 0.5f, 1}, 8);
-    } else {
-      CheckRect(file, line, image, PixelRect{16, 0, 32, Height}, Red, 1);
-      CheckRect(file, line, image, PixelRect{32, 0, 48, Height}, Blue, 1);
-    }
-  }
-
-  ComRef<ID3D11Texture2D> texture;
-  ComRef<ID3D11ShaderResourceView> view;
+// the two in the middle and keeps each pure past its texel's centre; point
+// filtering keeps each texel whole.
+struct FilterCase {
+  const char* name;
+  D3D11_FILTER filter;
+  bool thenUnbound;  // the sampler bound, then a null one in its slot
+  bool linear;       // what the draw shows
 };
 
-TEST_F(Filtering, LinearMixesNeighbouringTexels) {
-  ComRef<ID3D11SamplerState> sampler;
-  ASSERT_NO_FATAL_FAILURE(
-      MakeSampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_CLAMP, sampler));
-  ID3D11SamplerState* samplers[] = {sampler.Get()};
-  context->PSSetSamplers(0, 1, samplers);
-  Check(true, __LINE__);
+void PrintTo(const FilterCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST_F(Filtering, PointTakesTheNearestTexel) {
+class Filtering : public TexturedTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(Filtering, MixesNeighbouringTexelsOnlyWhenLinear) {
+  const FilterCase& c = GetParam();
+  ComRef<ID3D11Texture2D> texture;
+  ComRef<ID3D11ShaderResourceView> view;
+  ASSERT_NO_FATAL_FAILURE(MakeTexture(2, 1, {RedTexel, BlueTexel}, texture, &view));
+  ID3D11ShaderResourceView* views[] = {view.Get()};
+  context->PSSetShaderResources(0, 1, views);
+  ComRef<ID3D11SamplerState> sampler;
+  ASSERT_NO_FATAL_FAILURE(MakeSampler(
+      c.filter, c.thenUnbound ? D3D11_TEXTURE_ADDRESS_WRAP : D3D11_TEXTURE_ADDRESS_CLAMP, sampler));
+  ID3D11SamplerState* samplers[] = {sampler.Get()};
+  context->PSSetSamplers(0, 1, samplers);
+  if (c.thenUnbound) {
+    ID3D11SamplerState* none[] = {nullptr};
+    context->PSSetSamplers(0, 1, none);
+  }
+  Clear(Yellow);
+  ASSERT_NO_FATAL_FAILURE(DrawQuad(Whole));
+  Image image = ReadBack();
+  EXPECT_RECT_COLOR(image, (PixelRect{0, 0, 15, Height}), Red);
+  EXPECT_RECT_COLOR(image, (PixelRect{49, 0, Width, Height}), Blue);
+  if (c.linear) {
+    CheckRect(__FILE__, __LINE__, image, PixelRect{31, 0, 33, Height}, {0.5f, 0, 0.5f, 1}, 8);
+  } else {
+    EXPECT_RECT_COLOR(image, (PixelRect{16, 0, 32, Height}), Red);
+    EXPECT_RECT_COLOR(image, (PixelRect{32, 0, 48, Height}), Blue);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, Filtering,
+    ::testing::Values(FilterCase{"Linear", D3D11_FILTER_MIN_MAG_MIP_LINEAR, false, true},
+                      FilterCase{"Point", D3D11_FILTER_MIN_MAG_MIP_POINT, false, false},
+                      // Magnified, minification's setting does not matter.
+                      FilterCase{"PointMagnificationOfALinearMinification",
+                                 D3D11_FILTER_MIN_LINEAR_MAG_MIP_POINT, false, false},
+                      // Where no sampler is bound the default one samples:
+                      // linear and clamped.
+                      FilterCase{"NoSamplerIsTheDefaultLinearOne", D3D11_FILTER_MIN_MAG_MIP_POINT,
+                                 true, true}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return info.param.name; });
+
+// A 256 x 48 texture over the 64 x 48 target: 4 texels a pixel across, 1
+// down. Its mips are red, green and blue. An isotropic filter takes the
+// level of detail from the larger step (mip 2); an anisotropic one takes
+// up to MaxAnisotropy samples along it and the level from the step those
+// cover: mip 0 where it may take well over 4 (how it approximates the
+// level near the limit is the implementation's).
+struct AnisotropyCase {
+  const char* name;
+  D3D11_FILTER filter;
+  UINT maxAnisotropy;
+  Color expected;
+};
+
+void PrintTo(const AnisotropyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Anisotropy : public TexturedTest, public ::testing::WithParamInterface<AnisotropyCase> {};
+
+TEST_P(Anisotropy, TakesTheLevelOfDetailFromTheShorterStepOfTheFootprint) {
+  const AnisotropyCase& c = GetParam();
+  std::vector<std::uint32_t> texels(256 * 48, RedTexel);
+  texels.insert(texels.end(), 128 * 24, GreenTexel);
+  texels.insert(texels.end(), 64 * 12, BlueTexel);
+  ComRef<ID3D11Texture2D> texture;
+  ComRef<ID3D11ShaderResourceView> view;
+  ASSERT_NO_FATAL_FAILURE(MakeTexture(256, 48, texels, texture, &view, 3));
+  D3D11_SAMPLER_DESC desc = {};
+  desc.Filter = c.filter;
+  desc.AddressU = desc.AddressV = desc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+  desc.MaxAnisotropy = c.maxAnisotropy;
+  desc.ComparisonFunc = D3D11_COMPARISON_NEVER;
+  desc.MaxLOD = D3D11_FLOAT32_MAX;
+  ComRef<ID3D11SamplerState> sampler;
+  ASSERT_TRUE(Succeeded(device->CreateSamplerState(&desc, sampler.Put())));
+  ID3D11ShaderResourceView* views[] = {view.Get()};
+  ID3D11SamplerState* samplers[] = {sampler.Get()};
+  context->PSSetShaderResources(0, 1, views);
+  context->PSSetSamplers(0, 1, samplers);
+  Clear(Black);
+  ASSERT_NO_FATAL_FAILURE(DrawQuad(Whole));
+  CheckRect(__FILE__, __LINE__, ReadBack(), PixelRect{4, 4, Width - 4, Height - 4}, c.expected, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, Anisotropy,
+    ::testing::Values(AnisotropyCase{"TrilinearTakesTheLongerStep", D3D11_FILTER_MIN_MAG_MIP_LINEAR,
+                                     16, Blue},
+                      AnisotropyCase{"OneSampleIsTrilinear", D3D11_FILTER_ANISOTROPIC, 1, Blue},
+                      AnisotropyCase{"SixteenSamplesCoverIt", D3D11_FILTER_ANISOTROPIC, 16, Red}),
+    [](const ::testing::TestParamInfo<AnisotropyCase>& info) { return info.param.name; });
+
+// Twelve 2 x 2 faces of one colour each, read at each face's centre: a cube
+// view sees the texture's first six, a cube-array view its cubes from its
+// first face, the cube index clamped to the view's cubes.
+struct CubeCase {
+  const char* name;
+  const char* entry;  // CubePixelShader reads t3, CubeArrayPixelShader t4
+  UINT slot;
+  D3D11_SHADER_RESOURCE_VIEW_DESC view;
+  UINT faces[2][6];  // the texture's face above and below the middle, by column
+};
+
+void PrintTo(const CubeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+D3D11_SHADER_RESOURCE_VIEW_DESC CubeView() {
+  D3D11_SHADER_RESOURCE_VIEW_DESC desc = {};
+  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURECUBE;
+  desc.TextureCube = {0, 1};
+  return desc;
+}
+
+D3D11_SHADER_RESOURCE_VIEW_DESC CubeArrayView(UINT firstFace, UINT cubes) {
+  D3D11_SHADER_RESOURCE_VIEW_DESC desc = {};
+  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURECUBEARRAY;
+  desc.TextureCubeArray = {0, 1, firstFace, cubes};
+  return desc;
+}
+
+class CubeSampling : public TexturedTest, public ::testing::WithParamInterface<CubeCase> {};
+
+TEST_P(CubeSampling, ReadsTheFaceEachDirectionPointsAt) {
+  const CubeCase& c = GetParam();
+  // Twelve colours no two faces share.
+  const std::uint32_t colors[12] = {Texel(255, 0, 0),   Texel(0, 255, 0),   Texel(0, 0, 255),
+                                    Texel(255, 255, 0), Texel(255, 0, 255), Texel(0, 255, 255),
+                                    Texel(128, 0, 0),   Texel(0, 128, 0),   Texel(0, 0, 128),
+                                    Texel(128, 128, 0), Texel(128, 0, 128), Texel(0, 128, 128)};
+  std::vector<std::uint32_t> texels;
+  for (std::uint32_t color : colors) texels.insert(texels.end(), 4, color);
+  ComRef<ID3D11Texture2D> texture;
+  ASSERT_NO_FATAL_FAILURE(
+      MakeTexture(2, 2, texels, texture, nullptr, 1, 12, D3D11_RESOURCE_MISC_TEXTURECUBE));
+  ComRef<ID3D11ShaderResourceView> view;
+  ASSERT_TRUE(Succeeded(device->CreateShaderResourceView(texture.Get(), &c.view, view.Put())));
   ComRef<ID3D11SamplerState> sampler;
   ASSERT_NO_FATAL_FAILURE(
       MakeSampler(D3D11_FILTER_MIN_MAG_MIP_POINT, D3D11_TEXTURE_ADDRESS_CLAMP, sampler));
+  ASSERT_NO_FATAL_FAILURE(UsePixelProgram(L"cube.ps", c.entry));
+  ID3D11ShaderResourceView* views[] = {view.Get()};
   ID3D11SamplerState* samplers[] = {sampler.Get()};
+  context->PSSetShaderResources(c.slot, 1, views);
   context->PSSetSamplers(0, 1, samplers);
-  Check(false, __LINE__);
+  Clear(Black);
+  ASSERT_NO_FATAL_FAILURE(DrawQuad(Whole));
+  Image image = ReadBack();
+  for (UINT row = 0; row < 2; ++row) {
+    for (UINT column = 0; column < 6; ++column) {
+      SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column));
+      const std::uint32_t texel = colors[c.faces[row][column]];
+      const Color expected{(texel & 0xff) / 255.0f, (texel >> 8 & 0xff) / 255.0f,
+                           (texel >> 16 & 0xff) / 255.0f, 1};
+      const UINT y = row * Height / 2 + Height / 4;
+      EXPECT_PIXEL_COLOR(image, SixthCentres[column], y, expected);
+    }
+  }
 }
 
-// Magnified, minification's setting does not matter: a point
-// magnification filter keeps texels whole.
-TEST_F(Filtering, TheMagnificationFilterAppliesToAMagnifiedTexture) {
-  ComRef<ID3D11SamplerState> sampler;
-  ASSERT_NO_FATAL_FAILURE(
-      MakeSampler(D3D11_FILTER_MIN_LINEAR_MAG_MIP_POINT, D3D11_TEXTURE_ADDRESS_CLAMP, sampler));
-  ID3D11SamplerState* samplers[] = {sampler.Get()};
-  context->PSSetSamplers(0, 1, samplers);
-  Check(false, __LINE__);
-}
-
-// Where no sampler is bound the default one samples: linear and clamped.
-TEST_F(Filtering, WithoutASamplerTheDefaultOneFiltersLinearly) {
-  ComRef<ID3D11SamplerState> sampler;
-  ASSERT_NO_FATAL_FAILURE(
-      MakeSampler(D3D11_FILTER_MIN_MAG_MIP_POINT, D3D11_TEXTURE_ADDRESS_WRAP, sampler));
-  ID3D11SamplerState* samplers[] = {sampler.Get()};
-  context->PSSetSamplers(0, 1, samplers);
-  ID3D11SamplerState* none[] = {nullptr};
-  context->PSSetSamplers(0, 1, none);
-  Check(true, __LINE__);
-}
+INSTANTIATE_TEST_SUITE_P(D3D11, CubeSampling,
+                         ::testing::Values(CubeCase{"ACubeSeesTheFirstSixFaces",
+                                                    "CubePixelShader",
+                                                    3,
+                                                    CubeView(),
+                                                    {{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}}},
+                                           CubeCase{"ACubeArraySeesEachCube",
+                                                    "CubeArrayPixelShader",
+                                                    4,
+                                                    CubeArrayView(0, 2),
+                                                    {{0, 1, 2, 3, 4, 5}, {6, 7, 8, 9, 10, 11}}},
+                                           CubeCase{"ACubeArrayFromItsFirstFaceWithTheIndexClamped",
+                                                    "CubeArrayPixelShader",
+                                                    4,
+                                                    CubeArrayView(6, 1),
+                                                    {{6, 7, 8, 9, 10, 11}, {6, 7, 8, 9, 10, 11}}}),
+                         [](const ::testing::TestParamInfo<CubeCase>& info) {
+                           return info.param.name;
+                         });
 
 // A 2 x 2 red mip 0 over a 1 x 1 green mip 1, magnified 32 times (a level
 // of detail of -5).

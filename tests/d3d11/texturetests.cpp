@@ -156,73 +156,71 @@ TEST_F(TextureTest, CubeFacesAreArraySlicesOfFullMipChains) {
 // Typeless textures drawn into through typed views read back what was
 // drawn: a colour one through a UNORM render-target view, depth ones
 // through depth-stencil views of their depth form.
-TEST_F(TextureTest, TypelessTexturesTakeTheirViewsType) {
-  D3D11_TEXTURE2D_DESC desc = {};
-  desc.Width = 4;
-  desc.Height = 2;
-  desc.MipLevels = 1;
-  desc.ArraySize = 1;
-  desc.Format = DXGI_FORMAT_R8G8B8A8_TYPELESS;
-  desc.SampleDesc.Count = 1;
-  desc.Usage = D3D11_USAGE_DEFAULT;
-  desc.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
-  ComRef<ID3D11Texture2D> color;
-  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, nullptr, color.Put())));
-  D3D11_RENDER_TARGET_VIEW_DESC colorView = {};
-  colorView.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-  colorView.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
-  ComRef<ID3D11RenderTargetView> target;
-  ASSERT_TRUE(Succeeded(device->CreateRenderTargetView(color.Get(), &colorView, target.Put())));
-  const float rgba[4] = {1.0f, 0.0f, 0.2f, 0.6f};
-  context->ClearRenderTargetView(target.Get(), rgba);
-  std::vector<Subresource> got = ReadSubresources(color.Get(), Rgba8);
-  ASSERT_EQ(1u, got.size());
-  for (std::size_t i = 0; i < got[0].bytes.size(); i += 4) {
-    ASSERT_EQ(255, got[0].bytes[i]);
-    ASSERT_EQ(0, got[0].bytes[i + 1]);
-    ASSERT_EQ(51, got[0].bytes[i + 2]);
-    ASSERT_EQ(153, got[0].bytes[i + 3]);
-  }
+struct TypelessCase {
+  const char* name;
+  DXGI_FORMAT texture;  // typeless
+  DXGI_FORMAT view;     // the render-target or depth-stencil view's
+  bool depth;
+  UINT clearFlags;  // of a depth view: cleared to depth 0.25 (1 with a stencil) and stencil 0x5a
+  std::uint32_t (*expected)();  // every texel, as read back
+};
 
-  desc.Format = DXGI_FORMAT_R32_TYPELESS;
-  desc.BindFlags = D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE;
-  ComRef<ID3D11Texture2D> depth32;
-  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, nullptr, depth32.Put())));
-  D3D11_DEPTH_STENCIL_VIEW_DESC depthView = {};
-  depthView.Format = DXGI_FORMAT_D32_FLOAT;
-  depthView.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
-  ComRef<ID3D11DepthStencilView> depth32View;
-  ASSERT_TRUE(
-      Succeeded(device->CreateDepthStencilView(depth32.Get(), &depthView, depth32View.Put())));
-  context->ClearDepthStencilView(depth32View.Get(), D3D11_CLEAR_DEPTH, 0.25f, 0);
-  got = ReadSubresources(depth32.Get(), {DXGI_FORMAT_R32_TYPELESS, 4, 1, TexelFormat::Float32});
-  ASSERT_EQ(1u, got.size());
-  for (std::size_t i = 0; i < got[0].bytes.size(); i += 4) {
-    float value = 0;
-    std::memcpy(&value, &got[0].bytes[i], 4);
-    ASSERT_EQ(0.25f, value) << "texel " << i / 4;
-  }
+void PrintTo(const TypelessCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
-  desc.Format = DXGI_FORMAT_R24G8_TYPELESS;
-  ComRef<ID3D11Texture2D> depth24;
-  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, nullptr, depth24.Put())));
-  depthView.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
-  ComRef<ID3D11DepthStencilView> depth24View;
-  ASSERT_TRUE(
-      Succeeded(device->CreateDepthStencilView(depth24.Get(), &depthView, depth24View.Put())));
-  context->ClearDepthStencilView(depth24View.Get(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f,
-                                 0x5a);
-  got = ReadSubresources(depth24.Get(), {DXGI_FORMAT_R24G8_TYPELESS, 4, 1, TexelFormat::Bytes});
+class TypelessTextures : public TextureTest, public ::testing::WithParamInterface<TypelessCase> {};
+
+TEST_P(TypelessTextures, TakeTheirViewsType) {
+  const TypelessCase& c = GetParam();
+  D3D11_TEXTURE2D_DESC desc = TextureDesc(
+      c.texture, 4, 2, 1, 1,
+      (c.depth ? D3D11_BIND_DEPTH_STENCIL : D3D11_BIND_RENDER_TARGET) | D3D11_BIND_SHADER_RESOURCE);
+  ComRef<ID3D11Texture2D> texture;
+  ASSERT_TRUE(Succeeded(device->CreateTexture2D(&desc, nullptr, texture.Put())));
+  if (c.depth) {
+    D3D11_DEPTH_STENCIL_VIEW_DESC viewDesc = {};
+    viewDesc.Format = c.view;
+    viewDesc.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
+    ComRef<ID3D11DepthStencilView> view;
+    ASSERT_TRUE(Succeeded(device->CreateDepthStencilView(texture.Get(), &viewDesc, view.Put())));
+    context->ClearDepthStencilView(view.Get(), c.clearFlags,
+                                   c.clearFlags & D3D11_CLEAR_STENCIL ? 1.0f : 0.25f, 0x5a);
+  } else {
+    D3D11_RENDER_TARGET_VIEW_DESC viewDesc = {};
+    viewDesc.Format = c.view;
+    viewDesc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
+    ComRef<ID3D11RenderTargetView> view;
+    ASSERT_TRUE(Succeeded(device->CreateRenderTargetView(texture.Get(), &viewDesc, view.Put())));
+    const float rgba[4] = {1.0f, 0.0f, 0.2f, 0.6f};
+    context->ClearRenderTargetView(view.Get(), rgba);
+  }
+  const std::vector<Subresource> got =
+      ReadSubresources(texture.Get(), {c.texture, 4, 1, TexelFormat::Bytes});
   ASSERT_EQ(1u, got.size());
-  // Depth in the low 24 bits, stencil in the high 8; Wine's own d3d11
-  // gives them the other way round (see depthstenciltests.cpp).
-  const std::uint32_t expected = WineD3D11MapsD24S8DepthHigh() ? 0xffffff5au : 0x5affffffu;
+  const std::uint32_t expected = c.expected();
   for (std::size_t i = 0; i < got[0].bytes.size(); i += 4) {
     std::uint32_t texel = 0;
     std::memcpy(&texel, &got[0].bytes[i], 4);
-    ASSERT_EQ(expected, texel) << "texel " << i / 4;
+    ASSERT_EQ(expected, texel) << std::hex << "texel " << i / 4;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    D3D11, TypelessTextures,
+    ::testing::Values(
+        // (255, 0, 51, 153), red in the low byte.
+        TypelessCase{"ColourThroughAUnormView", DXGI_FORMAT_R8G8B8A8_TYPELESS,
+                     DXGI_FORMAT_R8G8B8A8_UNORM, false, 0, [] { return 0x993300ffu; }},
+        // 0.25f.
+        TypelessCase{"DepthThroughAD32View", DXGI_FORMAT_R32_TYPELESS, DXGI_FORMAT_D32_FLOAT, true,
+                     D3D11_CLEAR_DEPTH, [] { return 0x3e800000u; }},
+        // Depth in the low 24 bits, stencil in the high 8; Wine's own d3d11
+        // gives them the other way round (see depthstenciltests.cpp).
+        TypelessCase{"DepthAndStencilThroughAD24S8View", DXGI_FORMAT_R24G8_TYPELESS,
+                     DXGI_FORMAT_D24_UNORM_S8_UINT, true, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL,
+                     [] { return WineD3D11MapsD24S8DepthHigh() ? 0xffffff5au : 0x5affffffu; }}),
+    [](const ::testing::TestParamInfo<TypelessCase>& info) { return info.param.name; });
 
 struct RefusedTexture {
   const char* name;
@@ -271,6 +269,15 @@ const RefusedTexture RefusedTextures[] = {
      DxvkMakesTexturesOfInvalidShapes},
     {"GeneratedMipsNotDrawnInto",
      [](D3D11_TEXTURE2D_DESC& d) { d.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS; }, nullptr},
+    {"GeneratedMipsOfAnIntegerFormat",
+     [](D3D11_TEXTURE2D_DESC& d) {
+       d.Format = DXGI_FORMAT_R8G8B8A8_UINT;
+       d.BindFlags |= D3D11_BIND_RENDER_TARGET;
+       d.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS;
+     },
+     [] {
+       return WineD3D11MakesGeneratedMipsOfIntegerFormats() || DxvkGeneratesMipsOfIntegerFormats();
+     }},
     {"BlockCompressedRenderTarget",
      [](D3D11_TEXTURE2D_DESC& d) {
        d.Format = DXGI_FORMAT_BC1_UNORM;

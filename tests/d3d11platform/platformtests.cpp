@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -569,55 +570,133 @@ INSTANTIATE_TEST_SUITE_P(Platform, DepthFormatTest, ::testing::Values(false, tru
 
 // ---- Outside the subset ----------------------------------------------------
 
-TEST_F(PlatformTest, CallsOutsideTheSubsetAnswerNotImplemented) {
+// A call outside the subset: what it answers, and whether it left its out
+// pointer null.
+struct UnimplementedCase {
+  const char* name;
+  HRESULT expected;
+  // Makes the call on the scene; *made is what the call handed out.
+  std::function<HRESULT(Scene&, IUnknown** made)> call;
+};
+
+void PrintTo(const UnimplementedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class UnimplementedTest : public PlatformTest,
+                          public ::testing::WithParamInterface<UnimplementedCase> {};
+
+TEST_P(UnimplementedTest, AnswersWithoutHandingOutAnObject) {
   Scene scene;
   ASSERT_EQ(S_OK, scene.Build(0));
-  ID3D11Device* device = scene.device;
-  ID3D11DeviceContext* deferred = nullptr;
-  EXPECT_EQ(E_NOTIMPL, device->CreateDeferredContext(0, &deferred));
-  EXPECT_EQ(nullptr, deferred);
-  EXPECT_EQ(E_NOTIMPL, device->SetExceptionMode(0));
-
-  D3D11_TEXTURE2D_DESC desc = {};
-  scene.target->GetDesc(&desc);
-  ID3D11Texture2D* texture = nullptr;
-  D3D11_TEXTURE2D_DESC centred = desc;
-  centred.SampleDesc = {4, D3D11_CENTER_MULTISAMPLE_PATTERN};
-  EXPECT_EQ(E_NOTIMPL, device->CreateTexture2D(&centred, nullptr, &texture));
-  // Shaders do not read multisampled textures here.
-  D3D11_TEXTURE2D_DESC multisampled = desc;
-  multisampled.SampleDesc.Count = 4;
-  multisampled.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
-  ASSERT_EQ(S_OK, device->CreateTexture2D(&multisampled, nullptr, &texture));
-  ID3D11ShaderResourceView* samplesView = nullptr;
-  EXPECT_EQ(E_NOTIMPL, device->CreateShaderResourceView(texture, nullptr, &samplesView));
-  EXPECT_EQ(nullptr, samplesView);
-  Drop(texture);
-  D3D11_TEXTURE2D_DESC dynamic = desc;
-  dynamic.Usage = D3D11_USAGE_DYNAMIC;
-  dynamic.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-  dynamic.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-  dynamic.MipLevels = 2;
-  EXPECT_EQ(E_NOTIMPL, device->CreateTexture2D(&dynamic, nullptr, &texture));
-  EXPECT_EQ(nullptr, texture);
-
-  D3D11_DEPTH_STENCIL_VIEW_DESC readOnly = {};
-  readOnly.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
-  readOnly.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
-  readOnly.Flags = D3D11_DSV_READ_ONLY_DEPTH;
-  ID3D11DepthStencilView* view = nullptr;
-  EXPECT_EQ(E_NOTIMPL, device->CreateDepthStencilView(scene.depth, &readOnly, &view));
-
-  ID3D11Device* other = nullptr;
-  D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
-  EXPECT_EQ(E_NOTIMPL, D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_REFERENCE, nullptr, 0, &level, 1,
-                                         D3D11_SDK_VERSION, &other, nullptr, nullptr));
-  EXPECT_EQ(nullptr, other);
-  // A command list comes only from a deferred context.
-  ID3D11CommandList* list = nullptr;
-  EXPECT_EQ(DXGI_ERROR_INVALID_CALL, scene.context->FinishCommandList(FALSE, &list));
+  IUnknown* made = nullptr;
+  EXPECT_EQ(GetParam().expected, GetParam().call(scene, &made));
+  EXPECT_EQ(nullptr, made);
+  if (made != nullptr) made->Release();
   EXPECT_EQ(0u, scene.Release());
 }
+
+// A texture of a description like the scene's target's, changed by change.
+HRESULT CreateTextureLikeTheTarget(Scene& s, void (*change)(D3D11_TEXTURE2D_DESC&),
+                                   ID3D11Texture2D** texture) {
+  D3D11_TEXTURE2D_DESC desc = {};
+  s.target->GetDesc(&desc);
+  change(desc);
+  return s.device->CreateTexture2D(&desc, nullptr, texture);
+}
+
+HRESULT CreateTextureLikeTheTarget(Scene& s, void (*change)(D3D11_TEXTURE2D_DESC&),
+                                   IUnknown** made) {
+  ID3D11Texture2D* texture = nullptr;
+  const HRESULT hr = CreateTextureLikeTheTarget(s, change, &texture);
+  *made = texture;
+  return hr;
+}
+
+const UnimplementedCase UnimplementedCases[] = {
+    {"DeferredContext", E_NOTIMPL,
+     [](Scene& s, IUnknown** made) {
+       ID3D11DeviceContext* deferred = nullptr;
+       const HRESULT hr = s.device->CreateDeferredContext(0, &deferred);
+       *made = deferred;
+       return hr;
+     }},
+    {"ExceptionMode", E_NOTIMPL,
+     [](Scene& s, IUnknown**) { return s.device->SetExceptionMode(0); }},
+    {"CentredMultisamplePattern", E_NOTIMPL,
+     [](Scene& s, IUnknown** made) {
+       return CreateTextureLikeTheTarget(
+           s,
+           [](D3D11_TEXTURE2D_DESC& d) {
+             d.SampleDesc = {4, D3D11_CENTER_MULTISAMPLE_PATTERN};
+           },
+           made);
+     }},
+    // Shaders do not read multisampled textures here.
+    {"ViewOfAMultisampledTextureForShaders", E_NOTIMPL,
+     [](Scene& s, IUnknown** made) {
+       ID3D11Texture2D* texture = nullptr;
+       EXPECT_EQ(S_OK, CreateTextureLikeTheTarget(
+                           s,
+                           [](D3D11_TEXTURE2D_DESC& d) {
+                             d.SampleDesc.Count = 4;
+                             d.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+                           },
+                           &texture));
+       if (texture == nullptr) return E_FAIL;
+       ID3D11ShaderResourceView* view = nullptr;
+       const HRESULT hr = s.device->CreateShaderResourceView(texture, nullptr, &view);
+       *made = view;
+       texture->Release();
+       return hr;
+     }},
+    {"DynamicTextureOfTwoMips", E_NOTIMPL,
+     [](Scene& s, IUnknown** made) {
+       return CreateTextureLikeTheTarget(
+           s,
+           [](D3D11_TEXTURE2D_DESC& d) {
+             d.Usage = D3D11_USAGE_DYNAMIC;
+             d.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+             d.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+             d.MipLevels = 2;
+           },
+           made);
+     }},
+    {"ReadOnlyDepthView", E_NOTIMPL,
+     [](Scene& s, IUnknown** made) {
+       D3D11_DEPTH_STENCIL_VIEW_DESC readOnly = {};
+       readOnly.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+       readOnly.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
+       readOnly.Flags = D3D11_DSV_READ_ONLY_DEPTH;
+       ID3D11DepthStencilView* view = nullptr;
+       const HRESULT hr = s.device->CreateDepthStencilView(s.depth, &readOnly, &view);
+       *made = view;
+       return hr;
+     }},
+    {"ReferenceDevice", E_NOTIMPL,
+     [](Scene&, IUnknown** made) {
+       ID3D11Device* other = nullptr;
+       D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+       const HRESULT hr = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_REFERENCE, nullptr, 0, &level,
+                                            1, D3D11_SDK_VERSION, &other, nullptr, nullptr);
+       *made = other;
+       return hr;
+     }},
+    // A command list comes only from a deferred context.
+    {"CommandListOfTheImmediateContext", DXGI_ERROR_INVALID_CALL,
+     [](Scene& s, IUnknown**) {
+       // (The platform only names ID3D11CommandList: none is ever made.)
+       ID3D11CommandList* list = nullptr;
+       const HRESULT hr = s.context->FinishCommandList(FALSE, &list);
+       EXPECT_EQ(nullptr, list);
+       return hr;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Platform, UnimplementedTest, ::testing::ValuesIn(UnimplementedCases),
+                         [](const ::testing::TestParamInfo<UnimplementedCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 
@@ -1311,6 +1390,72 @@ const RefusalCase RefusalCases[] = {
      },
      "D3D11 ERROR: ID3D11DeviceContext::CopySubresourceRegion: the source and the destination "
      "are one subresource"},
+    {"GenerateMipsOfATextureMadeWithoutTheFlag",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UNORM);
+       desc.MipLevels = 2;
+       ID3D11Texture2D* texture = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
+       ID3D11ShaderResourceView* view = nullptr;
+       EXPECT_EQ(S_OK, s.device->CreateShaderResourceView(texture, nullptr, &view));
+       s.context->GenerateMips(view);
+       Drop(view);
+       texture->Release();
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::GenerateMips: the view's resource was not made with "
+     "D3D11_RESOURCE_MISC_GENERATE_MIPS"},
+    {"GenerateMipsOfNoView", [](Scene& s) { s.context->GenerateMips(nullptr); },
+     "D3D11 ERROR: ID3D11DeviceContext::GenerateMips: pShaderResourceView is null"},
+    {"GenerateMipsThroughAnIntegerView",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_TYPELESS);
+       desc.MipLevels = 2;
+       desc.BindFlags |= D3D11_BIND_RENDER_TARGET;
+       desc.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS;
+       ID3D11Texture2D* texture = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
+       D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc = {};
+       viewDesc.Format = DXGI_FORMAT_R8G8B8A8_UINT;
+       viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+       viewDesc.Texture2D = {0, 2};
+       ID3D11ShaderResourceView* view = nullptr;
+       EXPECT_EQ(S_OK, s.device->CreateShaderResourceView(texture, &viewDesc, &view));
+       s.context->GenerateMips(view);
+       Drop(view);
+       texture->Release();
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::GenerateMips: the view's format cannot have its mips "
+     "generated (an integer format)"},
+    {"GenerateMipsThroughAnSrgbViewOfATypelessTexture",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_TYPELESS);
+       desc.MipLevels = 2;
+       desc.BindFlags |= D3D11_BIND_RENDER_TARGET;
+       desc.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS;
+       ID3D11Texture2D* texture = nullptr;
+       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
+       D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc = {};
+       viewDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+       viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+       viewDesc.Texture2D = {0, 2};
+       ID3D11ShaderResourceView* view = nullptr;
+       EXPECT_EQ(S_OK, s.device->CreateShaderResourceView(texture, &viewDesc, &view));
+       s.context->GenerateMips(view);
+       Drop(view);
+       texture->Release();
+     },
+     "D3D11 ERROR: ID3D11DeviceContext::GenerateMips: the mips of a typeless texture seen "
+     "through a view of another format are not generated here"},
+    {"GeneratedMipsOfAnIntegerFormat",
+     [](Scene& s) {
+       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UINT);
+       desc.BindFlags |= D3D11_BIND_RENDER_TARGET;
+       desc.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS;
+       ID3D11Texture2D* texture = nullptr;
+       EXPECT_EQ(E_INVALIDARG, s.device->CreateTexture2D(&desc, nullptr, &texture));
+     },
+     "D3D11 ERROR: ID3D11Device::CreateTexture2D: D3D11_RESOURCE_MISC_GENERATE_MIPS with an "
+     "integer format, whose mips are not generated"},
     {"DynamicTextureReadMap",
      [](Scene& s) {
        D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UNORM);

@@ -142,6 +142,22 @@ bool DxvkResizesBuffersThatAreHeld() {
   return CurrentD3D11() == D3D11Implementation::Dxvk;
 }
 
+bool DxvkGeneratesMipsOfIntegerFormats() {
+  return CurrentD3D11() == D3D11Implementation::Dxvk;
+}
+
+bool WineD3D11MakesGeneratedMipsOfIntegerFormats() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
+bool WineD3D11GeneratesNoMipsThroughACubeView() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
+bool WineD3D11GeneratesMipsOfEverySlice() {
+  return CurrentD3D11() == D3D11Implementation::WineD3D11;
+}
+
 bool DxvkSupportsAFormatOfNothing() {
   return CurrentD3D11() == D3D11Implementation::Dxvk;
 }

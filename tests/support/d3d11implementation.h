@@ -66,6 +66,22 @@ bool DxvkKeepsTheBlendFactorWhenGivenNone();
 // where DXGI answers DXGI_ERROR_INVALID_CALL.
 bool DxvkResizesBuffersThatAreHeld();
 
+// DXVK reports D3D11_FORMAT_SUPPORT_MIP_AUTOGEN for integer formats and makes
+// D3D11_RESOURCE_MISC_GENERATE_MIPS textures of them, which Direct3D refuses.
+bool DxvkGeneratesMipsOfIntegerFormats();
+
+// Wine's own d3d11 makes D3D11_RESOURCE_MISC_GENERATE_MIPS textures of
+// integer formats, which Direct3D refuses.
+bool WineD3D11MakesGeneratedMipsOfIntegerFormats();
+
+// Wine's own d3d11 generates no mips through a cube view: GenerateMips
+// leaves a cube's faces as they were.
+bool WineD3D11GeneratesNoMipsThroughACubeView();
+
+// Wine's own d3d11 generates the view's mips of every array slice of the
+// texture, where Direct3D keeps to the view's slices.
+bool WineD3D11GeneratesMipsOfEverySlice();
+
 // DXVK answers CheckFormatSupport for DXGI_FORMAT_UNKNOWN with S_OK and the
 // buffer uses (structured buffers have no format), where Direct3D answers
 // E_FAIL and no support.

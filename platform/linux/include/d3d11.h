@@ -923,6 +923,7 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
   virtual void STDMETHODCALLTYPE ClearDepthStencilView(ID3D11DepthStencilView* view,
                                                        UINT clearFlags, FLOAT depth,
                                                        UINT8 stencil) = 0;
+  virtual void STDMETHODCALLTYPE GenerateMips(ID3D11ShaderResourceView* shaderResourceView) = 0;
   virtual void STDMETHODCALLTYPE OMGetRenderTargets(UINT numViews,
                                                     ID3D11RenderTargetView** renderTargetViews,
                                                     ID3D11DepthStencilView** depthStencilView) = 0;

@@ -951,6 +951,23 @@ void STDMETHODCALLTYPE D3D11DeviceContext::UpdateSubresource(ID3D11Resource* des
   }
 }
 
+void STDMETHODCALLTYPE D3D11DeviceContext::GenerateMips(ID3D11ShaderResourceView* given) {
+  const char* const call = "ID3D11DeviceContext::GenerateMips";
+  D3D11ShaderResourceView* view = nullptr;
+  if (const char* rule = contents.CheckGenerateMips(given, &view)) {
+    Refused(call, rule);
+    return;
+  }
+  Enter(call, [&] {
+    VkCommandBuffer commands = Recorder();
+    if (commands == VK_NULL_HANDLE) {
+      Refused(call, "recording failed (out of memory); no mips are generated");
+      return;
+    }
+    contents.RecordGenerateMips(commands, *view);
+  });
+}
+
 void STDMETHODCALLTYPE D3D11DeviceContext::CopyResource(ID3D11Resource* destination,
                                                         ID3D11Resource* source) {
   const char* const call = "ID3D11DeviceContext::CopyResource";

@@ -123,6 +123,7 @@ public:
                                                const FLOAT colorRGBA[4]) override;
   void STDMETHODCALLTYPE ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags,
                                                FLOAT depth, UINT8 stencil) override;
+  void STDMETHODCALLTYPE GenerateMips(ID3D11ShaderResourceView* view) override;
   void STDMETHODCALLTYPE OMGetRenderTargets(UINT numViews, ID3D11RenderTargetView** views,
                                             ID3D11DepthStencilView** depthView) override;
   void STDMETHODCALLTYPE OMGetBlendState(ID3D11BlendState** state, FLOAT blendFactor[4],

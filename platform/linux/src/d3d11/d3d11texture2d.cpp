@@ -86,6 +86,11 @@ HRESULT Validate(D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA* initi
                                "a block-compressed texture's Width or Height is not a multiple "
                                "of 4");
   }
+  if ((desc.MiscFlags & D3D11_RESOURCE_MISC_GENERATE_MIPS) && named->integer) {
+    return DebugReport::Broken(rule, E_INVALIDARG,
+                               "D3D11_RESOURCE_MISC_GENERATE_MIPS with an integer format, whose "
+                               "mips are not generated");
+  }
   *format = named;
   if (named->typeless && (desc.BindFlags & D3D11_BIND_DEPTH_STENCIL)) {
     if (const FormatInfo* depthForm = DepthFormOf(desc.Format)) {

@@ -85,6 +85,13 @@ UINT FormatSupport(const GpuDevice& gpu, DXGI_FORMAT format) {
       support |= D3D11_FORMAT_SUPPORT_BLENDABLE;
     }
     if (Displayable(format)) support |= D3D11_FORMAT_SUPPORT_DISPLAY;
+    // GenerateMips blits each mip from the one before, filtered.
+    const VkFormatFeatureFlags mipBlits = VK_FORMAT_FEATURE_BLIT_SRC_BIT |
+                                          VK_FORMAT_FEATURE_BLIT_DST_BIT |
+                                          VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
+    if (!info->integer && (optimal & mipBlits) == mipBlits) {
+      support |= D3D11_FORMAT_SUPPORT_MIP_AUTOGEN;
+    }
   }
   if (depthTarget) support |= D3D11_FORMAT_SUPPORT_DEPTH_STENCIL;
   if ((colorTarget || depthTarget) && MultisampleQualityLevels(gpu, format, 4) != 0) {

@@ -8,6 +8,7 @@
 #include "vulkan/gpuimage.h"
 #include "vulkan/gpuuploadring.h"
 #include "d3d11buffer.h"
+#include "d3d11shaderresourceview.h"
 #include "d3d11texture2d.h"
 #include "deviceservices.h"
 #include "formattable.h"
@@ -378,4 +379,40 @@ bool ResourceContents::RecordCopy(VkCommandBuffer commands, const Region& destin
                    to.Image()->Handle(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
   }
   return true;
+}
+
+const char* ResourceContents::CheckGenerateMips(ID3D11ShaderResourceView* given,
+                                                D3D11ShaderResourceView** resolved) const {
+  *resolved = nullptr;
+  if (given == nullptr) {
+    return "pShaderResourceView is null";
+  }
+  D3D11ShaderResourceView* view = static_cast<D3D11ShaderResourceView*>(given);
+  const D3D11Texture2D& texture = view->Texture();
+  if (!(texture.Desc().MiscFlags & D3D11_RESOURCE_MISC_GENERATE_MIPS)) {
+    return "the view's resource was not made with D3D11_RESOURCE_MISC_GENERATE_MIPS";
+  }
+  D3D11_SHADER_RESOURCE_VIEW_DESC desc{};
+  view->GetDesc(&desc);
+  const FormatInfo* format = LookupFormat(desc.Format);
+  if (format == nullptr || format->integer) {
+    return "the view's format cannot have its mips generated (an integer format)";
+  }
+  // The blits filter the image as it is stored: a typeless texture's sRGB
+  // view would need them in its own format.
+  if (format->vulkan != texture.ImageFormat()) {
+    return "the mips of a typeless texture seen through a view of another format are not "
+           "generated here";
+  }
+  *resolved = view;
+  return nullptr;
+}
+
+void ResourceContents::RecordGenerateMips(VkCommandBuffer commands, D3D11ShaderResourceView& view) {
+  const VkImageSubresourceRange& range = view.View().Range();
+  if (range.levelCount < 2) {
+    return;  // one mip: nothing below it
+  }
+  device.Commands().Keep(view.Texture().Image());
+  view.View().Image().GenerateMips(commands, range);
 }

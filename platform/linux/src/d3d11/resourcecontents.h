@@ -4,10 +4,12 @@
 #include <vulkan/vulkan.h>
 
 class D3D11Buffer;
+class D3D11ShaderResourceView;
 class D3D11Texture2D;
 class DeviceServices;
 
-// What UpdateSubresource and CopySubresourceRegion do to contents, in two
+// What UpdateSubresource, CopySubresourceRegion and GenerateMips do to
+// contents, in two
 // steps: Check* answers the rule a call breaks (null when it is whole) and
 // resolves what it names; Record* records it into the open recording,
 // outside any rendering. New contents go up through the device's upload
@@ -46,6 +48,12 @@ public:
                         const D3D11_BOX* box, Region* destination, Region* source) const;
   // False when upload memory ran out.
   bool RecordCopy(VkCommandBuffer commands, const Region& destination, const Region& source);
+
+  // The view's mips after its most detailed one, each filtered from the one
+  // before, for the view's array slices. Null view: nothing to do.
+  const char* CheckGenerateMips(ID3D11ShaderResourceView* view,
+                                D3D11ShaderResourceView** resolved) const;
+  void RecordGenerateMips(VkCommandBuffer commands, D3D11ShaderResourceView& view);
 
 private:
   DeviceServices& device;

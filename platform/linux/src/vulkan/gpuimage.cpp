@@ -98,6 +98,53 @@ void GpuImage::BlitTo(VkCommandBuffer commands, GpuImage& target, VkFilter filte
                  VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region, filter);
 }
 
+void GpuImage::GenerateMips(VkCommandBuffer commands, const VkImageSubresourceRange& range) {
+  // Everything before (draws into the first mip, uploads) is done first.
+  Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  VkImageMemoryBarrier barrier{};
+  barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+  barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.image = image;
+  barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, range.baseArrayLayer,
+                              range.layerCount};
+  const std::uint32_t last = range.baseMipLevel + range.levelCount - 1;
+  for (std::uint32_t mip = range.baseMipLevel + 1; mip <= last; ++mip) {
+    // The mip above, just written (or the first, as it was), becomes the
+    // blit's source.
+    barrier.subresourceRange.baseMipLevel = mip - 1;
+    barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    barrier.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         0, 0, nullptr, 0, nullptr, 1, &barrier);
+    VkImageBlit region{};
+    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, mip - 1, range.baseArrayLayer,
+                             range.layerCount};
+    region.srcOffsets[1] = {static_cast<int32_t>(std::max(1u, desc.width >> (mip - 1))),
+                            static_cast<int32_t>(std::max(1u, desc.height >> (mip - 1))), 1};
+    region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, mip, range.baseArrayLayer,
+                             range.layerCount};
+    region.dstOffsets[1] = {static_cast<int32_t>(std::max(1u, desc.width >> mip)),
+                            static_cast<int32_t>(std::max(1u, desc.height >> mip)), 1};
+    vkCmdBlitImage(commands, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, image,
+                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region, VK_FILTER_LINEAR);
+  }
+  if (last > range.baseMipLevel) {
+    // The sources go back to the one layout the whole image is known in,
+    // after their reads.
+    barrier.subresourceRange.baseMipLevel = range.baseMipLevel;
+    barrier.subresourceRange.levelCount = last - range.baseMipLevel;
+    barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    barrier.srcAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+    barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         0, 0, nullptr, 0, nullptr, 1, &barrier);
+  }
+}
+
 void GpuImage::ResolveTo(VkCommandBuffer commands, std::uint32_t layer, GpuImage& target,
                          std::uint32_t mip, std::uint32_t targetLayer) {
   Transition(commands, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);

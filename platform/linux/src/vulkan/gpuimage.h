@@ -48,6 +48,10 @@ public:
   // converted to its format as needed (a back buffer into a swap-chain
   // image).
   void BlitTo(VkCommandBuffer commands, GpuImage& target, VkFilter filter = VK_FILTER_NEAREST);
+  // Records the mips of range after its first, each filtered linearly from
+  // the one before it (one blit a mip, for all of range's layers). The
+  // image ends in TRANSFER_DST_OPTIMAL, where the next use moves it from.
+  void GenerateMips(VkCommandBuffer commands, const VkImageSubresourceRange& range);
   // Records the resolve of layer of this multisampled image into mip and
   // targetLayer of target, a single-sampled image of the same format.
   void ResolveTo(VkCommandBuffer commands, std::uint32_t layer, GpuImage& target, std::uint32_t mip,

@@ -6,6 +6,7 @@
 #include "common/platformnew.h"
 #include "gpudevice.h"
 #include "gpulayouts.h"
+#include "spirvoutputs.h"
 
 namespace {
 
@@ -50,11 +51,46 @@ VkResult GpuShader::Create(const GpuDevice& device, const std::vector<std::uint3
   }
   made->entryPoint = entryPoint;
   made->id = nextShaderId++;
+  made->outputLocations = SpirvOutputs::Locations(words);
+  if (made->outputLocations != 0) {
+    made->words = words;
+  }
   *shader = std::move(made);
   return VK_SUCCESS;
 }
 
+VkResult GpuShader::ModuleWithout(std::uint32_t locations, VkShaderModule* result) const {
+  *result = module;
+  locations &= outputLocations;
+  if (locations == 0) {
+    return VK_SUCCESS;
+  }
+  for (const auto& [dropped, variant] : variants) {
+    if (dropped == locations) {
+      *result = variant;
+      return VK_SUCCESS;
+    }
+  }
+  std::vector<std::uint32_t> rewritten;
+  if (!SpirvOutputs::Without(words, locations, &rewritten)) {
+    return VK_SUCCESS;  // the program as it is: its outputs go nowhere all the same
+  }
+  variants.reserve(variants.size() + 1);
+  VkShaderModule made = VK_NULL_HANDLE;
+  const VkResult status = MakeShaderModule(device.Device(), rewritten.data(),
+                                           rewritten.size() * sizeof(std::uint32_t), &made);
+  if (status != VK_SUCCESS) {
+    return status;
+  }
+  variants.emplace_back(locations, made);
+  *result = made;
+  return VK_SUCCESS;
+}
+
 GpuShader::~GpuShader() {
+  for (const auto& [dropped, variant] : variants) {
+    vkDestroyShaderModule(device.Device(), variant, nullptr);
+  }
   if (module != VK_NULL_HANDLE) {
     vkDestroyShaderModule(device.Device(), module, nullptr);
   }
@@ -186,8 +222,18 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   if (fragment != nullptr) {
     stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
     stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = fragment->Module();
     stages[1].pName = fragment->EntryPoint().c_str();
+    // Colours with no attachment to go to are dropped from the program.
+    std::uint32_t unattached = 0;
+    for (std::uint32_t location = 0; location < 32; ++location) {
+      if (location >= key.colorCount || key.colorFormats[location] == VK_FORMAT_UNDEFINED) {
+        unattached |= 1u << location;
+      }
+    }
+    const VkResult variant = fragment->ModuleWithout(unattached, &stages[1].module);
+    if (variant != VK_SUCCESS) {
+      return variant;
+    }
   }
 
   VkPipelineVertexInputStateCreateInfo vertexInput{};
@@ -257,12 +303,13 @@ VkResult GpuPipelines::Build(const GpuDevice& device, const GpuPipelineKey& key,
   depthStencil.maxDepthBounds = 1.0f;
 
   // Without a fragment program nothing is written to the colour targets,
-  // as in Direct3D; Vulkan would leave them undefined.
+  // as in Direct3D; Vulkan would leave them undefined. A slot without an
+  // attachment has its writes masked: they go nowhere.
   VkPipelineColorBlendAttachmentState blend[GpuMaxColorTargets]{};
   for (std::uint32_t i = 0; i < key.colorCount; ++i) {
     blend[i] = key.blend.targets[i];
-    if (fragment == nullptr) {
-      blend[i].colorWriteMask = 0;
+    if (fragment == nullptr || key.colorFormats[i] == VK_FORMAT_UNDEFINED) {
+      blend[i] = VkPipelineColorBlendAttachmentState{};
     }
   }
   VkPipelineColorBlendStateCreateInfo colorBlend{};

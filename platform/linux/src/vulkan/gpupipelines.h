@@ -27,6 +27,11 @@ public:
   VkShaderModule Module() const { return module; }
   const std::string& EntryPoint() const { return entryPoint; }
   std::uint64_t Id() const { return id; }
+  // Bit n set: a fragment program writes a colour output at location n.
+  std::uint32_t OutputLocations() const { return outputLocations; }
+  // The module with the outputs at locations made private (see
+  // SpirvOutputs), made the first time it is asked for.
+  VkResult ModuleWithout(std::uint32_t locations, VkShaderModule* result) const;
 
 private:
   explicit GpuShader(const GpuDevice& device) : device(device) {}
@@ -35,6 +40,10 @@ private:
   VkShaderModule module = VK_NULL_HANDLE;
   std::string entryPoint;
   std::uint64_t id = 0;
+  std::uint32_t outputLocations = 0;
+  // A fragment program's words, kept for the variants without outputs.
+  std::vector<std::uint32_t> words;
+  mutable std::vector<std::pair<std::uint32_t, VkShaderModule>> variants;
 };
 
 // The rasterizer's part of a pipeline, as a rasterizer state object
