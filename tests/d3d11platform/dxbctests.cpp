@@ -1,7 +1,9 @@
 // DXBC on the Linux platform: the translator runs in a program of its own,
 // so bytecode that makes the translator library abort is refused like any
 // malformed bytecode and the next program is translated as usual; a debug
-// device says why it refused the bytecode.
+// device says why it refused the bytecode. Varyings meet by semantic,
+// whichever kind of bytecode either program is and whatever order each
+// declares them in.
 
 #include <unistd.h>
 
@@ -13,11 +15,13 @@
 #include <vector>
 
 #include <d3d11.h>
+#include <d3dcompiler.h>
 #include <gtest/gtest.h>
 #include <platformtest/dxbcseam.h>
 
 #include "dxbcchecksum.h"
 #include "hresult.h"
+#include "pixelcheck.h"
 
 namespace {
 
@@ -178,6 +182,82 @@ TEST_F(DxbcTest, ATranslatorThatCannotRunFailsTheCallAndIsTriedAgain) {
       << said;
   platformtest::UseDxbcTranslator("");
   ExpectVertexProgramMade();
+}
+
+// A program of programs/ compiled now, by the platform's compile call.
+std::vector<std::uint8_t> CompiledNow(const wchar_t* file, const char* entry, const char* profile) {
+  ID3DBlob* code = nullptr;
+  ID3DBlob* messages = nullptr;
+  const HRESULT hr =
+      D3DCompileFromFile(file, nullptr, nullptr, entry, profile, 0, 0, &code, &messages);
+  std::vector<std::uint8_t> bytes;
+  if (SUCCEEDED(hr) && code != nullptr) {
+    const auto* start = static_cast<const std::uint8_t*>(code->GetBufferPointer());
+    bytes.assign(start, start + code->GetBufferSize());
+  } else {
+    ADD_FAILURE() << "Compiling " << entry << " failed with " << HrText(hr);
+  }
+  for (ID3DBlob* blob : {code, messages}) {
+    if (blob != nullptr) blob->Release();
+  }
+  return bytes;
+}
+
+// The pixel program declares COLOR0 and TEXCOORD0 the other way round from
+// the vertex program's outputs (which Direct3D itself matches by register:
+// a pair it would not link as written). Each pair, of either kind of
+// bytecode, meets by semantic and draws magenta.
+TEST_F(DxbcTest, VaryingsMeetBySemanticWhateverTheOrderOrTheBytecode) {
+  const std::vector<std::uint8_t> vs[2] = {
+      CompiledNow(L"reordered.vs", "ReorderedVertexShader", "vs_5_0"),
+      LoadCompiled("reordered.vs_5_0.cso")};
+  const std::vector<std::uint8_t> ps[2] = {
+      CompiledNow(L"reordered.ps", "ReorderedPixelShader", "ps_5_0"),
+      LoadCompiled("reordered.ps_5_0.cso")};
+  for (const auto& code : {vs[0], vs[1], ps[0], ps[1]}) ASSERT_FALSE(code.empty());
+  ID3D11DeviceContext* context = nullptr;
+  device->GetImmediateContext(&context);
+  D3D11_TEXTURE2D_DESC desc = {};
+  desc.Width = desc.Height = 4;
+  desc.MipLevels = desc.ArraySize = 1;
+  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.SampleDesc.Count = 1;
+  desc.BindFlags = D3D11_BIND_RENDER_TARGET;
+  ID3D11Texture2D* target = nullptr;
+  ID3D11RenderTargetView* view = nullptr;
+  ASSERT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, &target));
+  ASSERT_EQ(S_OK, device->CreateRenderTargetView(target, nullptr, &view));
+  const D3D11_VIEWPORT viewport = {0, 0, 4, 4, 0, 1};
+  const char* const kinds[2] = {"compiled now", "DXBC"};
+  for (int vsKind = 0; vsKind < 2; ++vsKind) {
+    for (int psKind = 0; psKind < 2; ++psKind) {
+      SCOPED_TRACE(std::string("vertex program ") + kinds[vsKind] + ", pixel program " +
+                   kinds[psKind]);
+      ID3D11VertexShader* vertex = nullptr;
+      ID3D11PixelShader* pixel = nullptr;
+      EXPECT_EQ(S_OK,
+                device->CreateVertexShader(vs[vsKind].data(), vs[vsKind].size(), nullptr, &vertex));
+      EXPECT_EQ(S_OK,
+                device->CreatePixelShader(ps[psKind].data(), ps[psKind].size(), nullptr, &pixel));
+      context->OMSetRenderTargets(1, &view, nullptr);
+      context->RSSetViewports(1, &viewport);
+      context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+      context->VSSetShader(vertex, nullptr, 0);
+      context->PSSetShader(pixel, nullptr, 0);
+      const float black[4] = {0, 0, 0, 1};
+      context->ClearRenderTargetView(view, black);
+      context->Draw(3, 0);
+      EXPECT_RECT_COLOR(ReadColors(device, context, target), (PixelRect{0, 0, 4, 4}),
+                        (Color{1, 0, 1, 1}));
+      context->ClearState();
+      for (IUnknown* object : std::initializer_list<IUnknown*>{vertex, pixel}) {
+        if (object != nullptr) object->Release();
+      }
+    }
+  }
+  view->Release();
+  target->Release();
+  context->Release();
 }
 
 }  // namespace

@@ -34,13 +34,17 @@ struct Program {
   bool vertex;
 };
 
+// (twotextures.ps_5_0.cso is left out: one of its mutations makes the Vulkan
+// validation layer of Debian 12 loop in vkCreateGraphicsPipelines.)
 const Program Programs[] = {
-    {"vertexcolor.vs_4_0.cso", true},  {"vertexcolor.vs_5_0.cso", true},
-    {"twocolors.vs_5_0.cso", true},    {"constants.vs_5_0.cso", true},
-    {"color.vs_5_0.cso", true},        {"light.vs_5_0.cso", true},
-    {"vertexcolor.ps_4_0.cso", false}, {"vertexcolor.ps_5_0.cso", false},
-    {"swapcolor.ps_5_0.cso", false},   {"color.ps_5_0.cso", false},
-    {"light.ps_5_0.cso", false},
+    {"vertexcolor.vs_4_0.cso", true},   {"vertexcolor.vs_5_0.cso", true},
+    {"twocolors.vs_5_0.cso", true},     {"constants.vs_5_0.cso", true},
+    {"color.vs_5_0.cso", true},         {"light.vs_5_0.cso", true},
+    {"vertexcolor.ps_4_0.cso", false},  {"vertexcolor.ps_5_0.cso", false},
+    {"swapcolor.ps_5_0.cso", false},    {"color.ps_5_0.cso", false},
+    {"light.ps_5_0.cso", false},        {"textured.vs_5_0.cso", true},
+    {"vertextexture.vs_5_0.cso", true}, {"vertexsample.vs_5_0.cso", true},
+    {"textured.ps_5_0.cso", false},
 };
 
 std::vector<std::uint8_t> Load(const char* name) {
@@ -182,9 +186,10 @@ protected:
         Element("POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0),
         Element("COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 12),
         Element("COLOR", 1, DXGI_FORMAT_R32G32B32A32_FLOAT, 28),
-        Element("NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 44)};
+        Element("NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 44),
+        Element("TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 44)};
     const HRESULT layoutMade =
-        device->CreateInputLayout(elements, 4, vsCode.data(), vsCode.size(), &layout);
+        device->CreateInputLayout(elements, 5, vsCode.data(), vsCode.size(), &layout);
     if (vertex) {
       // A program that reads an input none of the elements has is refused
       // by the layout call alone.

@@ -2,67 +2,14 @@
 
 #include <cstring>
 
-namespace {
+#include "wireformat.h"
 
-void PutNumber(std::string& out, std::uint64_t value) {
-  char bytes[sizeof value];
-  std::memcpy(bytes, &value, sizeof value);
-  out.append(bytes, sizeof bytes);
-}
+using WireFormat::Framed;
+using WireFormat::PutNumber;
+using WireFormat::PutText;
+using WireFormat::Reader;
 
-void PutText(std::string& out, const std::string& text) {
-  PutNumber(out, text.size());
-  out += text;
-}
-
-// Reads a body from the front, failing once past its end.
-class Reader {
-public:
-  explicit Reader(const std::string& body) : body(body) {}
-
-  bool Number(std::uint64_t& value) {
-    if (body.size() - at < sizeof value) {
-      return false;
-    }
-    std::memcpy(&value, body.data() + at, sizeof value);
-    at += sizeof value;
-    return true;
-  }
-  bool Text(std::string& text) {
-    std::uint64_t length = 0;
-    if (!Number(length) || length > body.size() - at) {
-      return false;
-    }
-    text.assign(body, at, static_cast<size_t>(length));
-    at += static_cast<size_t>(length);
-    return true;
-  }
-  // The rest of the body, after its length.
-  bool Rest(std::string_view& text) {
-    std::uint64_t length = 0;
-    if (!Number(length) || length != body.size() - at) {
-      return false;
-    }
-    text = std::string_view(body.data() + at, static_cast<size_t>(length));
-    at = body.size();
-    return true;
-  }
-  bool AtEnd() const { return at == body.size(); }
-
-private:
-  const std::string& body;
-  size_t at = 0;
-};
-
-std::string Framed(const std::string& body) {
-  std::string message;
-  message.reserve(CompilerWire::HeaderSize + body.size());
-  PutNumber(message, body.size());
-  message += body;
-  return message;
-}
-
-}  // namespace
+static_assert(CompilerWire::HeaderSize == WireFormat::HeaderSize, "one header for both programs");
 
 std::string CompilerWire::EncodeRequestHead(const Request& request) {
   std::string head;
@@ -92,9 +39,7 @@ std::string CompilerWire::EncodeReply(const HlslCompiler::Result& reply) {
 }
 
 std::uint64_t CompilerWire::BodyLength(const char* header) {
-  std::uint64_t length;
-  std::memcpy(&length, header, sizeof length);
-  return length;
+  return WireFormat::BodyLength(header);
 }
 
 bool CompilerWire::DecodeRequest(const std::string& body, Request& request) {

@@ -7,10 +7,9 @@
 #include "hlslcompiler.h"
 
 // What the viewer and its compiler program say to each other over their
-// socket: one request, one reply, each a message of its own. A message is
-// a 64-bit length (in the machine's byte order: both ends are the same
-// build) and as many bytes of body. A request's source is its last field,
-// so that it goes on the wire from the buffer it was read into.
+// socket: one request, one reply, each a message of its own, in the form
+// WireFormat says. A request's source is its last field, so that it goes
+// on the wire from the buffer it was read into.
 class CompilerWire {
 public:
   struct Request {

@@ -3,8 +3,13 @@
 // The library's header uses size_t without declaring it.
 #include <cstddef>
 
+#include <vector>
+
 #include <spirv-tools/libspirv.h>
 #include <vkd3d_shader.h>
+
+#include "common/shaderbindings.h"
+#include "dxbcsignature.h"
 
 namespace {
 
@@ -57,6 +62,62 @@ std::string Invalidity(const vkd3d_shader_code& spirv) {
   return complaint;
 }
 
+// The binding of each register the bytecode declares, from the library's
+// scan of its descriptors.
+int Bindings(const vkd3d_shader_code& source, std::vector<vkd3d_shader_resource_binding>& out,
+             char** messages) {
+  vkd3d_shader_scan_descriptor_info scan{};
+  scan.type = VKD3D_SHADER_STRUCTURE_TYPE_SCAN_DESCRIPTOR_INFO;
+  vkd3d_shader_compile_info info{};
+  info.type = VKD3D_SHADER_STRUCTURE_TYPE_COMPILE_INFO;
+  info.next = &scan;
+  info.source = source;
+  info.source_type = VKD3D_SHADER_SOURCE_DXBC_TPF;
+  info.target_type = VKD3D_SHADER_TARGET_SPIRV_BINARY;
+  info.log_level = VKD3D_SHADER_LOG_ERROR;
+  info.source_name = "bytecode";
+  const int result = vkd3d_shader_scan(&info, messages);
+  if (result != VKD3D_OK) {
+    return result;
+  }
+  vkd3d_shader_free_messages(*messages);
+  *messages = nullptr;
+  using namespace ShaderBindings;
+  for (unsigned int i = 0; i < scan.descriptor_count; ++i) {
+    const vkd3d_shader_descriptor_info& descriptor = scan.descriptors[i];
+    vkd3d_shader_resource_binding binding{};
+    binding.type = descriptor.type;
+    binding.register_space = descriptor.register_space;
+    binding.register_index = descriptor.register_index;
+    binding.shader_visibility = VKD3D_SHADER_VISIBILITY_ALL;
+    binding.binding.set = 0;
+    binding.binding.count = 1;
+    const unsigned int slot = descriptor.register_index;
+    switch (descriptor.type) {
+      case VKD3D_SHADER_DESCRIPTOR_TYPE_CBV:
+        binding.flags = VKD3D_SHADER_BINDING_FLAG_BUFFER;
+        binding.binding.binding = ConstantBufferBase + slot;
+        break;
+      case VKD3D_SHADER_DESCRIPTOR_TYPE_SAMPLER:
+        // The library looks samplers up among the image bindings.
+        binding.flags = VKD3D_SHADER_BINDING_FLAG_IMAGE;
+        binding.binding.binding = SamplerBase + slot;
+        break;
+      default:
+        // Unordered access views follow the shader resources' rule; the
+        // program object refuses the storage images and buffers they become.
+        binding.flags = descriptor.resource_type == VKD3D_SHADER_RESOURCE_BUFFER
+                            ? VKD3D_SHADER_BINDING_FLAG_BUFFER
+                            : VKD3D_SHADER_BINDING_FLAG_IMAGE;
+        binding.binding.binding = ShaderResourceBase + slot;
+        break;
+    }
+    out.push_back(binding);
+  }
+  vkd3d_shader_free_scan_descriptor_info(&scan);
+  return VKD3D_OK;
+}
+
 }  // namespace
 
 DxbcWire::Reply DxbcTranslator::Translate(const void* bytecode, std::size_t length) {
@@ -82,12 +143,29 @@ DxbcWire::Reply DxbcTranslator::Translate(const void* bytecode, std::size_t leng
     reply.inputs.push_back(read);
   }
   vkd3d_shader_free_shader_signature(&signature);
+  if (!DxbcSignature::ReadOutputs(bytecode, length, reply.outputs)) {
+    reply.inputs.clear();
+    reply.outputs.clear();
+    reply.messages = "reading the output signature: the bytecode is malformed\n";
+    return reply;
+  }
 
-  // Constant buffers keep the set and binding the library gives them by
-  // default (set 0, binding = register), which is what the HLSL compiler
-  // gives them too.
+  // Every register the program declares goes where the binding rule puts
+  // the HLSL compiler's: set 0, its kind's base + its slot (the stage's
+  // base is added when the program object is made). A register past its
+  // kind's slots lands past them, where the program object refuses it.
+  std::vector<vkd3d_shader_resource_binding> bindings;
+  result = Bindings(source, bindings, &messages);
+  if (result != VKD3D_OK) {
+    return Refused(result, "reading the bytecode's registers", messages);
+  }
+  vkd3d_shader_interface_info interface {};
+  interface.type = VKD3D_SHADER_STRUCTURE_TYPE_INTERFACE_INFO;
+  interface.bindings = bindings.data();
+  interface.binding_count = static_cast<unsigned int>(bindings.size());
   vkd3d_shader_spirv_target_info target{};
   target.type = VKD3D_SHADER_STRUCTURE_TYPE_SPIRV_TARGET_INFO;
+  target.next = &interface;
   target.environment = VKD3D_SHADER_SPIRV_ENVIRONMENT_VULKAN_1_0;
   vkd3d_shader_compile_info info{};
   info.type = VKD3D_SHADER_STRUCTURE_TYPE_COMPILE_INFO;
@@ -110,6 +188,7 @@ DxbcWire::Reply DxbcTranslator::Translate(const void* bytecode, std::size_t leng
   if (!invalid.empty()) {
     vkd3d_shader_free_shader_code(&spirv);
     reply.inputs.clear();
+    reply.outputs.clear();
     reply.messages = "translating the bytecode: the translation is not valid SPIR-V\n" + invalid;
     return reply;
   }

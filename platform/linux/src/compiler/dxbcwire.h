@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
-// What the platform and its DXBC translator program say to each other,
-// framed as the HLSL compiler's messages are (a 64-bit length, then the
-// body): the request is the bytecode, the reply its SPIR-V and the input
-// signature the bytecode declares.
+// What the platform and its DXBC translator program say to each other, in
+// the form of the HLSL compiler's messages (WireFormat): the request is the bytecode, the reply its
+// SPIR-V and the input signature the bytecode declares.
 class DxbcWire {
 public:
-  // One element of a program's input signature.
+  // One element of a program's input or output signature.
   struct Element {
     std::string semanticName;
     std::uint32_t semanticIndex = 0;
@@ -26,6 +25,7 @@ public:
     std::string messages;  // the translator's text, when it said any
     std::string spirv;     // SPIR-V bytes, when translated
     std::vector<Element> inputs;
+    std::vector<Element> outputs;
   };
 
   // Whole messages, header included.

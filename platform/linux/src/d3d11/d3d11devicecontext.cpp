@@ -446,7 +446,10 @@ HRESULT STDMETHODCALLTYPE D3D11DeviceContext::FinishCommandList(BOOL, ID3D11Comm
 PipelineKey::Source D3D11DeviceContext::KeySource(std::uint32_t changed) {
   PipelineKey::Source source;
   source.vertexShader = state.vertexShader->Shader()->Id();
-  source.fragmentShader = state.pixelShader != nullptr ? state.pixelShader->Shader()->Id() : 0;
+  // The pixel program as linked to the vertex program's outputs.
+  source.fragmentShader = state.pixelShader != nullptr
+                              ? state.pixelShader->LinkedTo(*state.vertexShader.Get())->Id()
+                              : 0;
   source.programInputs = &state.vertexShader->Module().Inputs();
   source.elements = state.inputLayout != nullptr ? &state.inputLayout->Elements() : nullptr;
   for (UINT slot = 0; slot < BoundState::VertexSlots; ++slot) {
@@ -518,8 +521,9 @@ PipelineKey::Source D3D11DeviceContext::KeySource(std::uint32_t changed) {
   if (pipeline != VK_NULL_HANDLE) {
     return nullptr;
   }
-  const GpuShader* fragment =
-      state.pixelShader != nullptr ? state.pixelShader->Shader().get() : nullptr;
+  const GpuShader* fragment = state.pixelShader != nullptr
+                                  ? state.pixelShader->LinkedTo(*state.vertexShader.Get())
+                                  : nullptr;
   if (device->Pipelines().Get(key.Key(), *state.vertexShader->Shader(), fragment, *bindingLayout,
                               &pipeline) != VK_SUCCESS) {
     pipeline = VK_NULL_HANDLE;

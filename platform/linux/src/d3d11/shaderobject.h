@@ -33,6 +33,12 @@ public:
 
   const SpirvModule& Module() const { return program.Module(); }
   const std::shared_ptr<GpuShader>& Shader() const { return program.Shader(); }
+  const ShaderProgram& Program() const { return program; }
+  // The program to draw with after vertex (ShaderProgram::LinkedTo).
+  template <typename Vertex>
+  const GpuShader* LinkedTo(const Vertex& vertex) {
+    return program.LinkedTo(this->Owner(), vertex.Program());
+  }
 
 protected:
   using DeviceChild<Interface>::DeviceChild;

@@ -1,6 +1,7 @@
 #include "shaderprogram.h"
 
 #include <cstring>
+#include <new>
 
 #include "common/debugreport.h"
 #include "common/shaderbindings.h"
@@ -9,6 +10,24 @@
 #include "deviceservices.h"
 
 namespace {
+
+bool SameSemantic(const std::string& a, const std::string& b) {
+  std::string aName, bName;
+  std::uint32_t aIndex = 0, bIndex = 0;
+  SplitSemantic(a, &aName, &aIndex);
+  SplitSemantic(b, &bName, &bIndex);
+  return aIndex == bIndex && SameSemanticName(aName, bName);
+}
+
+// Where vertex writes semantic, or ~0u.
+std::uint32_t OutputLocation(const SpirvModule& vertex, const std::string& semantic) {
+  for (const SpirvModule::Variable& output : vertex.Outputs()) {
+    if (output.location != ~0u && !semantic.empty() && SameSemantic(output.semantic, semantic)) {
+      return output.location;
+    }
+  }
+  return ~0u;
+}
 
 HRESULT Broken(std::string* rule, HRESULT hr, const std::string& text) {
   *rule = text;
@@ -42,6 +61,12 @@ HRESULT ShaderProgram::ParseDxbc(const void* bytecode, SIZE_T length, SpirvModul
     module->NameInput(element.registerIndex,
                       element.semanticName + std::to_string(element.semanticIndex));
   }
+  for (const DxbcWire::Element& element : reply.outputs) {
+    if (element.systemValue == 0) {
+      module->NameOutput(element.registerIndex,
+                         element.semanticName + std::to_string(element.semanticIndex));
+    }
+  }
   return S_OK;
 }
 
@@ -50,8 +75,7 @@ HRESULT ShaderProgram::Parse(const void* bytecode, SIZE_T length, SpirvModule::S
   if (bytecode == nullptr) {
     return Broken(rule, E_INVALIDARG, "pShaderBytecode is null");
   }
-  const bool dxbc = IsDxbc(bytecode, length);
-  if (dxbc) {
+  if (IsDxbc(bytecode, length)) {
     HRESULT hr = ParseDxbc(bytecode, length, module, rule);
     if (FAILED(hr)) {
       return hr;
@@ -78,12 +102,6 @@ HRESULT ShaderProgram::Parse(const void* bytecode, SIZE_T length, SpirvModule::S
         break;
       case SpirvModule::Kind::Image:
       case SpirvModule::Kind::Sampler:
-        // The translator numbers textures and samplers from 0, as it does
-        // constant buffers; they are not yet moved to their kinds' bases.
-        if (dxbc) {
-          return Broken(rule, E_NOTIMPL,
-                        "DXBC programs that read textures or samplers are not done here");
-        }
         inRange = resource.kind == SpirvModule::Kind::Image
                       ? binding >= ShaderResourceBase &&
                             binding < ShaderResourceBase + ShaderResourceSlots
@@ -128,4 +146,51 @@ HRESULT ShaderProgram::Create(DeviceServices* device, const void* bytecode, SIZE
   program->module = std::move(module);
   program->shader = std::move(shader);
   return S_OK;
+}
+
+const GpuShader* ShaderProgram::LinkedTo(DeviceServices* device, const ShaderProgram& vertex) {
+  const std::uint64_t vertexId = vertex.shader->Id();
+  for (const auto& made : linked) {
+    if (made.first == vertexId) {
+      return made.second.get();
+    }
+  }
+  return Link(device, vertex);
+}
+
+const GpuShader* ShaderProgram::Link(DeviceServices* device, const ShaderProgram& vertex) {
+  const std::vector<SpirvModule::Variable>& inputs = module.Inputs();
+  bool moved = false;
+  for (const SpirvModule::Variable& input : inputs) {
+    const std::uint32_t location = OutputLocation(vertex.module, input.semantic);
+    moved = moved || (location != ~0u && input.location != ~0u && location != input.location);
+  }
+  try {
+    std::shared_ptr<GpuShader> made = shader;
+    if (moved) {
+      SpirvModule relocated = module;
+      // Inputs that no output feeds go past every location the vertex
+      // program writes, where they read nothing.
+      std::uint32_t spare = 0;
+      for (const SpirvModule::Variable& output : vertex.module.Outputs()) {
+        if (output.location != ~0u && output.location >= spare) {
+          spare = output.location + 1;
+        }
+      }
+      for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (inputs[i].location != ~0u) {
+          const std::uint32_t location = OutputLocation(vertex.module, inputs[i].semantic);
+          relocated.MoveInput(i, location != ~0u ? location : spare++);
+        }
+      }
+      if (GpuShader::Create(device->Gpu(), relocated.DeviceWords(), relocated.EntryPoint(),
+                            &made) != VK_SUCCESS) {
+        return shader.get();
+      }
+    }
+    linked.emplace_back(vertex.shader->Id(), std::move(made));
+    return linked.back().second.get();
+  } catch (const std::bad_alloc&) {
+    return shader.get();
+  }
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <d3d11.h>
 
@@ -33,10 +35,20 @@ public:
   const SpirvModule& Module() const { return module; }
   const std::shared_ptr<GpuShader>& Shader() const { return shader; }
 
+  // The pixel program to draw with after vertex: this one when its inputs
+  // are where vertex writes their semantics, else a copy with them moved
+  // there, made once for each vertex program (the two kinds of bytecode
+  // number their varyings apart: the HLSL compiler in the order of
+  // declaration, the DXBC translator by register). This one when a copy
+  // cannot be made. Each pairing is worked out once.
+  const GpuShader* LinkedTo(DeviceServices* device, const ShaderProgram& vertex);
+
 private:
+  const GpuShader* Link(DeviceServices* device, const ShaderProgram& vertex);
   static HRESULT ParseDxbc(const void* bytecode, SIZE_T length, SpirvModule* module,
                            std::string* rule);
 
   SpirvModule module;
   std::shared_ptr<GpuShader> shader;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<GpuShader>>> linked;  // by vertex id
 };

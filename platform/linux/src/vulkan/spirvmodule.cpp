@@ -29,6 +29,7 @@ const std::uint32_t DecorationUserSemantic = 5635;
 const std::uint32_t StorageUniformConstant = 0;
 const std::uint32_t StorageInput = 1;
 const std::uint32_t StorageUniform = 2;
+const std::uint32_t StorageOutput = 3;
 const std::uint32_t StorageStorageBuffer = 12;
 const std::uint32_t ModelVertex = 0;
 const std::uint32_t ModelFragment = 4;
@@ -72,6 +73,7 @@ std::string ReadString(const std::vector<std::uint32_t>& words, std::size_t firs
 struct Decorations {
   std::string semantic;
   std::uint32_t location = ~0u;
+  std::size_t locationWord = 0;
   bool builtIn = false;
   std::uint32_t binding = 0;
   std::size_t bindingWord = 0;
@@ -123,6 +125,7 @@ bool SpirvModule::Parse(const void* code, std::size_t bytes) {
       const std::uint32_t decoration = words[at + 2];
       if (decoration == DecorationLocation && count >= 4) {
         target.location = words[at + 3];
+        target.locationWord = at + 3;
       } else if (decoration == DecorationBuiltIn) {
         target.builtIn = true;
         const std::uint32_t VertexIndex = 42, InstanceIndex = 43;
@@ -166,7 +169,7 @@ bool SpirvModule::Parse(const void* code, std::size_t bytes) {
 
   for (const Declared& variable : variables) {
     const Decorations& decorated = decorations[variable.id];
-    if (variable.storage == StorageInput) {
+    if (variable.storage == StorageInput || variable.storage == StorageOutput) {
       bool listed = false;
       for (std::uint32_t id : interface) {
         listed = listed || id == variable.id;
@@ -179,8 +182,9 @@ bool SpirvModule::Parse(const void* code, std::size_t bytes) {
       found.semantic = decorated.semantic;
       if (!decorated.builtIn) {
         found.location = decorated.location;
+        found.locationWord = decorated.locationWord;
       }
-      inputs.push_back(found);
+      (variable.storage == StorageInput ? inputs : outputs).push_back(found);
     } else if (variable.storage == StorageUniform) {
       const Decorations& type = decorations[pointees[variable.type]];
       if (type.bufferBlock) {
@@ -216,14 +220,37 @@ bool SpirvModule::Parse(const void* code, std::size_t bytes) {
   return true;
 }
 
-bool SpirvModule::NameInput(std::uint32_t location, const std::string& semantic) {
-  for (Variable& input : inputs) {
-    if (input.location == location) {
-      input.semantic = semantic;
+namespace {
+
+bool Name(std::vector<SpirvModule::Variable>& variables, std::uint32_t location,
+          const std::string& semantic) {
+  for (SpirvModule::Variable& variable : variables) {
+    if (variable.location == location) {
+      variable.semantic = semantic;
       return true;
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool SpirvModule::NameInput(std::uint32_t location, const std::string& semantic) {
+  return Name(inputs, location, semantic);
+}
+
+bool SpirvModule::NameOutput(std::uint32_t location, const std::string& semantic) {
+  return Name(outputs, location, semantic);
+}
+
+bool SpirvModule::MoveInput(std::size_t index, std::uint32_t location) {
+  Variable& input = inputs[index];
+  if (input.locationWord == 0) {
+    return false;
+  }
+  input.location = location;
+  words[input.locationWord] = location;
+  return true;
 }
 
 void SpirvModule::ShiftBindings(std::uint32_t shift) {

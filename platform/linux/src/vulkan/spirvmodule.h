@@ -5,8 +5,8 @@
 #include <vector>
 
 // What the backend needs to know about a SPIR-V program, read from its words:
-// the stage, the entry point, the inputs with their HLSL semantics and
-// locations, and the resources (uniform buffers, sampled images, samplers)
+// the stage, the entry point, the inputs and outputs with their HLSL
+// semantics and locations, and the resources (uniform buffers, sampled images, samplers)
 // with their bindings. It can renumber the bindings of its own copy.
 class SpirvModule {
 public:
@@ -16,6 +16,7 @@ public:
     std::uint32_t id = 0;
     std::string semantic;          // as written, "" when none
     std::uint32_t location = ~0u;  // ~0u when none (built-ins)
+    std::size_t locationWord = 0;  // where the location is written, 0 for none
   };
 
   enum class Kind { UniformBuffer, Image, Sampler };
@@ -37,6 +38,7 @@ public:
   Stage GetStage() const { return stage; }
   const std::string& EntryPoint() const { return entryPoint; }
   const std::vector<Variable>& Inputs() const { return inputs; }
+  const std::vector<Variable>& Outputs() const { return outputs; }
   // In binding order.
   const std::vector<Resource>& Resources() const { return resources; }
   // Resources other than those (storage, texel buffers, arrays of them).
@@ -49,6 +51,10 @@ public:
   // programs whose SPIR-V does not carry semantics (those translated from
   // DXBC, whose signature names them). False when no input is there.
   bool NameInput(std::uint32_t location, const std::string& semantic);
+  bool NameOutput(std::uint32_t location, const std::string& semantic);
+  // Moves input number index (of Inputs()) to location, in the words too.
+  // False for a built-in.
+  bool MoveInput(std::size_t index, std::uint32_t location);
 
   // Moves every resource to descriptor set 0, binding + shift.
   void ShiftBindings(std::uint32_t shift);
@@ -63,6 +69,7 @@ private:
   Stage stage = Stage::Unknown;
   std::string entryPoint;
   std::vector<Variable> inputs;
+  std::vector<Variable> outputs;
   std::vector<Resource> resources;
   bool otherResources = false;
   bool vertexIndex = false;
