@@ -291,7 +291,7 @@ TEST_F(HelperProgramTest, ARequestPastTheProgramsLimitsFailsNamingTheLimit) {
        Chain(40, "#if X40 > 0\n#endif\n" + std::string(Entry) + " { return p; }\n"), 0, 1, E_FAIL,
        "runaway.vs: error: the HLSL compiler ran past its CPU-time limit of 1 seconds"},
       // 20 MB of bytecode, which takes 300 MiB to translate.
-      {"translator, memory", 1, LongVertexProgram(1000000), 16, 0, E_OUTOFMEMORY,
+      {"translator, memory", 1, LongVertexProgram(1000000), 16, 0, E_INVALIDARG,
        "D3D11 ERROR: ID3D11Device::CreateVertexShader: the DXBC bytecode could not be "
        "translated: the DXBC translator ran out of memory (its limit is 16 MiB)"},
       // 700 nested conditions: seconds of CPU time in a few MiB.

@@ -77,7 +77,8 @@ HRESULT TranslateLocked(SharedProgram& shared, const void* bytecode, std::size_t
                       "the DXBC translator ran out of memory (its limit is %u MiB)",
                       limits.memoryMiB);
         failure = text;
-        return E_OUTOFMEMORY;
+        // Bytecode that needs more than the limit is taken for malformed.
+        return E_INVALIDARG;
       }
       case DxbcWire::Status::Refused:
         break;

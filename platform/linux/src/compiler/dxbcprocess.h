@@ -22,8 +22,8 @@ public:
   // S_OK with the SPIR-V and input signature in reply. E_INVALIDARG when
   // the translator refused the bytecode, stopped on it or did not finish
   // within the time limit (the library loops on some malformed bytecode),
-  // E_INVALIDARG too when it ran past its CPU time, E_OUTOFMEMORY when it
-  // ran out of memory (its limit, most likely), E_FAIL when it could not be
+  // E_INVALIDARG too when it ran past its memory or CPU-time limit,
+  // E_OUTOFMEMORY when the caller ran out of memory, E_FAIL when it could not be
   // run or reached; *failure then says why in a few words.
   static HRESULT Translate(const void* bytecode, std::size_t length, DxbcWire::Reply& reply,
                            std::string& failure);
