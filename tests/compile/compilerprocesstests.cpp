@@ -105,9 +105,11 @@ protected:
     return path.string();
   }
 
-  // The real program answers again, and compiles.
+  // The real program answers again, and compiles, within the default time
+  // (a case's short limit would fail a first compile on a loaded machine).
   void ExpectWorkingAgain() {
     platformtest::UseCompilerProgram("");
+    platformtest::SetCompileTimeLimit(std::chrono::milliseconds(0));
     const Outcome again = Compile(L"plain.vs");
     EXPECT_EQ(again.result, S_OK) << again.messages;
     EXPECT_TRUE(again.code);
