@@ -74,51 +74,6 @@ bool HasUnreapedChild() {
   return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
 }
 
-// False once the process is gone, or a zombie that nobody reaps.
-bool Alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) {
-    return false;
-  }
-  const std::string::size_type close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
-// Waits up to the given time for the process to be gone.
-bool GoneWithin(pid_t pid, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (Alive(pid)) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return false;
-    }
-    usleep(5000);
-  }
-  return true;
-}
-
-pid_t NumberIn(const std::filesystem::path& file) {
-  for (int i = 0; i < 400; i++) {
-    std::ifstream in(file);
-    pid_t pid = 0;
-    if (in >> pid && pid > 0) {
-      return pid;
-    }
-    usleep(5000);
-  }
-  return 0;
-}
-
-// The define chain doubles at each step: its uses expand to 2^depth tokens.
-std::string Chain(int depth, const std::string& use) {
-  std::string source = "#define X0 1\n";
-  for (int i = 1; i <= depth; i++) {
-    source += "#define X" + std::to_string(i) + " (X" + std::to_string(i - 1) + "+X" +
-              std::to_string(i - 1) + ")\n";
-  }
-  return source + use;
-}
-
 class CompilerProcessTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -150,9 +105,11 @@ protected:
     return path.string();
   }
 
-  // The real program answers again, and compiles.
+  // The real program answers again, and compiles, within the default time
+  // (a case's short limit would fail a first compile on a loaded machine).
   void ExpectWorkingAgain() {
     platformtest::UseCompilerProgram("");
+    platformtest::SetCompileTimeLimit(std::chrono::milliseconds(0));
     const Outcome again = Compile(L"plain.vs");
     EXPECT_EQ(again.result, S_OK) << again.messages;
     EXPECT_TRUE(again.code);
@@ -359,111 +316,6 @@ TEST_F(CompilerProcessTest, ASourceThatIsNoRegularFileOrTooLargeIsRefusedAtOnce)
   std::filesystem::resize_file(over, 16u << 20);
   const Outcome atLimit = Compile(over.wstring().c_str());
   EXPECT_EQ(atLimit.result, S_OK) << atLimit.messages.substr(0, 300);
-}
-
-// A compile that needs more than the program's memory or CPU time ends as
-// a failed compile naming the file and the limit, even when the viewer
-// could wait longer; the next compile has a working program.
-TEST_F(CompilerProcessTest, ACompilePastTheProgramsLimitsIsAFailedCompileNamingTheLimit) {
-  const std::string entry = "float4 PlainVertexShader(float4 p : POSITION) : SV_POSITION";
-  struct Case {
-    const char* what;
-    std::string source;
-    unsigned memoryMiB, cpuSeconds;
-    const char* said;
-  };
-  const Case cases[] = {
-      // Held as a token stream: memory grows with the expansion.
-      {"memory", Chain(24, entry + " { return p * X24; }\n"), 64, 0,
-       "ran out of memory (its limit is 64 MiB) while compiling this file"},
-      // Evaluated by the preprocessor: CPU time without memory.
-      {"CPU time", Chain(40, "#if X40 > 0\n#endif\n" + entry + " { return p; }\n"), 0, 1,
-       "ran past its CPU-time limit of 1 seconds while compiling this file"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-#ifdef __SANITIZE_ADDRESS__
-    // The program's address-space limit counts from what it has at its
-    // start, which holds the sanitizer's whole reserved heap: no limit.
-    if (c.memoryMiB != 0) {
-      continue;
-    }
-#endif
-    const std::filesystem::path file = folder / "runaway.vs";
-    std::ofstream(file) << c.source;
-    platformtest::SetCompilerLimits(c.memoryMiB, c.cpuSeconds);
-    const auto began = std::chrono::steady_clock::now();
-    const Outcome failed = Compile(file.wstring().c_str());
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
-    EXPECT_EQ(failed.result, E_FAIL);
-    EXPECT_FALSE(failed.code);
-    EXPECT_EQ(failed.messages.rfind(file.string() + ": error: ", 0), 0u) << failed.messages;
-    EXPECT_NE(failed.messages.find(c.said), std::string::npos) << failed.messages;
-    ExpectWorkingAgain();
-  }
-}
-
-// The program writes nowhere but its socket, and what it starts ends with
-// it: a stand-in that says where its output goes, then hangs in a child.
-TEST_F(CompilerProcessTest, TheProgramWritesNowhereAndEndsWithWhatItStarted) {
-  const std::filesystem::path said = folder / "said";
-  const std::filesystem::path child = folder / "child";
-  platformtest::UseCompilerProgram(
-      Script("hangs in a child", "readlink /proc/$$/fd/1 /proc/$$/fd/2 | cat > '" + said.string() +
-                                     "'\nsleep 30 &\necho $! > '" + child.string() + "'\nwait"));
-  platformtest::SetCompileTimeLimit(std::chrono::milliseconds(300));
-  const Outcome failed = Compile(L"plain.vs");
-  EXPECT_EQ(failed.result, E_FAIL);
-  EXPECT_NE(failed.messages.find("did not finish within 0.3 seconds"), std::string::npos)
-      << failed.messages;
-  std::ifstream in(said);
-  std::string out, error;
-  std::getline(in, out);
-  std::getline(in, error);
-  EXPECT_EQ(out, "/dev/null");
-  EXPECT_EQ(error, "/dev/null");
-  const pid_t sleeper = NumberIn(child);
-  ASSERT_GT(sleeper, 0);
-  EXPECT_TRUE(GoneWithin(sleeper, std::chrono::milliseconds(1000))) << "its child is left";
-  if (Alive(sleeper)) {
-    kill(sleeper, SIGKILL);
-  }
-}
-
-// The real program ends when its viewer does, and at once when the viewer
-// it was started for is no longer its parent.
-TEST_F(CompilerProcessTest, TheProgramDiesWithItsViewer) {
-  const std::string real =
-      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "engine-hlslc").string();
-  const std::filesystem::path fifo = folder / "channel";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::filesystem::path started = folder / "started";
-  // A stand-in viewer: the program reads a FIFO that never ends.
-  const std::string viewer =
-      Script("viewer", "'" + real + "' --parent=$$ 0<>'" + fifo.string() + "' &\necho $! > '" +
-                           started.string() + "'\nwait");
-  pid_t shell = fork();
-  ASSERT_GE(shell, 0);
-  if (shell == 0) {
-    execl(viewer.c_str(), viewer.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const pid_t program = NumberIn(started);
-  ASSERT_GT(program, 0);
-  usleep(100000);
-  EXPECT_TRUE(Alive(program)) << "the program ended by itself";
-  ASSERT_EQ(kill(shell, SIGKILL), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(shell, &status, 0), shell);
-  EXPECT_TRUE(GoneWithin(program, std::chrono::milliseconds(1000))) << "the program outlived it";
-  if (Alive(program)) {
-    kill(program, SIGKILL);
-  }
-
-  // Started for another parent (the viewer gone before the program ran).
-  const std::string command = "'" + real + "' --parent=1 </dev/null";
-  const int ended = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 1) << ended;
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The display going away under the viewer: on weston the compositor is
 # killed, on bare Xvfb the X server. The viewer ends within a few seconds
-# with a non-zero exit code, its compiler program with it; on Wayland it
-# says so in one line on standard error (on X11, Xlib ends it with a line
-# of its own). First, with no display at all, the viewer says there is
-# none. Linux only: Wine has a display server of its own between.
+# with a non-zero exit code, its compiler program with it, and says so in
+# one line on standard error (on X11 in place of Xlib's own, and without
+# meeting the loss again on its way out). First, with no display at all,
+# the viewer says there is none. Linux only: Wine has a display server of
+# its own between.
 . "$(dirname "$0")/viewer.sh"
 
 if [ "$mode" = wine ]; then
@@ -50,9 +51,9 @@ for _ in $(seq 1 50); do
 done
 state=$(awk '{ print $3 }' "/proc/$compiler/stat" 2>/dev/null)
 [ -z "$state" ] || [ "$state" = Z ] || fail "the compiler program outlived the viewer"
-if [ "$desktop" = weston ]; then
-  [ "$(grep -c 'The display went away' "$work/gone/viewer.err")" -eq 1 ] ||
-    fail "no single line saying the display went away: $(tail -c 400 "$work/gone/viewer.err")"
-  echo "said: $(grep 'The display went away' "$work/gone/viewer.err")"
-fi
+[ "$(grep -c 'The display went away' "$work/gone/viewer.err")" -eq 1 ] ||
+  fail "no single line saying the display went away: $(tail -c 400 "$work/gone/viewer.err")"
+! grep -q '^X connection to\|^Xlib: ' "$work/gone/viewer.err" ||
+  fail "Xlib spoke too: $(tail -c 400 "$work/gone/viewer.err")"
+echo "said: $(grep 'The display went away' "$work/gone/viewer.err")"
 echo "PASS"

@@ -1,10 +1,12 @@
 // Long runs of the application's loop, headless: frames back to back, and
 // rebuilds for one size after the other. After a warm-up the platform's
-// live objects must not change, and the memory must not grow by a
-// mebibyte: neither the heap in use nor resident memory at the pace of the
-// median tenth of the run. A leak grows in every tenth; the allocator now
-// and then gives a thread an arena of its own, which is a step of resident
-// memory within one tenth and nothing after it, and says nothing of a leak.
+// live objects must not change, and the heap in use (what is allocated,
+// whatever the allocator keeps free) must not grow by a mebibyte. Resident
+// memory moves with the allocator: it gives threads arenas of their own
+// now and then, more often on a loaded machine, a step within one tenth of
+// the run or several. At the pace of the median tenth it is held only to a
+// bound no such step reaches, for a leak outside the heap; a leak grows in
+// every tenth.
 
 #include <applicationclass.h>
 
@@ -42,6 +44,7 @@ const bool MeasureMemory = true;
 #endif
 const int Chunks = 10;
 const long GrowthLimitKiB = 1024;
+const long ResidentLimitKiB = 4096;
 
 // The process's resident set, from /proc/self/status, once the allocator
 // has handed back what it keeps free: whether a megabyte-sized buffer that
@@ -61,8 +64,11 @@ long ResidentKiB() {
   return -1;
 }
 
+// Allocated from the heap's arenas and, for the largest blocks, mapped
+// apart from them.
 long HeapInUseKiB() {
-  return static_cast<long>(mallinfo2().uordblks / 1024);
+  const struct mallinfo2 heap = mallinfo2();
+  return static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
 }
 
 // Growth over a whole run at the pace of its median chunk: a leak grows in
@@ -110,9 +116,9 @@ struct Growth {
 
 // Fails unless the run's memory held; says what each chunk saw.
 void ExpectHeld(const char* what, const Growth& growth) {
-  EXPECT_LT(AtMedianPace(growth.residentKiB), GrowthLimitKiB)
-      << "resident memory grew in every chunk";
   EXPECT_LT(HeapGrowth(growth.heapKiB), GrowthLimitKiB) << "the heap in use grew";
+  EXPECT_LT(AtMedianPace(growth.residentKiB), ResidentLimitKiB)
+      << "resident memory grew in every chunk";
   std::printf(
       "%s: resident at the median chunk's pace %+ld KiB, heap in use %+ld KiB; resident "
       "growth in each chunk:%s KiB; heap in use after each against the start:%s KiB\n",
@@ -179,7 +185,7 @@ TEST_F(Soak, FramesKeepTheirObjectsAndMemory) {
   if (MeasureMemory) {
     ExpectHeld("frame soak", growth);
     ReportMaximum("soak-frames", Frames);
-    ReportMaximum("soak-frames-growth-kib", AtMedianPace(growth.residentKiB));
+    ReportMaximum("soak-frames-growth-kib", HeapGrowth(growth.heapKiB));
   }
   ReportMaximum("soak-live-growth", growth.live);
   application.Shutdown();
@@ -216,7 +222,7 @@ TEST_F(Soak, RebuildsKeepTheirObjectsAndMemory) {
   if (MeasureMemory) {
     ExpectHeld("rebuild soak", growth);
     ReportMaximum("soak-rebuilds", Rebuilds);
-    ReportMaximum("soak-rebuilds-growth-kib", AtMedianPace(growth.residentKiB));
+    ReportMaximum("soak-rebuilds-growth-kib", HeapGrowth(growth.heapKiB));
   }
   ReportMaximum("soak-live-growth", growth.live);
   application.Shutdown();

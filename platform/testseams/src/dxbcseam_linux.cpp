@@ -12,6 +12,14 @@ void SetDxbcTimeLimit(std::chrono::milliseconds limit) {
   DxbcProcess::SetTimeLimit(limit);
 }
 
+void SetDxbcLimits(unsigned memoryMiB, unsigned cpuSeconds) {
+  DxbcProcess::SetProgramLimits(memoryMiB, cpuSeconds);
+}
+
+int RunningDxbcTranslator() {
+  return static_cast<int>(DxbcProcess::RunningProgram());
+}
+
 long DxbcTranslatorStops() {
   return DxbcProcess::Stops();
 }

@@ -224,11 +224,22 @@ Outcome CompilerProgram::Exchange(const std::string& head, std::string_view sour
   if (outcome == Outcome::Answered) {
     outcome = SendAll(socketEnd, source, deadline, error);
   }
+  if (outcome == Outcome::Closed) {
+    // A program that ended before reading the whole request may have said
+    // why first (a request larger than its memory).
+    int unused = 0;
+    return Receive(deadline, body, unused) == Outcome::Answered ? Outcome::Answered
+                                                                : Outcome::Closed;
+  }
   if (outcome != Outcome::Answered) {
     return outcome;
   }
+  return Receive(deadline, body, error);
+}
+
+Outcome CompilerProgram::Receive(Clock::time_point deadline, std::string& body, int& error) {
   char header[CompilerWire::HeaderSize];
-  outcome = ReceiveExactly(socketEnd, header, sizeof header, deadline, error);
+  Outcome outcome = ReceiveExactly(socketEnd, header, sizeof header, deadline, error);
   if (outcome != Outcome::Answered) {
     return outcome;
   }

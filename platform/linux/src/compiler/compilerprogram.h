@@ -63,6 +63,8 @@ public:
   static std::string ErrorText(int error);
 
 private:
+  // One reply, header and body, by the deadline.
+  Outcome Receive(std::chrono::steady_clock::time_point deadline, std::string& body, int& error);
   std::string Reap(bool wait);
 
   pid_t pid = -1;

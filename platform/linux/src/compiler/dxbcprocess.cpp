@@ -1,5 +1,6 @@
 #include "dxbcprocess.h"
 
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <new>
@@ -14,16 +15,27 @@ const char* const ProgramName = "engine-dxbc";
 // Translating a program takes milliseconds; the library can also loop on
 // malformed bytecode, and a program that takes this long is taken to.
 const std::chrono::milliseconds DefaultTimeLimit(10000);
+// A translation takes a few MiB and milliseconds of CPU time; the limits
+// hold even while the caller is stopped.
+const unsigned DefaultMemoryMiB = 512;
+const unsigned DefaultCpuSeconds = 10;
 
 struct SharedProgram {
   std::mutex guard;
   CompilerProgram program;
   std::string programOverride;
   std::chrono::milliseconds timeLimit{0};
+  CompilerProgram::Limits limits;
   long stops = 0;
 
   std::chrono::milliseconds Limit() const {
     return timeLimit.count() > 0 ? timeLimit : DefaultTimeLimit;
+  }
+  CompilerProgram::Limits ProgramLimits() const {
+    CompilerProgram::Limits given;
+    given.memoryMiB = limits.memoryMiB > 0 ? limits.memoryMiB : DefaultMemoryMiB;
+    given.cpuSeconds = limits.cpuSeconds > 0 ? limits.cpuSeconds : DefaultCpuSeconds;
+    return given;
   }
 
   std::string Path() const {
@@ -44,9 +56,9 @@ HRESULT TranslateLocked(SharedProgram& shared, const void* bytecode, std::size_t
                         DxbcWire::Reply& reply, std::string& failure) {
   const std::string message = DxbcWire::EncodeRequest(bytecode, length);
   CompilerProgram& program = shared.program;
+  const CompilerProgram::Limits limits = shared.ProgramLimits();
   program.ReapIfGone();
-  if (!program.Running() &&
-      !program.Start(shared.Path(), false, CompilerProgram::Limits{}, failure)) {
+  if (!program.Running() && !program.Start(shared.Path(), false, limits, failure)) {
     failure = "the DXBC translator program could not be started";
     return E_FAIL;
   }
@@ -58,10 +70,16 @@ HRESULT TranslateLocked(SharedProgram& shared, const void* bytecode, std::size_t
     switch (reply.status) {
       case DxbcWire::Status::Translated:
         return S_OK;
-      case DxbcWire::Status::OutOfMemory:
+      case DxbcWire::Status::OutOfMemory: {
         program.Stop(true);
-        failure = "the DXBC translator ran out of memory";
-        return E_OUTOFMEMORY;
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "the DXBC translator ran out of memory (its limit is %u MiB)",
+                      limits.memoryMiB);
+        failure = text;
+        // Bytecode that needs more than the limit is taken for malformed.
+        return E_INVALIDARG;
+      }
       case DxbcWire::Status::Refused:
         break;
     }
@@ -72,6 +90,14 @@ HRESULT TranslateLocked(SharedProgram& shared, const void* bytecode, std::size_t
   shared.stops++;
   if (outcome == Outcome::Closed) {
     failure = "the DXBC translator " + program.Stop(true) + " on the bytecode";
+    if (program.EndSignal() == SIGXCPU) {
+      char text[112];
+      std::snprintf(text, sizeof text,
+                    "the DXBC translator ran past its CPU-time limit of %u seconds on the "
+                    "bytecode, and was stopped",
+                    limits.cpuSeconds);
+      failure = text;
+    }
     return E_INVALIDARG;
   }
   program.Stop(false);
@@ -116,6 +142,20 @@ void DxbcProcess::SetTimeLimit(std::chrono::milliseconds limit) {
   std::lock_guard<std::mutex> lock(shared.guard);
   shared.program.Stop(false);
   shared.timeLimit = limit;
+}
+
+void DxbcProcess::SetProgramLimits(unsigned memoryMiB, unsigned cpuSeconds) {
+  SharedProgram& shared = TheProgram();
+  std::lock_guard<std::mutex> lock(shared.guard);
+  shared.program.Stop(false);
+  shared.limits.memoryMiB = memoryMiB;
+  shared.limits.cpuSeconds = cpuSeconds;
+}
+
+pid_t DxbcProcess::RunningProgram() {
+  SharedProgram& shared = TheProgram();
+  std::lock_guard<std::mutex> lock(shared.guard);
+  return shared.program.Pid();
 }
 
 long DxbcProcess::Stops() {

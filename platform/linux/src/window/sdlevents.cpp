@@ -1,9 +1,8 @@
 #include "sdlevents.h"
 
-#include <cstdio>
-
 #include <windows.h>
 
+#include "displayloss.h"
 #include "keyboardstate.h"
 #include "messagequeue.h"
 #include "mouseevents.h"
@@ -12,25 +11,6 @@
 #include "windowobject.h"
 
 namespace {
-
-bool displayLost = false;
-
-// With SDL's signal handlers and its quit on the last window's close turned
-// off, its quit event means the display connection is gone (a Wayland
-// compositor that ended): nothing can show any more, and the program ends
-// the ordinary way, out of its message loop, with a status that says it
-// did not end by choice.
-void LoseDisplay() {
-  if (displayLost) {
-    return;
-  }
-  displayLost = true;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  std::fprintf(stderr, "The display went away (%s connection ended); the program ends.\n",
-               driver != nullptr ? driver : "window system");
-  std::fflush(stderr);
-  MessageQueue::Instance().PostQuit(1);
-}
 
 void TranslateKey(const SDL_KeyboardEvent& key) {
   WindowObject* window = WindowObject::FromSdlId(key.windowID);
@@ -105,7 +85,10 @@ void SdlEvents::Translate(const SDL_Event& event) {
       TranslateWindowEvent(event.window);
       break;
     case SDL_QUIT:
-      LoseDisplay();
+      // With SDL's signal handlers and its quit on the last window's close
+      // turned off, its quit event means the display connection is gone (a
+      // Wayland compositor that ended).
+      DisplayLoss::Report(SDL_GetCurrentVideoDriver());
       break;
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
@@ -122,8 +105,4 @@ void SdlEvents::Translate(const SDL_Event& event) {
     default:
       break;
   }
-}
-
-bool SdlEvents::DisplayLost() {
-  return displayLost;
 }

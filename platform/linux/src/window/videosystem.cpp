@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "displayloss.h"
 #include "messagequeue.h"
 #include "sdlevents.h"
 
@@ -37,6 +38,14 @@ bool AcceptableDriver() {
   }
   const char* requested = SDL_getenv("SDL_VIDEODRIVER");
   return requested != nullptr && SDL_strcasecmp(requested, driver) == 0;
+}
+
+// A display that went away has nothing left to tidy up, and its
+// connections would only meet the loss again.
+void QuitVideo() {
+  if (!DisplayLoss::Happened()) {
+    SDL_Quit();
+  }
 }
 
 }  // namespace
@@ -85,7 +94,7 @@ bool VideoSystem::Available() {
       }
     }
     if (state.started) {
-      std::atexit(SDL_Quit);
+      std::atexit(QuitVideo);
     }
   }
   return state.started;
@@ -151,5 +160,5 @@ bool VideoSystem::WaitForMessage() {
 }
 
 bool VideoSystem::DisplayLost() {
-  return SdlEvents::DisplayLost();
+  return DisplayLoss::Happened();
 }

@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include "displayloss.h"
 #include "messagequeue.h"
 #include "stockobjects.h"
 #include "windowwatches.h"
@@ -64,6 +65,7 @@ bool WindowObject::Open() {
     native = SDL_CreateWindow(name.c_str(), outer.left, outer.top, width, height, flags);
   }
   if (native != nullptr) {
+    DisplayLoss::Watch(native);
     PaintBackground();
   }
   return native != nullptr;

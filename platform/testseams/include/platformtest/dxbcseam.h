@@ -14,6 +14,12 @@ void UseDxbcTranslator(const std::string& program);
 // bytecode refused (zero: the default of ten seconds). The running program
 // is ended.
 void SetDxbcTimeLimit(std::chrono::milliseconds limit);
+// The program's own limits: memory beyond what it has at its start, and CPU
+// time a translation (zero: the defaults of 512 MiB and 10 s). The running
+// program is ended.
+void SetDxbcLimits(unsigned memoryMiB, unsigned cpuSeconds);
+// The running program's process id; -1 when none runs.
+int RunningDxbcTranslator();
 // Translations so far that ended with the program crashing, ending, or
 // being stopped, since the process started.
 long DxbcTranslatorStops();
