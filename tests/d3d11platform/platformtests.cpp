@@ -840,6 +840,27 @@ D3D11_TEXTURE2D_DESC SampledDesc(DXGI_FORMAT format) {
   return desc;
 }
 
+// GenerateMips through a view of viewFormat (the texture's own format for
+// DXGI_FORMAT_UNKNOWN) of a two-mip texture of textureFormat made with misc.
+void GenerateMipsThrough(Scene& s, DXGI_FORMAT textureFormat, UINT misc, DXGI_FORMAT viewFormat) {
+  D3D11_TEXTURE2D_DESC desc = SampledDesc(textureFormat);
+  desc.MipLevels = 2;
+  desc.BindFlags |= D3D11_BIND_RENDER_TARGET;
+  desc.MiscFlags = misc;
+  ID3D11Texture2D* texture = nullptr;
+  ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
+  D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc = {};
+  viewDesc.Format = viewFormat;
+  viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+  viewDesc.Texture2D = {0, 2};
+  ID3D11ShaderResourceView* view = nullptr;
+  EXPECT_EQ(S_OK, s.device->CreateShaderResourceView(
+                      texture, viewFormat == DXGI_FORMAT_UNKNOWN ? nullptr : &viewDesc, &view));
+  s.context->GenerateMips(view);
+  Drop(view);
+  texture->Release();
+}
+
 const RefusalCase RefusalCases[] = {
     {"DrawWithoutIndices",
      [](Scene& s) {
@@ -1387,58 +1408,22 @@ const RefusalCase RefusalCases[] = {
      "D3D11 ERROR: ID3D11DeviceContext::CopySubresourceRegion: the source and the destination "
      "are one subresource"},
     {"GenerateMipsOfATextureMadeWithoutTheFlag",
-     [](Scene& s) {
-       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_UNORM);
-       desc.MipLevels = 2;
-       ID3D11Texture2D* texture = nullptr;
-       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
-       ID3D11ShaderResourceView* view = nullptr;
-       EXPECT_EQ(S_OK, s.device->CreateShaderResourceView(texture, nullptr, &view));
-       s.context->GenerateMips(view);
-       Drop(view);
-       texture->Release();
-     },
+     [](Scene& s) { GenerateMipsThrough(s, DXGI_FORMAT_R8G8B8A8_UNORM, 0, DXGI_FORMAT_UNKNOWN); },
      "D3D11 ERROR: ID3D11DeviceContext::GenerateMips: the view's resource was not made with "
      "D3D11_RESOURCE_MISC_GENERATE_MIPS"},
     {"GenerateMipsOfNoView", [](Scene& s) { s.context->GenerateMips(nullptr); },
      "D3D11 ERROR: ID3D11DeviceContext::GenerateMips: pShaderResourceView is null"},
     {"GenerateMipsThroughAnIntegerView",
      [](Scene& s) {
-       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_TYPELESS);
-       desc.MipLevels = 2;
-       desc.BindFlags |= D3D11_BIND_RENDER_TARGET;
-       desc.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS;
-       ID3D11Texture2D* texture = nullptr;
-       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
-       D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc = {};
-       viewDesc.Format = DXGI_FORMAT_R8G8B8A8_UINT;
-       viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
-       viewDesc.Texture2D = {0, 2};
-       ID3D11ShaderResourceView* view = nullptr;
-       EXPECT_EQ(S_OK, s.device->CreateShaderResourceView(texture, &viewDesc, &view));
-       s.context->GenerateMips(view);
-       Drop(view);
-       texture->Release();
+       GenerateMipsThrough(s, DXGI_FORMAT_R8G8B8A8_TYPELESS, D3D11_RESOURCE_MISC_GENERATE_MIPS,
+                           DXGI_FORMAT_R8G8B8A8_UINT);
      },
      "D3D11 ERROR: ID3D11DeviceContext::GenerateMips: the view's format cannot have its mips "
      "generated (an integer format)"},
     {"GenerateMipsThroughAnSrgbViewOfATypelessTexture",
      [](Scene& s) {
-       D3D11_TEXTURE2D_DESC desc = SampledDesc(DXGI_FORMAT_R8G8B8A8_TYPELESS);
-       desc.MipLevels = 2;
-       desc.BindFlags |= D3D11_BIND_RENDER_TARGET;
-       desc.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS;
-       ID3D11Texture2D* texture = nullptr;
-       ASSERT_EQ(S_OK, s.device->CreateTexture2D(&desc, nullptr, &texture));
-       D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc = {};
-       viewDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
-       viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
-       viewDesc.Texture2D = {0, 2};
-       ID3D11ShaderResourceView* view = nullptr;
-       EXPECT_EQ(S_OK, s.device->CreateShaderResourceView(texture, &viewDesc, &view));
-       s.context->GenerateMips(view);
-       Drop(view);
-       texture->Release();
+       GenerateMipsThrough(s, DXGI_FORMAT_R8G8B8A8_TYPELESS, D3D11_RESOURCE_MISC_GENERATE_MIPS,
+                           DXGI_FORMAT_R8G8B8A8_UNORM_SRGB);
      },
      "D3D11 ERROR: ID3D11DeviceContext::GenerateMips: the mips of a typeless texture seen "
      "through a view of another format are not generated here"},
