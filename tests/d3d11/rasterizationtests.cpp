@@ -331,6 +331,9 @@ TEST_P(Lines, LightThePixelsTheyLeave) {
                         1 - (static_cast<float>(p.y) + 0.5f) / Height * 2, 0.5f, Yellow});
   }
   std::vector<bool> lit(Width * Height, false);
+  // Pixels an implementation's quirk leaves open either way.
+  std::vector<bool> either(Width * Height, false);
+  const bool upwardStartMayLight = LavapipeMayLightTheStartOfUpwardLines(device.Get());
   const bool upwardFromTheEnd = LlvmpipeDrawsUpwardLinesFromTheirEnd(device.Get());
   const bool leftwardFromTheEnd = DxvkDrawsLeftwardLinesFromTheirEnd(device.Get());
   const bool strip = c.topology == D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP;
@@ -341,6 +344,9 @@ TEST_P(Lines, LightThePixelsTheyLeave) {
     const bool yMajor = std::abs(to.y - from.y) > std::abs(to.x - from.x);
     const bool fromTheEnd = (yMajor && to.y < from.y && upwardFromTheEnd) ||
                             (!yMajor && to.x < from.x && leftwardFromTheEnd);
+    if (yMajor && to.y < from.y && upwardStartMayLight) {
+      either[from.y * Width + from.x] = true;
+    }
     if (fromTheEnd) {
       std::swap(first, last);
       dx = -dx;
@@ -359,7 +365,7 @@ TEST_P(Lines, LightThePixelsTheyLeave) {
     for (UINT x = 0; x < Width; ++x) {
       const Rgba8 got = image.At(x, y);
       const bool yellow = got.r == 255 && got.g == 255 && got.b == 0;
-      if (yellow != lit[y * Width + x] && ++wrong <= 8) {
+      if (!either[y * Width + x] && yellow != lit[y * Width + x] && ++wrong <= 8) {
         ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << (yellow ? "lit" : "not lit")
                       << ", expected " << (yellow ? "not lit" : "lit");
       }
