@@ -15,8 +15,12 @@ int main(int argc, char** argv) {
   // The viewer compiles its shaders once its window and device are up; the
   // compiler program gets ready meanwhile.
   CompilerProcess::StartAhead();
-  // So do the Vulkan loader, its drivers and the instance, while SDL opens
-  // the window.
+  // SDL's video start may fork (D-Bus finding its bus does) and run code in
+  // the child that needs a lock a thread of ours might hold at the fork, so
+  // it comes before that thread.
+  VideoSystem::Available();
+  // Then the Vulkan loader, its drivers and the instance get ready while SDL
+  // opens the window.
   GpuDevice::StartAhead();
   std::string commandLine;
   for (int i = 1; i < argc; i++) {
