@@ -333,7 +333,7 @@ TEST_P(Lines, LightThePixelsTheyLeave) {
   std::vector<bool> lit(Width * Height, false);
   // Pixels an implementation's quirk leaves open either way.
   std::vector<bool> either(Width * Height, false);
-  const bool upwardStartMayLight = LavapipeMayLightTheStartOfUpwardLines(device.Get());
+  const bool upwardStartMayLight = LlvmpipeMayLightTheStartOfUpwardLines(device.Get());
   const bool upwardFromTheEnd = LlvmpipeDrawsUpwardLinesFromTheirEnd(device.Get());
   const bool leftwardFromTheEnd = DxvkDrawsLeftwardLinesFromTheirEnd(device.Get());
   const bool strip = c.topology == D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP;

@@ -267,8 +267,9 @@ bool LlvmpipeDrawsUpwardLinesFromTheirEnd(ID3D11Device* device) {
   return AdapterIsLlvmpipe(device);
 }
 
-bool LavapipeMayLightTheStartOfUpwardLines(ID3D11Device* device) {
-  return CurrentD3D11() == D3D11Implementation::LinuxPlatform && AdapterIsLlvmpipe(device);
+bool LlvmpipeMayLightTheStartOfUpwardLines(ID3D11Device* device) {
+  return CurrentD3D11() != D3D11Implementation::Dxvk &&
+         LlvmpipeDrawsUpwardLinesFromTheirEnd(device);
 }
 
 bool DxvkDrawsLeftwardLinesFromTheirEnd(ID3D11Device* device) {

@@ -126,11 +126,12 @@ bool WineD3D11IgnoresInvertedScissorRects();
 // adapter is llvmpipe.
 bool LlvmpipeDrawsUpwardLinesFromTheirEnd(ID3D11Device* device);
 
-// Mesa 25's lavapipe, drawing Bresenham lines (as the Linux platform asks
-// for aliased lines), lights the pixel of an upward line's first vertex as
-// well as its last one; Mesa 22's lights only the last. True on the Linux
-// platform when device's adapter is llvmpipe: that pixel may go either way.
-bool LavapipeMayLightTheStartOfUpwardLines(ID3D11Device* device);
+// Mesa 25's llvmpipe lights the pixel of an upward line's first vertex as
+// well as its last one, both as lavapipe's Bresenham lines (the Linux
+// platform's aliased lines) and in OpenGL (Wine's own d3d11); Mesa 22's
+// lights only the last. True where LlvmpipeDrawsUpwardLinesFromTheirEnd is,
+// except under DXVK: that pixel may go either way.
+bool LlvmpipeMayLightTheStartOfUpwardLines(ID3D11Device* device);
 
 // DXVK draws aliased lines in Vulkan's default line mode rather than as
 // Bresenham lines (the diamond-exit rule), and on llvmpipe that mode lights
